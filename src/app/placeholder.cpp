@@ -1,0 +1,1 @@
+namespace cb { int uiPlaceholder() { return 0; } }

@@ -1,0 +1,19 @@
+#include "commands.h"
+
+#include <cstdio>
+
+namespace cb::cli {
+
+int runNewLibrary(const Args&)
+{
+    std::fputs("crownbook-cli: this command is not available yet\n", stderr);
+    return 1;
+}
+
+int runInfo(const Args&)
+{
+    std::fputs("crownbook-cli: this command is not available yet\n", stderr);
+    return 1;
+}
+
+} // namespace cb::cli

@@ -1,0 +1,25 @@
+#include "commands.h"
+
+#include <cstdio>
+
+namespace cb::cli {
+
+int runPerft(const Args&)
+{
+    std::fputs("crownbook-cli: this command is not available yet\n", stderr);
+    return 1;
+}
+
+int runCodes(const Args&)
+{
+    std::fputs("crownbook-cli: this command is not available yet\n", stderr);
+    return 1;
+}
+
+int runMoves(const Args&)
+{
+    std::fputs("crownbook-cli: this command is not available yet\n", stderr);
+    return 1;
+}
+
+} // namespace cb::cli

@@ -1,0 +1,13 @@
+#include "commands.h"
+
+#include <cstdio>
+
+namespace cb::cli {
+
+int runShow(const Args&)
+{
+    std::fputs("crownbook-cli: this command is not available yet\n", stderr);
+    return 1;
+}
+
+} // namespace cb::cli

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The commands of crownbook-cli. Each takes the arguments after the command name and returns
+// the exit status: 0 success, 1 an error (message printed), 2 bad arguments (usage printed).
+namespace cb::cli {
+
+using Args = std::vector<std::string>;
+
+int runPerft(const Args& args);        // perft DEPTH [--fen FEN]
+int runCodes(const Args& args);        // codes FEN
+int runMoves(const Args& args);        // moves FEN
+int runNewLibrary(const Args& args);   // new-library PATH
+int runInfo(const Args& args);         // info LIBRARY
+int runShow(const Args& args);         // show LIBRARY GAME
+int runImportPdn(const Args& args);    // import-pdn LIBRARY FILE [--keep-going]
+int runExport(const Args& args);       // export LIBRARY GAME [--pdn] [--board] [--numbers]
+
+// Prints "usage: crownbook-cli <line>" to standard error and returns 2.
+int usage(const std::string& line);
+
+} // namespace cb::cli

@@ -1,0 +1,54 @@
+#include "commands.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+
+namespace {
+
+struct Command {
+    const char* name;
+    const char* usage;
+    int (*run)(const cb::cli::Args&);
+};
+
+constexpr Command commands[] = {
+    {"perft", "perft DEPTH [--fen FEN]", cb::cli::runPerft},
+    {"codes", "codes FEN", cb::cli::runCodes},
+    {"moves", "moves FEN", cb::cli::runMoves},
+    {"new-library", "new-library PATH", cb::cli::runNewLibrary},
+    {"info", "info LIBRARY", cb::cli::runInfo},
+    {"show", "show LIBRARY GAME", cb::cli::runShow},
+    {"import-pdn", "import-pdn LIBRARY FILE [--keep-going]", cb::cli::runImportPdn},
+    {"export", "export LIBRARY GAME [--pdn] [--board] [--numbers]", cb::cli::runExport},
+};
+
+int printUsage()
+{
+    std::fputs("usage: crownbook-cli COMMAND [ARGUMENTS]\ncommands:\n", stderr);
+    for (const Command& c : commands) std::fprintf(stderr, "  %s\n", c.usage);
+    return 2;
+}
+
+} // namespace
+
+namespace cb::cli {
+
+int usage(const std::string& line)
+{
+    std::fprintf(stderr, "usage: crownbook-cli %s\n", line.c_str());
+    return 2;
+}
+
+} // namespace cb::cli
+
+int main(int argc, char* argv[])
+{
+    if (argc < 2) return printUsage();
+    const std::string_view name = argv[1];
+    for (const Command& c : commands) {
+        if (name == c.name) return c.run(cb::cli::Args(argv + 2, argv + argc));
+    }
+    std::fprintf(stderr, "crownbook-cli: unknown command '%s'\n", argv[1]);
+    return printUsage();
+}

@@ -1,0 +1,49 @@
+#include "scriptedprompter.h"
+
+namespace cb::test {
+
+Answer ScriptedPrompter::show(const Message& message)
+{
+    shown.push_back(message);
+    if (!answers.empty()) {
+        Answer a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    return message.buttons == MessageButtons::YesNo ? Answer::No : Answer::Ok;
+}
+
+void ScriptedPrompter::script(std::initializer_list<Answer> list)
+{
+    answers.insert(answers.end(), list.begin(), list.end());
+}
+
+std::vector<std::string> ScriptedPrompter::texts() const
+{
+    std::vector<std::string> out;
+    for (const Message& m : shown) out.push_back(m.text);
+    return out;
+}
+
+Message ScriptedPrompter::last() const
+{
+    return shown.empty() ? Message{} : shown.back();
+}
+
+void ScriptedPrompter::clear()
+{
+    shown.clear();
+    answers.clear();
+    beeps = 0;
+}
+
+std::optional<std::string> ScriptedFilePicker::openFile(const FileRequest& request)
+{
+    requests.push_back(request);
+    if (answers.empty()) return std::nullopt;
+    std::optional<std::string> a = answers.front();
+    answers.pop_front();
+    return a;
+}
+
+} // namespace cb::test

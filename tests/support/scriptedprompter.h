@@ -1,0 +1,42 @@
+#pragma once
+
+#include "filepicker.h"
+#include "prompter.h"
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cb::test {
+
+// A Prompter for tests: records every message shown and answers from a script. When the
+// script is empty a Yes/No box is answered No and any other box Ok.
+class ScriptedPrompter : public Prompter {
+public:
+    Answer show(const Message& message) override;
+    void beep() override { ++beeps; }
+
+    // Queues the answers for the next boxes, in order.
+    void script(std::initializer_list<Answer> answers);
+
+    // The texts shown so far, and the last message (empty message when none).
+    std::vector<std::string> texts() const;
+    Message last() const;
+    void clear();
+
+    std::vector<Message> shown;
+    std::deque<Answer> answers;
+    int beeps = 0;
+};
+
+// A FilePicker for tests: answers from a script (nothing = cancelled) and records each request.
+class ScriptedFilePicker : public FilePicker {
+public:
+    std::optional<std::string> openFile(const FileRequest& request) override;
+
+    std::deque<std::optional<std::string>> answers;
+    std::vector<FileRequest> requests;
+};
+
+} // namespace cb::test
