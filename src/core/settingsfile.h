@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+namespace cb {
+
+class Prompter;
+
+// The settings file crownb2.ini: sections "[Name]" followed by lines key=value.
+// ReadSetting matches section and key without regard to case and returns the first match;
+// WriteSetting matches them exactly, replaces the entry, inserts it before the next section
+// or appends it (with the section when that is missing). A write goes to a temporary file
+// first, which then replaces the settings file in one rename, so a failure leaves the file
+// intact. File errors show their own description under "Error!" through the prompter.
+class SettingsFile {
+public:
+    // Neither argument is owned; both must outlive the object.
+    SettingsFile(QString path, Prompter& prompter);
+
+    const QString& path() const { return m_path; }
+
+    // The value, or defaultValue when the key is absent or the file cannot be read.
+    QString ReadSetting(const QString& section, const QString& key, const QString& defaultValue) const;
+
+    // Returns false (after showing the error) when the file could not be written; the file is
+    // then unchanged.
+    bool WriteSetting(const QString& section, const QString& key, const QString& value);
+
+private:
+    QString m_path;
+    Prompter& m_prompter;
+};
+
+// The numeric value of a setting text: the number written at its start, 0 when it does not
+// start with a number ("12abc" gives 12, "abc" 0, "" 0).
+int numericValue(const QString& text);
+
+} // namespace cb
