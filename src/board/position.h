@@ -23,6 +23,10 @@ struct Position {
     Board toBoard() const;
     // Writes the 32 playable inner cells (0, +-2, +-3); light squares and border untouched.
     void writeLibraryBoard(LibraryBoard& board) const;
+    // The same two over a library board given by its first cell (100 cells), as the position
+    // library's operations receive it.
+    static Position fromLibraryCells(const PieceCode* cells, int side);
+    void writeLibraryCells(PieceCode* cells) const;
 
     // The piece code on the square with standard number n (1..32).
     PieceCode at(int standardNumber) const;
