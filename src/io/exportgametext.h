@@ -1,0 +1,61 @@
+#pragma once
+
+#include "boardtypes.h"
+#include "position.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace cb {
+
+struct CheckerFont;
+
+// One move of the game as the game window lists it, in list order.
+struct ExportMove {
+    std::string text;     // in the window's notation ("11-15", "c3-d4")
+    std::string marker;   // empty when none
+    std::string comment;  // empty when none
+    int level = 1;        // 1 the main line, 2 a variation inside it, and so on
+    bool current = false; // the window's current move (its text holds the selection)
+};
+
+// What the export takes from a game window and its library.
+struct GameExportInput {
+    std::string event;
+    std::string round;
+    std::int32_t date = 0; // date number
+    std::string blackName; // player names; "Not Specified" for the not-specified player
+    std::string whiteName;
+    bool blackSpecified = false; // false for the not-specified player
+    bool whiteSpecified = false;
+    std::string result; // the game's result text
+    // PDN style only: the fundamental result that the result text counts as (the Category 0
+    // description with the same Result Score), resolved by the caller from the library.
+    std::string fundamentalResult;
+    std::string notes;
+    std::optional<Position>
+        start;            // a set-up start position with its first mover; none for the standard start
+    Board currentBoard{}; // the position on the board
+    std::vector<ExportMove> moves;
+};
+
+struct GameExportOptions {
+    bool pdnStyle = false;           // settings key PGN
+    bool includeBoard = false;       // IncludeBoard: the current-position diagram
+    bool includeMoveNumbers = false; // IncludeMoveNumbers
+};
+
+// The export text of a game: the header (tag pairs in PDN style, labelled lines otherwise),
+// an empty line after a header that is not empty, the start-position diagram of a set-up game,
+// the moves with markers, comments and variations in "( " and ") ", the result after the last
+// move, and the current-position diagram after the current move when asked for. Lines end with
+// CR LF. In PDN style a set-up game also gets the tags SetUp and FEN, its start diagram is
+// written as a comment, and a game without moves still ends with its result, so that the text
+// imports again. The caller writes the file (with one more CR LF) and resolves the names and the
+// fundamental result.
+std::string exportGameText(const GameExportInput& game, const GameExportOptions& options,
+                           const CheckerFont& font);
+
+} // namespace cb

@@ -1,0 +1,100 @@
+#include "pdnimport.h"
+
+#include "pdngamesink.h"
+#include "pdnimportprogress.h"
+#include "pdnreader.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace cb {
+
+namespace {
+
+std::string errorText(const std::string& message, int line, int game)
+{
+    return message + " in line " + std::to_string(line) + " (game #" + std::to_string(game) + ")";
+}
+
+} // namespace
+
+PdnImport::PdnImport(PdnGameSink& sink, PdnImportProgress& progress, PdnImportMode mode)
+    : m_sink(sink), m_progress(progress), m_mode(mode)
+{
+}
+
+std::string PdnImport::completionMessage(int imported, int failed) const
+{
+    std::string message = std::to_string(imported) + " games imported";
+    if (m_mode == PdnImportMode::KeepGoing) message += ", " + std::to_string(failed) + " games failed";
+    return message + ".";
+}
+
+PdnImportSummary PdnImport::run(std::string_view bytes)
+{
+    PdnReader reader(bytes);
+    PdnImportSummary summary;
+    while (!reader.atEnd()) {
+        if (m_progress.stopRequested()) {
+            summary.stopped = true;
+            break;
+        }
+        const int game = summary.imported + summary.failed + 1;
+        const std::string number = std::to_string(game);
+        m_progress.setStatus("Importing PGN game file #" + number);
+
+        // A sink that cannot even start a game cannot take any later one either.
+        std::optional<PdnError> error;
+        bool fatal = false;
+        if (SinkError begun = m_sink.beginGame()) {
+            error = PdnError{begun->message, PdnError::Base, true};
+            fatal = true;
+        } else {
+            error = reader.readGame(m_sink);
+            if (!error) {
+                m_progress.setStatus("Saving PGN game file #" + number);
+                if (SinkError saved = m_sink.saveGame())
+                    error = PdnError{saved->message, PdnError::Base, saved->fatal};
+            }
+        }
+        if (!error) {
+            ++summary.imported;
+            continue;
+        }
+
+        if (!fatal) m_sink.discardGame();
+        ++summary.failed;
+        m_progress.reportError(errorText(error->message, reader.lineCount(), game));
+        if (m_mode == PdnImportMode::StopAtError || error->fatal) break;
+        reader.skipFailedGame();
+    }
+    m_progress.setStatus("Ready");
+    summary.message = completionMessage(summary.imported, summary.failed);
+    return summary;
+}
+
+PdnImportSummary PdnImport::runFile(const std::string& path)
+{
+    std::string contents;
+    int errorCode = 0;
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        char buffer[1 << 16];
+        std::size_t count;
+        while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, count);
+        if (std::ferror(file)) errorCode = errno != 0 ? errno : EIO;
+        std::fclose(file);
+    } else {
+        errorCode = errno != 0 ? errno : ENOENT;
+    }
+    if (errorCode == 0) return run(contents);
+
+    m_progress.reportError(errorText(std::strerror(errorCode), 0, 1));
+    m_progress.setStatus("Ready");
+    PdnImportSummary summary;
+    summary.unreadable = true;
+    summary.message = completionMessage(0, 0);
+    return summary;
+}
+
+} // namespace cb

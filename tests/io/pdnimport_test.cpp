@@ -1,0 +1,268 @@
+#include "pdngamesink.h"
+#include "pdnimport.h"
+#include "recordingprogress.h"
+#include "recordingsink.h"
+
+#include "rowname.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+
+namespace cb {
+namespace {
+
+using test::RecordingProgress;
+using test::RecordingSink;
+
+const std::string TwoGames = "[Result \"1-0\"]\n1. 11-15 1-0\n\n[Result \"0-1\"]\n1. 9-14 0-1\n";
+
+TEST(PdnImportRun, ShowsImportingAndSavingForEveryGameThenReady)
+{
+    RecordingSink sink;
+    RecordingProgress progress;
+    const PdnImportSummary summary = PdnImport(sink, progress).run(TwoGames);
+    EXPECT_EQ(progress.statuses,
+              (std::vector<std::string>{"Importing PGN game file #1", "Saving PGN game file #1",
+                                        "Importing PGN game file #2", "Saving PGN game file #2", "Ready"}));
+    EXPECT_EQ(summary.imported, 2);
+    EXPECT_EQ(summary.message, "2 games imported.");
+    EXPECT_FALSE(summary.stopped);
+}
+
+TEST(PdnImportRun, StopBetweenGamesKeepsTheGamesSaved)
+{
+    RecordingSink sink;
+    RecordingProgress progress;
+    progress.stopAfterChecks = 1;
+    const PdnImportSummary summary = PdnImport(sink, progress).run(TwoGames);
+    EXPECT_TRUE(summary.stopped);
+    EXPECT_EQ(summary.imported, 1);
+    EXPECT_EQ(summary.message, "1 games imported.");
+    EXPECT_EQ(sink.log(), "begin; 11-15; info ||1-0|| - |; save");
+    EXPECT_EQ(progress.statuses.back(), "Ready");
+}
+
+// Errors of the sink are reported like parse errors, with the line and the game, and the game
+// is discarded.
+struct SinkErrorCase {
+    const char* name;
+    const char* kind;
+    int occurrence;
+    bool fatal;
+    PdnImportMode mode;
+    std::string calls;
+    std::string errors;
+    std::string message;
+};
+
+void PrintTo(const SinkErrorCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class PdnImportSinkErrors : public ::testing::TestWithParam<SinkErrorCase> {};
+
+TEST_P(PdnImportSinkErrors, AreReportedWithLineAndGame)
+{
+    const SinkErrorCase& c = GetParam();
+    RecordingSink sink;
+    sink.failAt(c.kind, c.occurrence, "The game record is full", c.fatal);
+    RecordingProgress progress;
+    const PdnImportSummary summary = PdnImport(sink, progress, c.mode).run(TwoGames);
+    EXPECT_EQ(sink.log(), c.calls);
+    EXPECT_EQ(progress.errorLog(), c.errors);
+    EXPECT_EQ(summary.message, c.message);
+}
+
+const std::string Game2 = "begin; 9-14; info ||0-1|| - |; save";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Sink, PdnImportSinkErrors, ::testing::Values(
+    SinkErrorCase{"MoveStopsTheImport", "move", 1, false, PdnImportMode::StopAtError,
+        "begin; move fails; discard", "The game record is full in line 2 (game #1)", "0 games imported."},
+    SinkErrorCase{"SaveStopsTheImport", "save", 1, false, PdnImportMode::StopAtError,
+        "begin; 11-15; info ||1-0|| - |; save; save fails; discard",
+        "The game record is full in line 4 (game #1)", "0 games imported."},
+    SinkErrorCase{"InformationInKeepGoingMode", "info", 1, false, PdnImportMode::KeepGoing,
+        "begin; 11-15; info ||1-0|| - |; info fails; discard; " + Game2,
+        "The game record is full in line 4 (game #1)", "1 games imported, 1 games failed."},
+    SinkErrorCase{"FatalErrorEndsKeepGoing", "save", 1, true, PdnImportMode::KeepGoing,
+        "begin; 11-15; info ||1-0|| - |; save; save fails; discard",
+        "The game record is full in line 4 (game #1)", "0 games imported, 1 games failed."},
+    SinkErrorCase{"BeginningAGameEndsKeepGoing", "begin", 2, false, PdnImportMode::KeepGoing,
+        "begin; 11-15; info ||1-0|| - |; save; begin; begin fails",
+        "The game record is full in line 4 (game #2)", "1 games imported, 1 games failed."}
+), test::RowName{});
+// clang-format on
+
+// Keep-going mode: every failing game is reported, and reading resumes after the failed game's
+// result or at the next tag section, whichever comes first.
+struct KeepGoingCase {
+    const char* name;
+    std::string pdn;
+    std::string saved; // first move of every saved game, in order
+    std::string errors;
+    int imported;
+    int failed;
+};
+
+void PrintTo(const KeepGoingCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class PdnImportKeepGoing : public ::testing::TestWithParam<KeepGoingCase> {};
+
+TEST_P(PdnImportKeepGoing, ResumesAtTheNextGame)
+{
+    const KeepGoingCase& c = GetParam();
+    RecordingSink sink;
+    sink.refused.insert("32-28");
+    RecordingProgress progress;
+    const PdnImportSummary summary = PdnImport(sink, progress, PdnImportMode::KeepGoing).run(c.pdn);
+    std::string saved;
+    for (const auto& game : sink.games)
+        if (game.saved)
+            saved += (saved.empty() ? "" : " ") +
+                     (game.moves.empty()
+                          ? std::string("none")
+                          : std::to_string(game.moves[0].from) + "-" + std::to_string(game.moves[0].to));
+    EXPECT_EQ(saved, c.saved);
+    EXPECT_EQ(progress.errorLog(), c.errors);
+    EXPECT_EQ(summary.imported, c.imported);
+    EXPECT_EQ(summary.failed, c.failed);
+    EXPECT_EQ(summary.message,
+              std::to_string(c.imported) + " games imported, " + std::to_string(c.failed) + " games failed.");
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Resync, PdnImportKeepGoing, ::testing::Values(
+    KeepGoingCase{"AfterTheFailedGamesResultOnTheSameLine",
+        "[Result \"1-0\"]\n1. 11-15 1-0\n[Result \"0-1\"]\n1. 32-28 23-19 0-1[Result \"*\"] 1. 9-14 *\n",
+        "11-15 9-14", "Illegal move (32-28) in line 4 (game #2)", 2, 1},
+    KeepGoingCase{"AtTheNextTagSectionWhenTheResultIsMissing",
+        "[Result \"1-0\"]\n1. 11-15\n[Result \"0-1\"] 1. 9-14 0-1",
+        "9-14", "Result not matching in line 3 (game #1)", 1, 1},
+    KeepGoingCase{"BrokenTagSectionSkipsTheWholeGame",
+        "[Event \"A\"]\n[Result \"2-0\"]\n[Site \"S\"]\n1. 11-15 1-0\n[Result \"1-0\"] 1. 9-14 1-0",
+        "9-14", "Invalid result in line 2 (game #1)", 1, 1},
+    KeepGoingCase{"TagWithoutItsBracketBeforeTheNextTag",
+        "[Event \"A\"\n[Result \"1-0\"]\n1. 11-15 1-0\n[Result \"1-0\"] 1. 10-14 1-0",
+        "10-14", "Missing right bracket in line 2 (game #1)", 1, 1},
+    KeepGoingCase{"OneLineGamesAfterABrokenOne",
+        "[Result \"*\"] *\n[Result \"2-0\"] *\n[Result \"*\"] *\n",
+        "none none", "Invalid result in line 2 (game #2)", 2, 1},
+    KeepGoingCase{"ProseInParenthesesAndNoResultToken",
+        "[Result \"0-1\"]\n9-13 22-18 (Roberto's first choice.) 18-14 (a note) 10-17\n\n"
+        "[Result \"0-1\"]\n11-15 23-19 0-1\n",
+        "11-15", "Invalid move in line 2 (game #1)", 1, 1},
+    KeepGoingCase{"GarbageBetweenGames",
+        "[Result \"1-0\"] 1. 11-15 1-0\n%%% ~~ \x01\x02\n[Result \"1-0\"] 1. 9-14 1-0",
+        "11-15 9-14", "Unrecognised character in line 2 (game #2)", 2, 1},
+    KeepGoingCase{"EveryGameFails",
+        "[Result \"1-0\"] 1. 32-28 1-0\n[Result \"1-0\"] 1. 32-28 1-0\n",
+        "", "Illegal move (32-28) in line 1 (game #1); Illegal move (32-28) in line 2 (game #2)", 0, 2}
+), test::RowName{});
+// clang-format on
+
+TEST(PdnImportFile, ReadsAFileAndReportsOneThatCannotBeOpened)
+{
+    const auto folder = std::filesystem::temp_directory_path() / "cb_pdnimport_test";
+    std::filesystem::create_directories(folder);
+    const auto path = folder / "games.pdn";
+    std::ofstream(path, std::ios::binary) << "[Result \"1-0\"]\r\n1. 11-15 1-0\r\n";
+
+    RecordingSink sink;
+    RecordingProgress progress;
+    PdnImport import(sink, progress);
+    EXPECT_EQ(import.runFile(path.string()).message, "1 games imported.");
+
+    const PdnImportSummary missing = import.runFile((folder / "absent.pdn").string());
+    EXPECT_TRUE(missing.unreadable);
+    EXPECT_EQ(missing.message, "0 games imported.");
+    EXPECT_EQ(progress.errorLog(), "No such file or directory in line 0 (game #1)");
+    std::filesystem::remove_all(folder);
+}
+
+// No input may crash the reader or keep it from ending: every cut of a file full of the
+// constructs the reader knows, and random bytes, run to the end in keep-going mode, and every
+// game begun is either saved or discarded.
+class CountingSink : public RecordingSink {
+public:
+    explicit CountingSink(std::size_t limit) : m_limit(limit) {}
+    SinkError beginGame() override
+    {
+        if (++begun > m_limit) return SinkFailure{"the reader does not move on", true};
+        return RecordingSink::beginGame();
+    }
+    std::size_t begun = 0;
+
+private:
+    std::size_t m_limit;
+};
+
+void expectEnds(const std::string& pdn)
+{
+    CountingSink sink(pdn.size() + 1);
+    RecordingProgress progress;
+    const PdnImportSummary summary = PdnImport(sink, progress, PdnImportMode::KeepGoing).run(pdn);
+    ASSERT_LE(sink.begun, pdn.size() + 1) << "input: " << pdn;
+    int saves = 0, discards = 0;
+    for (const std::string& call : sink.calls) {
+        saves += call == "save";
+        discards += call == "discard";
+    }
+    EXPECT_EQ(saves, summary.imported);
+    EXPECT_EQ(discards, summary.failed);
+    EXPECT_EQ(static_cast<std::size_t>(saves + discards), sink.begun);
+}
+
+TEST(PdnImportRobustness, TruncatedAndGarbageInputsEnd)
+{
+    const std::string sample =
+        "\xEF\xBB\xBF{file comment}\r\n[Event \"Open \xFC\"]\r\n[Setup \"1\"]\r\n[FEN "
+        "\"W:W32,K27:B20,15.\"]\r\n"
+        "[Result \"0-1\"]\r\n1... 27-23! {a\r\nb} ( 32-28?! ( 27-24 ) 20-24 ) 20x27 2. 23-18 ; line\r\n"
+        "0-1[Event \"x\"] 1. 11x18x25 $1 <> \"str\" 1/2-1/2\n[Result \"*\"] 1. 9-14 ) *";
+    for (std::size_t cut = 0; cut <= sample.size(); ++cut) expectEnds(sample.substr(0, cut));
+
+    std::mt19937 random(20240611);
+    const std::string alphabet = "[]{}()<>\"*.;$!? \n\r\t0123456789-x/Result1-0Event\xFC";
+    for (int round = 0; round < 300; ++round) {
+        std::string garbage;
+        const int length = static_cast<int>(random() % 200);
+        for (int i = 0; i < length; ++i)
+            garbage +=
+                round % 2 == 0 ? alphabet[random() % alphabet.size()] : static_cast<char>(random() % 256);
+        expectEnds(garbage);
+    }
+}
+
+TEST(PdnImportRobustness, LongLinesAndLongComments)
+{
+    std::string moves;
+    for (int i = 0; i < 4000; ++i) moves += i % 2 == 0 ? "11-15 " : "23-19 ";
+    std::string comment;
+    for (int i = 0; i < 2000; ++i) comment += "a line of a long comment\r\n";
+    comment.resize(comment.size() - 2);
+    RecordingSink sink;
+    sink.logCalls = false;
+    RecordingProgress progress;
+    const PdnImportSummary summary =
+        PdnImport(sink, progress).run("[Result \"1-0\"]\n" + moves + "{" + comment + "} 1-0\n");
+    EXPECT_EQ(progress.errorLog(), "");
+    EXPECT_EQ(summary.imported, 1);
+    ASSERT_EQ(sink.games.size(), 1u);
+    EXPECT_EQ(sink.games[0].moves.size(), 4000u);
+    std::string expected = comment;
+    for (std::size_t at = expected.find("\r\n"); at != std::string::npos; at = expected.find("\r\n", at + 1))
+        expected.erase(at + 1, 1); // every line end reads as one carriage return
+    EXPECT_EQ(sink.games[0].moves.back().comment, expected);
+}
+
+} // namespace
+} // namespace cb

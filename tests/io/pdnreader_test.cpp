@@ -1,0 +1,288 @@
+#include "fen.h"
+#include "pdnimport.h"
+#include "pdnreader.h"
+#include "recordingprogress.h"
+#include "recordingsink.h"
+
+#include "rowname.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace cb {
+namespace {
+
+using test::RecordingProgress;
+using test::RecordingSink;
+
+// One PDN text read by the import (stopping at the first error): the sink calls it causes, the
+// error it reports and the completion message.
+struct ReaderCase {
+    const char* name;
+    std::string pdn;
+    std::string calls;
+    std::string error; // reported text, empty when none
+    int imported;
+    std::string refused; // a move "from-to" the board refuses, empty for none
+};
+
+void PrintTo(const ReaderCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class PdnReaderTable : public ::testing::TestWithParam<ReaderCase> {};
+
+TEST_P(PdnReaderTable, DrivesTheSinkAndReportsAsExpected)
+{
+    const ReaderCase& c = GetParam();
+    RecordingSink sink;
+    if (!c.refused.empty()) sink.refused.insert(c.refused);
+    RecordingProgress progress;
+    const PdnImportSummary summary = PdnImport(sink, progress).run(c.pdn);
+    EXPECT_EQ(sink.log(), c.calls);
+    EXPECT_EQ(progress.errorLog(), c.error);
+    EXPECT_EQ(summary.imported, c.imported);
+    EXPECT_EQ(summary.message, std::to_string(c.imported) + " games imported.");
+}
+
+const std::string Info10 = "info ||1-0|| - |";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Games, PdnReaderTable, ::testing::Values(
+    ReaderCase{"FourPliesThenBlankLines",
+        "[Result \"1-0\"]\n1. 11-15 23-19 2. 8-11 22-17 1-0\n\n\n",
+        "begin; 11-15; 23-19; 8-11; 22-17; " + Info10 + "; save", "", 1, ""},
+    ReaderCase{"EmptyFile", "", "", "", 0, ""},
+    ReaderCase{"OnlyBlankLinesStartNoGame", "\n  \r\n\t\n", "", "", 0, ""},
+    ReaderCase{"ThreePeriodsTogether",
+        "[Result \"*\"]\n1. 11-15 23-19 2... 8-11 *",
+        "begin; 11-15; 23-19; 8-11; info ||*|| - |; save", "", 1, ""},
+    ReaderCase{"ThreePeriodsApart",
+        "[Result \"*\"] 1. 11-15 1 . . . 23-19 *",
+        "begin; 11-15; 23-19; info ||*|| - |; save", "", 1, ""},
+    ReaderCase{"NoBlankAfterTheMoveNumber",
+        "[Result \"*\"] 1.11-15 2.23-19 *",
+        "begin; 11-15; 23-19; info ||*|| - |; save", "", 1, ""},
+    ReaderCase{"MultipleCaptureGoesFromFirstToLastSquare",
+        "[Result \"1-0\"] 1. 26x17x10x1 24x15x6 1-0",
+        "begin; 26-1; 24-6; " + Info10 + "; save", "", 1, ""},
+    ReaderCase{"SeparatorIsNotLookedAt",
+        "[Result \"1-0\"] 1. 10x14 9-18 1-0",
+        "begin; 10-14; 9-18; " + Info10 + "; save", "", 1, ""},
+    ReaderCase{"MarkersGluedToMoves",
+        "[Result \"1-0\"] 1. 11-15! 23-19?! 2. 8-11!? {good move} 22-17 1-0",
+        "begin; 11-15; annotate !|; 23-19; annotate ?!|; 8-11; annotate !?|; annotate !?|good move; 22-17; "
+        + Info10 + "; save", "", 1, ""},
+    ReaderCase{"MarkerAfterABlankIsUnrecognised",
+        "[Result \"1-0\"] 1. 11-15 ! 1-0",
+        "begin; 11-15; discard", "Unrecognised character in line 1 (game #1)", 0, ""},
+    ReaderCase{"ThreeMarkCharactersAreTooMany",
+        "[Result \"1-0\"] 1. 11-15!!! 1-0",
+        "begin; 11-15; annotate !!|; discard", "Unrecognised character in line 1 (game #1)", 0, ""},
+    ReaderCase{"AnnotationGlyphEndsTheMoveText",
+        "[Result \"1-0\"] 1. 11-15 $1 23-19 1-0",
+        "begin; 11-15; discard", "Result not matching in line 1 (game #1)", 0, ""},
+    ReaderCase{"UnclosedVariation",
+        "[Result \"1-0\"] 1. 11-15 ( 9-14 1-0",
+        "begin; 11-15; open; 9-14; discard", "1 closing bracket(s) missing in line 1 (game #1)", 0, ""},
+    ReaderCase{"CloseInTheMainLine",
+        "[Result \"1-0\"] 1. 11-15 ) 1-0",
+        "begin; 11-15; discard", "Extra closing bracket in line 1 (game #1)", 0, ""},
+    ReaderCase{"NestedAlternativesAsExported",
+        "[Result \"1-0\"]\n1. 11-15 ( 1. 9-14 ( 1. 10-14 24-19 ) 22-17 ) 23-19 1-0",
+        "begin; 11-15; open; 9-14; open; 10-14; 24-19; close; 22-17; close; 23-19; " + Info10 + "; save",
+        "", 1, ""},
+    ReaderCase{"TwoClosesInARow",
+        "[Result \"1-0\"] 1. 11-15 ( 9-14 ( 10-14 ) ) 23-19 1-0",
+        "begin; 11-15; open; 9-14; open; 10-14; close; close; 23-19; " + Info10 + "; save", "", 1, ""},
+    ReaderCase{"VariationsSideBySideAreNotRead",
+        "[Result \"1-0\"] 1. 11-15 ( 9-14 ) ( 10-14 ) 23-19 1-0",
+        "begin; 11-15; open; 9-14; close; discard", "Result not matching in line 1 (game #1)", 0, ""},
+    ReaderCase{"CommentAfterACloseParenthesis",
+        "[Result \"1-0\"] 1. 11-15 ( 9-14 ) {c} 23-19 1-0",
+        "begin; 11-15; open; 9-14; close; discard", "Result not matching in line 1 (game #1)", 0, ""},
+    ReaderCase{"CommentAfterAnOpenParenthesis",
+        "[Result \"1-0\"] 1. 11-15 ( {c} 9-14 ) 23-19 1-0",
+        "begin; 11-15; open; discard", "1 closing bracket(s) missing in line 1 (game #1)", 0, ""},
+    ReaderCase{"ResultDifferentFromTheTagIsAMove",
+        "[Result \"1-0\"] 1. 11-15 0-1",
+        "begin; 11-15; discard", "Invalid move in line 1 (game #1)", 0, ""},
+    ReaderCase{"AsteriskEndsAGameWhoseResultIsAsterisk",
+        "[Result \"*\"] 1. 11-15 *",
+        "begin; 11-15; info ||*|| - |; save", "", 1, ""},
+    ReaderCase{"AsteriskDoesNotEndAGameWithAnotherResult",
+        "[Result \"1/2-1/2\"] 1. 11-15 *",
+        "begin; 11-15; discard", "Result not matching in line 1 (game #1)", 0, ""},
+    ReaderCase{"OtherTagsAreIgnored",
+        "[Annotator \"X\"]\n[TimeControl \"40/2h\"]\n[Result \"0-1\"]\n1. 11-15 0-1",
+        "begin; 11-15; info ||0-1|| - |; save", "", 1, ""},
+    ReaderCase{"TagNamesInAnyCase",
+        "[event \"Open\"][BLACK \"Smith\"][result \"1-0\"] 1. 11-15 1-0",
+        "begin; 11-15; info Smith||1-0||Open - |; save", "", 1, ""},
+    ReaderCase{"SecondGameFails",
+        "[Result \"1-0\"]\n1. 11-15 1-0\n[Result \"0-1\"]\n1. 11-15 23-19 1-0\n",
+        "begin; 11-15; " + Info10 + "; save; begin; 11-15; 23-19; discard",
+        "Invalid move in line 4 (game #2)", 1, ""},
+    ReaderCase{"StringOpenAtTheEndOfTheFile",
+        "[Event \"Open\n",
+        "begin; discard", "Missing right bracket in line 1 (game #1)", 0, ""},
+    ReaderCase{"DateAndSiteAsTheyStand",
+        "[Date \"1995.05.21\"][Site \"Glasgow\"][Result \"*\"] *",
+        "begin; info ||*|1995.05.21| - |Glasgow; save", "", 1, ""},
+    ReaderCase{"EventAndRoundTravelJoined",
+        "[Round \"3\"][Event \"Open\"][Result \"*\"] *",
+        "begin; info ||*||Open - 3|; save", "", 1, ""},
+    ReaderCase{"TagValuesAreEmptiedForEveryGame",
+        "[Event \"Open\"][Black \"Smith\"][Result \"1-0\"] 1. 11-15 1-0\n[Result \"0-1\"] 1. 11-15 0-1",
+        "begin; 11-15; info Smith||1-0||Open - |; save; begin; 11-15; info ||0-1|| - |; save", "", 2, ""},
+    ReaderCase{"GameOnTheLastLineWithoutLineEnd",
+        "[Result \"1-0\"]\n1. 11-15 1-0\n[Result \"0-1\"] 1. 9-14 0-1",
+        "begin; 11-15; " + Info10 + "; save; begin; 9-14; info ||0-1|| - |; save", "", 2, ""},
+    ReaderCase{"NextTagOnTheLineOfTheResult",
+        "[Result \"1-0\"] 1. 11-15 1-0[Result \"0-1\"] 1. 9-14 0-1\n",
+        "begin; 11-15; " + Info10 + "; save; begin; 9-14; info ||0-1|| - |; save", "", 2, ""},
+    ReaderCase{"WithoutAResultTagAnyResultEndsTheGame",
+        "[Event \"E\"] 1. 11-15 0-1\n1. 9-14 1/2-1/2",
+        "begin; 11-15; info ||0-1||E - |; save; begin; 9-14; info ||1/2-1/2|| - |; save", "", 2, ""},
+    ReaderCase{"EndOfFileBeforeTheResult",
+        "[Result \"1-0\"] 1. 11-15",
+        "begin; 11-15; discard", "Result not matching in line 1 (game #1)", 0, ""},
+    ReaderCase{"NextGameBeforeTheResult",
+        "[Result \"1-0\"]\n1. 11-15\n[Result \"0-1\"]\n1. 9-14 0-1",
+        "begin; 11-15; discard", "Result not matching in line 3 (game #1)", 0, ""},
+    ReaderCase{"CrLfLinesAreCounted",
+        "[Result \"1-0\"]\r\n1. 11-15\r\n23-19 $2\r\n",
+        "begin; 11-15; 23-19; discard", "Result not matching in line 3 (game #1)", 0, ""},
+    ReaderCase{"LoneCarriageReturnsEndLines",
+        "[Result \"1-0\"]\r1. 11-15\r23-19 $2\r",
+        "begin; 11-15; 23-19; discard", "Result not matching in line 3 (game #1)", 0, ""},
+    ReaderCase{"ErrorLineIsWhereTheNextTokenStarts",
+        "[Result \"1-0\"]\n1. 32-28\n\n2. 9-14 1-0",
+        "begin; 32-28 refused; discard", "Illegal move (32-28) in line 4 (game #1)", 0, "32-28"},
+    ReaderCase{"TrailingSpacesAndTabs",
+        "[Result \"1-0\"] \t\n1. 11-15 \t\n1-0 \n",
+        "begin; 11-15; " + Info10 + "; save", "", 1, ""},
+    ReaderCase{"SetUpWithFen",
+        "[SetUp \"1\"]\n[FEN \"W:W32,27:B20,15.\"]\n[Result \"0-1\"]\n1... 27-23 2. 20x27 0-1",
+        "begin; start W:W27,32:B15,20; 27-23; 20-27; info ||0-1|| - |; save", "", 1, ""},
+    ReaderCase{"SetupWrittenWithLowerCaseU",
+        "[Setup \"1\"][FEN \"B:W19:BK4\"][Result \"*\"] *",
+        "begin; start B:W19:BK4; info ||*|| - |; save", "", 1, ""},
+    ReaderCase{"FenAloneSetsTheGameUp",
+        "[FEN \"B:W19,23:B4,3\"] *",
+        "begin; start B:W19,23:B3,4; info ||*|| - |; save", "", 1, ""},
+    ReaderCase{"SetUpZeroIgnoresTheFen",
+        "[SetUp \"0\"][FEN \"B:W19:B4\"] *",
+        "begin; info ||*|| - |; save", "", 1, ""},
+    ReaderCase{"MultiLineCommentKeepsCarriageReturns",
+        "[Result \"1-0\"]\r\n1. 11-15 {one\r\ntwo} 1-0",
+        "begin; 11-15; annotate |one\rtwo; " + Info10 + "; save", "", 1, ""},
+    ReaderCase{"SeveralCommentsAfterOneMove",
+        "[Result \"1-0\"] 1. 11-15 {a} {b} 1-0",
+        "begin; 11-15; annotate |a; annotate |b; " + Info10 + "; save", "", 1, ""},
+    ReaderCase{"LineComment",
+        "[Result \"1-0\"] 1. 11-15 ; to the end\n1-0",
+        "begin; 11-15; annotate | to the end; " + Info10 + "; save", "", 1, ""},
+    ReaderCase{"CommentsAroundTagsAndAfterMoveNumbersAreDropped",
+        "{before} [Result \"1-0\"] ; between\n{more} 1. {dropped} 11-15 1-0",
+        "begin; 11-15; " + Info10 + "; save", "", 1, ""},
+    ReaderCase{"MissingPeriod",
+        "[Result \"1-0\"] 1 11-15 1-0",
+        "begin; discard", "Missing period in line 1 (game #1)", 0, ""},
+    ReaderCase{"MissingTagName",
+        "[\"x\"] *", "begin; discard", "Missing tag name in line 1 (game #1)", 0, ""},
+    ReaderCase{"MissingTagValue",
+        "[Event] *", "begin; discard", "Missing tag value in line 1 (game #1)", 0, ""},
+    ReaderCase{"InvalidResult",
+        "[Result \"2-0\"] *", "begin; discard", "Invalid result in line 1 (game #1)", 0, ""},
+    ReaderCase{"MissingRightBracket",
+        "[Event \"x\" \"y\"] *", "begin; discard", "Missing right bracket in line 1 (game #1)", 0, ""},
+    ReaderCase{"ProseGluedToAMove",
+        "[Result \"1-0\"] 1. 11-15 26-22Whiteoversteppedthetimecontrolonthismove. 1-0",
+        "begin; 11-15; 26-22; discard", "Result not matching in line 1 (game #1)", 0, ""},
+    ReaderCase{"SquareOutsideTheBoard",
+        "[Result \"1-0\"] 1. 11-33 1-0", "begin; discard", "Invalid move in line 1 (game #1)", 0, ""},
+    ReaderCase{"WordWhereAMoveShouldBe",
+        "[Result \"1-0\"] 1. Resigns 1-0", "begin; discard", "Invalid move in line 1 (game #1)", 0, ""},
+    ReaderCase{"UnrecognisedCharacter",
+        "[Result \"1-0\"] 1. 11-15 % 1-0", "begin; 11-15; discard", "Unrecognised character in line 1 (game #1)", 0, ""},
+    ReaderCase{"IllegalMove",
+        "[Result \"1-0\"] 1. 11-15 32-28 1-0",
+        "begin; 11-15; 32-28 refused; discard", "Illegal move (32-28) in line 1 (game #1)", 0, "32-28"},
+    ReaderCase{"Latin1TagValueBecomesUtf8",
+        "[White \"M\xFCller\"][Result \"*\"] *",
+        "begin; info |M\xC3\xBCller|*|| - |; save", "", 1, ""},
+    ReaderCase{"Utf8TagValueStaysAsItIs",
+        "[White \"\xD0\x9C\xD1\x8E\"][Result \"*\"] *",
+        "begin; info |\xD0\x9C\xD1\x8E|*|| - |; save", "", 1, ""},
+    ReaderCase{"ByteOrderMarkIsSkipped",
+        "\xEF\xBB\xBF[Result \"*\"] *", "begin; info ||*|| - |; save", "", 1, ""},
+    ReaderCase{"NonAsciiByteOutsideStrings",
+        "[Result \"*\"] 1. 11-15 \xFC *", "begin; 11-15; discard", "Unrecognised character in line 1 (game #1)", 0, ""}
+), test::RowName{});
+// clang-format on
+
+// The numbers of the parse errors: 32000, or 32000 plus the kind of the token that was expected.
+struct NumberCase {
+    const char* name;
+    std::string pdn;
+    int number;
+};
+
+void PrintTo(const NumberCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class PdnErrorNumbers : public ::testing::TestWithParam<NumberCase> {};
+
+TEST_P(PdnErrorNumbers, AreTheBaseOrTheBasePlusTheExpectedKind)
+{
+    RecordingSink sink;
+    sink.beginGame();
+    PdnReader reader(GetParam().pdn);
+    const auto error = reader.readGame(sink);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->number, GetParam().number) << error->message;
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Errors, PdnErrorNumbers, ::testing::Values(
+    NumberCase{"MissingTagName", "[\"x\"]", 32011},
+    NumberCase{"MissingTagValue", "[Event]", 32001},
+    NumberCase{"InvalidResult", "[Result \"2-0\"]", 32001},
+    NumberCase{"MissingRightBracket", "[Event \"x\"", 32005},
+    NumberCase{"MissingPeriod", "[Result \"*\"] 1 11-15 *", 32002},
+    NumberCase{"UnrecognisedCharacter", "%", 32000},
+    NumberCase{"InvalidMove", "[Result \"*\"] 1. 44-45 *", 32000},
+    NumberCase{"ResultNotMatching", "[Result \"*\"] 1. 11-15", 32000}
+), test::RowName{});
+// clang-format on
+
+// A set-up position that the board cannot take is an error of that game naming the tag, and the
+// reader goes on with the next game in keep-going mode.
+TEST(PdnReaderSetUp, BadFenFailsTheGameAndNamesTheTag)
+{
+    struct Row {
+        const char* fen;
+    };
+    for (const Row& row : {Row{"B:X"}, Row{"W::."}, Row{"B:W1,2,3,4,5,6,7,8,9,10,11,12,13:B20"}}) {
+        SCOPED_TRACE(row.fen);
+        RecordingSink sink;
+        RecordingProgress progress;
+        const std::string pdn = std::string("[FEN \"") + row.fen + "\"] *\n[FEN \"W:W20:B3\"] *\n";
+        const PdnImportSummary summary = PdnImport(sink, progress, PdnImportMode::KeepGoing).run(pdn);
+        ASSERT_EQ(progress.errors.size(), 1u);
+        EXPECT_EQ(progress.errors[0].rfind(std::string("Invalid FEN tag \"") + row.fen + "\": ", 0), 0u)
+            << progress.errors[0];
+        // The line is where the token after the first move-text token starts.
+        EXPECT_NE(progress.errors[0].find(" in line 2 (game #1)"), std::string::npos) << progress.errors[0];
+        EXPECT_EQ(summary.message, "1 games imported, 1 games failed.");
+        EXPECT_EQ(sink.log(), "begin; discard; begin; start W:W20:B3; info ||*|| - |; save");
+    }
+}
+
+} // namespace
+} // namespace cb

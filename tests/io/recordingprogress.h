@@ -1,0 +1,33 @@
+#pragma once
+
+#include "pdnimportprogress.h"
+
+#include <string>
+#include <vector>
+
+namespace cb::test {
+
+// Records the status texts and error reports of an import; asks it to stop once the given
+// number of stop checks has passed (never by default).
+class RecordingProgress : public PdnImportProgress {
+public:
+    void setStatus(const std::string& text) override { statuses.push_back(text); }
+    bool stopRequested() override { return ++m_checks > stopAfterChecks && stopAfterChecks >= 0; }
+    void reportError(const std::string& text) override { errors.push_back(text); }
+
+    std::string errorLog() const
+    {
+        std::string text;
+        for (const std::string& error : errors) text += (text.empty() ? "" : "; ") + error;
+        return text;
+    }
+
+    int stopAfterChecks = -1;
+    std::vector<std::string> statuses;
+    std::vector<std::string> errors;
+
+private:
+    int m_checks = 0;
+};
+
+} // namespace cb::test
