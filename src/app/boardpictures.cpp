@@ -1,0 +1,36 @@
+#include "boardpictures.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QImageReader>
+
+namespace cb {
+
+const std::array<QString, BoardPictures::Count>& BoardPictures::fileNames()
+{
+    static const std::array<QString, Count> names{"emptygry.bmp", "emptygrn.bmp", "rmc.bmp", "rkc.bmp",
+                                                  "rmm.bmp",      "rkm.bmp",      "wm.bmp",  "wk.bmp"};
+    return names;
+}
+
+std::optional<QString> BoardPictures::load(const QString& folder)
+{
+    std::array<QPixmap, Count> loaded;
+    for (int i = 0; i < Count; ++i) {
+        const QString path = QDir(folder).filePath(fileNames()[static_cast<std::size_t>(i)]);
+        QImageReader reader(path);
+        const QImage image = reader.read();
+        if (image.isNull()) {
+            return QStringLiteral("The board picture %1 could not be loaded: %2")
+                .arg(QDir::toNativeSeparators(path), QFileInfo::exists(path)
+                                                         ? reader.errorString()
+                                                         : QStringLiteral("the file does not exist"));
+        }
+        loaded[static_cast<std::size_t>(i)] = QPixmap::fromImage(image);
+    }
+    m_pictures = std::move(loaded);
+    m_loaded = true;
+    return std::nullopt;
+}
+
+} // namespace cb

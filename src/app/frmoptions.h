@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDialog>
+
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QRadioButton;
+
+namespace cb {
+
+class FilePicker;
+class SettingsFile;
+
+// The Options dialog (Admin > "&Options"): the start-up behaviour of the main window and the
+// defaults of the game export, six keys of section [Settings]. It has no Cancel: whatever the
+// controls show when it closes (OK, Escape or the window's close button) is written, every key
+// every time. A key that is absent shows the dialog's own default, which for IncludeBoard,
+// IncludeMoveNumbers and WordProcessor differs from the export's: once the dialog has been
+// closed the export sees the values written here.
+class frmOptions : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int HelpTopic = 100;
+    // The word processor offered when none is set: the desktop's opener for the exported file.
+    static constexpr const char* DefaultWordProcessor = "xdg-open";
+
+    // Reads the six keys and sets the controls. Neither argument is owned; both must outlive
+    // the dialog.
+    frmOptions(SettingsFile& settings, FilePicker& picker, QWidget* parent = nullptr);
+
+    // Writes the six keys (stopping at the first write that fails, which SettingsFile has
+    // reported) and closes, whatever the result code.
+    void done(int result) override;
+
+public slots:
+    // "Browse": asks for the word processor program; a cancelled dialog keeps the text.
+    void browse();
+
+private:
+    void readSettings();
+    void writeSettings();
+
+    SettingsFile& m_settings;
+    FilePicker& m_picker;
+
+    QGroupBox* m_fraStartup = nullptr;
+    QCheckBox* m_chkAutoOpenNewGame = nullptr;   // chkAutoOpen(0)
+    QCheckBox* m_chkAutoOpenGamesList = nullptr; // chkAutoOpen(1)
+    QGroupBox* m_fraExport = nullptr;
+    QRadioButton* m_optInformal = nullptr; // optStyle(0)
+    QRadioButton* m_optPgn = nullptr;      // optStyle(1)
+    QCheckBox* m_chkIncludeBoard = nullptr;
+    QCheckBox* m_chkIncludeMoveNumbers = nullptr;
+    QLabel* m_lblInformation = nullptr;
+    QLineEdit* m_txtWordProcessor = nullptr;
+    QPushButton* m_cmdBrowse = nullptr;
+    QPushButton* m_cmdOK = nullptr;
+};
+
+} // namespace cb

@@ -1,0 +1,297 @@
+#include "mainmenus.h"
+
+#include <QAction>
+#include <QKeySequence>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <cmath>
+
+namespace cb {
+
+namespace {
+
+// One row of an item array before numbering: a caption, its shortcut and an optional submenu
+// (already numbered with its own base).
+struct Entry {
+    QString caption;
+    QString shortcut = {};
+    std::vector<MenuItem> submenu = {};
+};
+
+// Numbers an item array: item i reports (kind, base + i) unless it is a separator or opens a
+// submenu.
+std::vector<MenuItem> numbered(MenuKind kind, int base, std::vector<Entry> entries)
+{
+    std::vector<MenuItem> items;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        Entry& e = entries[i];
+        MenuItem item{e.caption, e.shortcut, std::nullopt, std::move(e.submenu)};
+        if (item.caption != QLatin1String("-") && item.submenu.empty())
+            item.command = MenuCommand{kind, base + static_cast<int>(i)};
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+std::vector<MenuItem> referenceItems(MenuKind kind, const QString& noun)
+{
+    return numbered(kind, 0,
+                    {{"&Edit " + noun + "..."}, {"&Add " + noun + "..."}, {"&Delete " + noun + "..."}});
+}
+
+std::vector<MenuTitle> makeMenuTable()
+{
+    using K = MenuKind;
+    std::vector<MenuTitle> t;
+    t.push_back(
+        {K::File, "mnuFile", "&File", 104,
+         numbered(
+             K::File, 0,
+             {{"&New Game", "Ctrl+N"},
+              {"Games &List", "Ctrl+L"},
+              {"&Import Game(s)",
+               {},
+               numbered(K::Import, 0,
+                        {{"&Library..."}, {"&PGN..."}, {"&Voltaris game file..."}, {"&Text game file..."}})},
+              {"-"},
+              {"&Repair and Compact Database"},
+              {"&Change Database..."},
+              {"E&xit"}})});
+    t.push_back(
+        {K::Admin, "mnuAdmin", "&Admin", 100,
+         numbered(K::Admin, 0,
+                  {{"&Events"}, {"&Markers"}, {"&Players"}, {"&Results"}, {"&Sites"}, {"-"}, {"&Options"}})});
+    t.push_back({K::Window, "mnuWindow", "&Window", 111,
+                 numbered(K::Window, 0,
+                          {{"Tile &Vertically"},
+                           {"Tile &Horizontally"},
+                           {"&Cascade"},
+                           {"Arrange &Icons"},
+                           {"Close &All"}})});
+    t.push_back({K::Help, "mnuHelp", "&Help", 109,
+                 numbered(K::Help, 0, {{"&Contents"}, {"&Statistics..."}, {"&About..."}})});
+
+    std::vector<MenuItem> notation = numbered(K::Game, 200, {{"&Standard"}, {"&Algebraic"}, {"&None"}});
+    std::vector<MenuItem> board = numbered(
+        K::Game, 100,
+        {{"&Rotate"}, {"&Notation", {}, std::move(notation)}, {"&Colour/Monochrome"}, {"&Edit", "Ctrl+E"}});
+    std::vector<MenuItem> moves = numbered(K::Game, 120,
+                                           {{"&First"},
+                                            {"&Last"},
+                                            {"&Previous"},
+                                            {"&Next"},
+                                            {"&Replay"},
+                                            {"-"},
+                                            {"&Delete..."},
+                                            {"&Promote"},
+                                            {"-"},
+                                            {"&Annotate..."}});
+    std::vector<MenuItem> find = numbered(K::Game, 140,
+                                          {{"&Position", "Ctrl+P"},
+                                           {"Run-&Up"},
+                                           {"&Mask"},
+                                           {"&Similar"},
+                                           {"-"},
+                                           {"&From this position...", "Ctrl+F"},
+                                           {"&To this position..."}});
+    t.push_back({K::Game, "mnuGame", "&Game", 105,
+                 numbered(K::Game, 0,
+                          {{"&Information...", "Ctrl+I"},
+                           {"&Save", "Ctrl+S"},
+                           {"&Export"},
+                           {"&Board", {}, std::move(board)},
+                           {"&Moves", {}, std::move(moves)},
+                           {"&Find", {}, std::move(find)}})});
+    t.push_back({K::GamesList, "mnuGamesList", "Games &List", 106,
+                 numbered(K::GamesList, 0, {{"&Filter..."}, {"&Sort..."}, {"&Delete Game"}, {"&Refresh"}})});
+    t.push_back({K::Events, "mnuEvents", "&Events", 102, referenceItems(K::Events, "Event")});
+    t.push_back({K::Markers, "mnuMarkers", "&Markers", 102, referenceItems(K::Markers, "Marker")});
+    t.push_back({K::Players, "mnuPlayers", "&Players", 102, referenceItems(K::Players, "Player")});
+    t.push_back({K::Results, "mnuResults", "&Results", 102, referenceItems(K::Results, "Result")});
+    t.push_back({K::Sites, "mnuSites", "&Sites", 102, referenceItems(K::Sites, "Site")});
+    return t;
+}
+
+// An action's command travels in its data as kind × 1000 + code (codes stay below 1000).
+constexpr int KindFactor = 1000;
+const char* const CommandProperty = "cbMenuCommand";
+
+void addItems(QMenu& menu, const std::vector<MenuItem>& items, MainMenus& built,
+              const std::function<void(const MenuCommand&)>& chosen)
+{
+    for (const MenuItem& item : items) {
+        if (item.caption == QLatin1String("-")) {
+            menu.addSeparator();
+        } else if (!item.submenu.empty()) {
+            addItems(*menu.addMenu(item.caption), item.submenu, built, chosen);
+        } else {
+            QAction* action = menu.addAction(item.caption);
+            if (!item.shortcut.isEmpty())
+                action->setShortcut(QKeySequence(item.shortcut, QKeySequence::PortableText));
+            const MenuCommand command = *item.command;
+            action->setProperty(CommandProperty, static_cast<int>(command.kind) * KindFactor + command.code);
+            QObject::connect(action, &QAction::triggered, &menu, [chosen, command] {
+                if (chosen) chosen(command);
+            });
+            built.actions.emplace_back(command, action);
+        }
+    }
+}
+
+} // namespace
+
+int twipsToPixels(int twips)
+{
+    return static_cast<int>(std::lround(static_cast<double>(twips) / TwipsPerPixel));
+}
+
+const std::vector<MenuTitle>& menuTable()
+{
+    static const std::vector<MenuTitle> table = makeMenuTable();
+    return table;
+}
+
+const MenuTitle& menuTitle(MenuKind kind)
+{
+    for (const MenuTitle& title : menuTable())
+        if (title.kind == kind) return title;
+    // Import is a submenu of File: its title is the File title.
+    return menuTable().front();
+}
+
+bool isChildTitle(MenuKind kind)
+{
+    return kind >= MenuKind::Game && kind <= MenuKind::Sites;
+}
+
+QMenu* MainMenus::menu(MenuKind title) const
+{
+    auto it = menus.find(title);
+    return it == menus.end() ? nullptr : it->second;
+}
+
+QAction* MainMenus::action(const MenuCommand& command) const
+{
+    for (const auto& [c, a] : actions)
+        if (c == command) return a;
+    return nullptr;
+}
+
+void MainMenus::setTitleVisible(MenuKind title, bool visible) const
+{
+    QMenu* m = menu(title);
+    if (!m) return;
+    // Qt ignores the shortcuts of items under a hidden title, so hiding is all it takes.
+    m->menuAction()->setVisible(visible);
+}
+
+bool MainMenus::isTitleVisible(MenuKind title) const
+{
+    QMenu* m = menu(title);
+    return m && m->menuAction()->isVisible();
+}
+
+MainMenus buildMainMenus(QMenuBar& bar, std::function<void(const MenuCommand&)> chosen)
+{
+    MainMenus built;
+    for (const MenuTitle& title : menuTable()) {
+        QMenu* menu = bar.addMenu(title.caption);
+        menu->setObjectName(title.name);
+        addItems(*menu, title.items, built, chosen);
+        built.menus[title.kind] = menu;
+        if (isChildTitle(title.kind)) built.setTitleVisible(title.kind, false);
+    }
+    return built;
+}
+
+std::optional<MenuCommand> commandOf(const QAction& action)
+{
+    const QVariant value = action.property(CommandProperty);
+    if (!value.isValid()) return std::nullopt;
+    const int packed = value.toInt();
+    return MenuCommand{static_cast<MenuKind>(packed / KindFactor), packed % KindFactor};
+}
+
+const std::array<ToolbarButton, ToolbarButtonCount>& toolbarTable()
+{
+    using G = ToolbarGroup;
+    using K = MenuKind;
+    static const std::array<ToolbarButton, ToolbarButtonCount> table{{
+        {0, "New Game", G::Always, MenuCommand{K::File, 0}},
+        {1, "Games List", G::Always, MenuCommand{K::File, 1}},
+        {2, "Change Database", G::Always, MenuCommand{K::File, 5}},
+        {3, "Using Crownbook", G::Always, MenuCommand{K::Help, 0}},
+        {4, "Information", G::Game, MenuCommand{K::Game, 0}},
+        {5, "Save", G::Game, MenuCommand{K::Game, 1}},
+        {6, "Rotate Board", G::Game, MenuCommand{K::Game, 100}},
+        {7, "Previous Move", G::Game, MenuCommand{K::Game, 122}},
+        {8, "Next Move", G::Game, MenuCommand{K::Game, 123}},
+        {9, "Find Position", G::Game, MenuCommand{K::Game, 140}},
+        {10, "From this position...", G::Game, MenuCommand{K::Game, 145}},
+        {11, "Filter", G::GamesList, MenuCommand{K::GamesList, 0}},
+        {12, "Sort", G::GamesList, MenuCommand{K::GamesList, 1}},
+        {13, "Delete", G::GamesList, MenuCommand{K::GamesList, 2}},
+        {14, "Refresh", G::GamesList, MenuCommand{K::GamesList, 3}},
+        {15, "Edit", G::ReferenceList, std::nullopt},
+        {16, "Add", G::ReferenceList, std::nullopt},
+        {17, "Delete", G::ReferenceList, std::nullopt},
+    }};
+    return table;
+}
+
+std::optional<ToolbarGroup> toolbarGroupFor(MenuKind childTitle)
+{
+    switch (childTitle) {
+    case MenuKind::Game:
+        return ToolbarGroup::Game;
+    case MenuKind::GamesList:
+        return ToolbarGroup::GamesList;
+    case MenuKind::Events:
+    case MenuKind::Markers:
+    case MenuKind::Players:
+    case MenuKind::Results:
+    case MenuKind::Sites:
+        return ToolbarGroup::ReferenceList;
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<MenuCommand> toolbarCommand(int index, std::optional<MenuKind> visibleChildTitle)
+{
+    if (index < 0 || index >= ToolbarButtonCount) return std::nullopt;
+    const ToolbarButton& button = toolbarTable()[static_cast<std::size_t>(index)];
+    if (button.command) return button.command;
+    if (visibleChildTitle && toolbarGroupFor(*visibleChildTitle) == ToolbarGroup::ReferenceList)
+        return MenuCommand{*visibleChildTitle, index - 15};
+    return std::nullopt;
+}
+
+std::vector<ToolbarPlacement> arrangeToolbar(std::optional<MenuKind> visibleChildTitle)
+{
+    std::vector<ToolbarPlacement> placed;
+    const std::optional<ToolbarGroup> group =
+        visibleChildTitle ? toolbarGroupFor(*visibleChildTitle) : std::nullopt;
+    int nextChildSlot = 5;
+    for (const ToolbarButton& button : toolbarTable()) {
+        if (button.shown == ToolbarGroup::Always)
+            placed.push_back({button.index, button.index});
+        else if (group && button.shown == *group)
+            placed.push_back({button.index, nextChildSlot++});
+    }
+    return placed;
+}
+
+QPoint toolbarSlotTwips(int slot)
+{
+    return {27 + 288 * slot, 27};
+}
+
+QPoint toolbarSlotPixels(int slot)
+{
+    const QPoint twips = toolbarSlotTwips(slot);
+    return {twipsToPixels(twips.x()), twipsToPixels(twips.y())};
+}
+
+} // namespace cb

@@ -1,1 +1,0 @@
-namespace cb { int uiPlaceholder() { return 0; } }

@@ -1,0 +1,37 @@
+# Lays out the program folder ${CB_APP_DIR}: the executables land there by themselves; this adds
+# the settings file, the default library, the board pictures, the help file and export/.
+# The template crownb2t.db is made by cb_template (src/db/tools).
+
+# The board pictures, drawn by our own generator.
+add_executable(cb_boardpictures tools/drawboardpictures.cpp boardpictures.cpp)
+target_include_directories(cb_boardpictures PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
+target_link_libraries(cb_boardpictures PRIVATE Qt6::Gui)
+set_target_properties(cb_boardpictures PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+
+set(cb_picture_files emptygry.bmp emptygrn.bmp rmc.bmp rkc.bmp rmm.bmp rkm.bmp wm.bmp wk.bmp)
+list(TRANSFORM cb_picture_files PREPEND ${CB_APP_DIR}/ OUTPUT_VARIABLE cb_picture_paths)
+add_custom_command(
+  OUTPUT ${cb_picture_paths}
+  COMMAND cb_boardpictures ${CB_APP_DIR}
+  DEPENDS cb_boardpictures
+  COMMENT "Drawing the board pictures"
+  VERBATIM)
+
+add_custom_command(
+  OUTPUT ${CB_APP_DIR}/crownb2.html
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_SOURCE_DIR}/help/crownb2.html ${CB_APP_DIR}/crownb2.html
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/help/crownb2.html
+  COMMENT "Copying the help file"
+  VERBATIM)
+
+add_custom_target(cb_program_folder ALL
+  DEPENDS ${cb_picture_paths} ${CB_APP_DIR}/crownb2.html
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CB_APP_DIR}/export
+  # The settings file and the default library are the user's once they exist.
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/crownb2.ini -DTARGET=${CB_APP_DIR}/crownb2.ini
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/copyifmissing.cmake
+  COMMAND ${CMAKE_COMMAND} -DSOURCE=${CB_APP_DIR}/crownb2t.db -DTARGET=${CB_APP_DIR}/crownb2.db
+          -P ${CMAKE_CURRENT_SOURCE_DIR}/copyifmissing.cmake
+  COMMENT "Laying out the program folder ${CB_APP_DIR}"
+  VERBATIM)
+add_dependencies(cb_program_folder cb_template)

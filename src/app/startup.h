@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QRect>
+#include <QSize>
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace cb {
+
+struct AppContext;
+
+// What start-up and the first activation call that other windows provide.
+struct StartUpHooks {
+    std::function<void()> showBanner;    // the About window, modal; start-up waits for it
+    std::function<void()> openNewGame;   // File > "&New Game"
+    std::function<void()> openGamesList; // File > "Games &List"
+};
+
+// The window placement texts of the settings file (twips), as read.
+struct PlacementTexts {
+    QString left;
+    QString top;
+    QString width;
+    QString height;
+};
+
+// The start-up, first activation and shutdown of the main window, apart from the window so
+// that each step can be checked on its own. Placement is kept in twips, 15 per pixel.
+class StartUp {
+public:
+    static constexpr int TwipsPerPixel = 15;
+
+    // context is not owned and must outlive the object.
+    StartUp(AppContext& context, StartUpHooks hooks);
+
+    // Where the template copy goes (default: the user's application data folder).
+    void setTemplateCopyFolder(const QString& folder) { m_templateCopyFolder = folder; }
+    // The screen the placement is kept on, in pixels (default: the window's screen).
+    void setScreenSize(QSize pixels) { m_screen = pixels; }
+
+    // The load step, in order: program folder made current, export folder, template copy,
+    // placement restored, banner, board pictures, library opened (the Database setting,
+    // else the default library crownb2.db), caption. False when the program must end; the
+    // reason has then been shown.
+    bool load(QWidget& window);
+
+    // The first activation after load(): the auto-open settings open their windows; later
+    // calls do nothing.
+    void activate();
+    bool activated() const { return m_activated; }
+
+    // The unload step: the placement (normal state only) and Windowstate (always).
+    void shutdown(const QWidget& window);
+
+    // "Crownbook - Version 2.1.0", from the program's version number.
+    static QString caption();
+
+    // The window rectangle (pixels) for the placement texts: each number replaces the design
+    // value, and the window is then kept on the screen (left and top at least 0, right and
+    // bottom edges not beyond the screen unless the window is larger than the screen).
+    static QRect restoredGeometry(const PlacementTexts& texts, const QRect& design, QSize screen);
+
+private:
+    bool openLibrary();
+    void restorePlacement(QWidget& window);
+
+    AppContext& m_context;
+    StartUpHooks m_hooks;
+    QString m_templateCopyFolder;
+    QSize m_screen;
+    bool m_activated = false;
+};
+
+} // namespace cb

@@ -1,0 +1,198 @@
+#include "settingsfile.h"
+
+#include "prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace cb {
+namespace {
+
+// One line of the file as stored: its bytes without the line break, and the break itself
+// ("\n", "\r\n" or nothing for a last line without one). Lines the writer does not change
+// go back byte for byte, whatever their encoding.
+struct Line {
+    QByteArray text;
+    QByteArray end;
+};
+
+std::vector<Line> splitLines(const QByteArray& bytes)
+{
+    std::vector<Line> lines;
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        const qsizetype nl = bytes.indexOf('\n', start);
+        if (nl < 0) {
+            lines.push_back({bytes.mid(start), {}});
+            break;
+        }
+        qsizetype stop = nl;
+        if (stop > start && bytes[stop - 1] == '\r') --stop;
+        lines.push_back({bytes.mid(start, stop - start), bytes.mid(stop, nl + 1 - stop)});
+        start = nl + 1;
+    }
+    return lines;
+}
+
+// The break used for lines the writer adds: the file's own style, taken from its first line
+// break; a file without any gets the platform's "\n".
+QByteArray lineBreakOf(const std::vector<Line>& lines)
+{
+    for (const Line& l : lines) {
+        if (!l.end.isEmpty()) return l.end;
+    }
+    return QByteArrayLiteral("\n");
+}
+
+// The line as text for comparisons. A byte-order mark at the start of the file (editors on
+// other systems write one) belongs to no line; the writer keeps it among the bytes.
+QString textOf(const Line& line)
+{
+    QString text = QString::fromUtf8(line.text);
+    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
+    return text;
+}
+
+bool startsWithKey(const QString& line, const QString& keyEquals, Qt::CaseSensitivity cs)
+{
+    return line.size() >= keyEquals.size() &&
+           QStringView(line).left(keyEquals.size()).compare(keyEquals, cs) == 0;
+}
+
+QString describe(const QString& error, const QString& path)
+{
+    return QStringLiteral("%1 (%2)").arg(error, QDir::toNativeSeparators(path));
+}
+
+std::optional<QByteArray> readAll(const QString& path, Prompter& prompter)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        prompter.error(describe(file.errorString(), path).toStdString());
+        return std::nullopt;
+    }
+    QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        prompter.error(describe(file.errorString(), path).toStdString());
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+} // namespace
+
+SettingsFile::SettingsFile(QString path, Prompter& prompter) : m_path(std::move(path)), m_prompter(prompter)
+{
+}
+
+QString SettingsFile::ReadSetting(const QString& section, const QString& key,
+                                  const QString& defaultValue) const
+{
+    const std::optional<QByteArray> bytes = readAll(m_path, m_prompter);
+    if (!bytes) return defaultValue;
+
+    const QString sectionLine = QLatin1Char('[') + section + QLatin1Char(']');
+    const QString keyEquals = key + QLatin1Char('=');
+    bool inSection = false;
+    for (const Line& raw : splitLines(*bytes)) {
+        const QString line = textOf(raw);
+        if (!inSection) {
+            inSection = line.compare(sectionLine, Qt::CaseInsensitive) == 0;
+            continue;
+        }
+        if (line.startsWith(QLatin1Char('['))) break;
+        if (startsWithKey(line, keyEquals, Qt::CaseInsensitive)) return line.mid(keyEquals.size());
+    }
+    return defaultValue;
+}
+
+bool SettingsFile::WriteSetting(const QString& section, const QString& key, const QString& value)
+{
+    const std::optional<QByteArray> bytes = readAll(m_path, m_prompter);
+    if (!bytes) return false;
+
+    const std::vector<Line> lines = splitLines(*bytes);
+    const QByteArray br = lineBreakOf(lines);
+    const QByteArray entry = (key + QLatin1Char('=') + value).toUtf8();
+    const QString sectionLine = QLatin1Char('[') + section + QLatin1Char(']');
+    const QString keyEquals = key + QLatin1Char('=');
+
+    enum class State { BeforeSection, InSection, Done };
+    State state = State::BeforeSection;
+    QByteArray out;
+    out.reserve(bytes->size() + entry.size() + sectionLine.size() + 4);
+    // A last line without a break gets one when something is written after it.
+    auto put = [&](const QByteArray& text, const QByteArray& end) {
+        if (!out.isEmpty() && !out.endsWith('\n')) out += br;
+        out += text;
+        out += end;
+    };
+
+    for (const Line& raw : lines) {
+        if (state == State::Done) {
+            put(raw.text, raw.end);
+            continue;
+        }
+        const QString line = textOf(raw);
+        if (state == State::BeforeSection) {
+            put(raw.text, raw.end);
+            if (line == sectionLine) state = State::InSection;
+            continue;
+        }
+        if (startsWithKey(line, keyEquals, Qt::CaseSensitive)) {
+            put(entry, raw.end);
+            state = State::Done;
+        } else if (line.startsWith(QLatin1Char('['))) {
+            put(entry, br);
+            put(raw.text, raw.end);
+            state = State::Done;
+        } else {
+            put(raw.text, raw.end);
+        }
+    }
+    if (state == State::BeforeSection) put(sectionLine.toUtf8(), br);
+    if (state != State::Done) put(entry, br);
+
+    // QSaveFile writes a temporary file beside the settings file and renames it over the
+    // settings file only when everything was written, so a failure leaves the file as it was.
+    QSaveFile file(m_path);
+    QString why;
+    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size()) {
+        why = file.errorString();
+    } else if (!file.commit()) {
+        // QSaveFile gives no description of its own when the final rename fails.
+        why = QStringLiteral("The settings file could not be replaced by its new copy");
+    }
+    if (!why.isEmpty()) {
+        m_prompter.error(describe(why, m_path).toStdString());
+        return false;
+    }
+    return true;
+}
+
+int numericValue(const QString& text)
+{
+    qsizetype i = 0;
+    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))) ++i;
+    bool negative = false;
+    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
+        negative = text[i] == QLatin1Char('-');
+        ++i;
+    }
+    // Beyond the range of int the value stays at the nearest end of it.
+    constexpr long long limit = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
+    long long value = 0;
+    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i)
+        value = std::min(limit, value * 10 + (text[i].unicode() - '0'));
+    if (!negative) value = std::min(value, limit - 1);
+    if (negative) value = -value;
+    return static_cast<int>(value);
+}
+
+} // namespace cb

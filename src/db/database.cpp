@@ -1,0 +1,196 @@
+#include "database.h"
+
+#include "libraryfile.h"
+#include "strictnames.h"
+
+#include <QAtomicInt>
+#include <QLoggingCategory>
+#include <QSqlDriver>
+#include <QSqlError>
+
+namespace cb {
+namespace {
+
+Q_LOGGING_CATEGORY(lcDatabase, "crownbook.db")
+
+QString engineText(const QSqlError& error)
+{
+    if (!error.databaseText().isEmpty()) return error.databaseText();
+    if (!error.driverText().isEmpty()) return error.driverText();
+    return QStringLiteral("Unknown database error");
+}
+
+QString describeValues(const QVariantList& values)
+{
+    QStringList parts;
+    for (const QVariant& v : values) {
+        if (v.isNull())
+            parts << QStringLiteral("Null");
+        else if (v.typeId() == QMetaType::QByteArray)
+            parts << QStringLiteral("<%1 bytes>").arg(v.toByteArray().size());
+        else if (v.typeId() == QMetaType::QString)
+            parts << QLatin1Char('\'') + v.toString() + QLatin1Char('\'');
+        else
+            parts << v.toString();
+    }
+    return QLatin1Char('[') + parts.join(QStringLiteral(", ")) + QLatin1Char(']');
+}
+
+} // namespace
+
+Database::Database()
+{
+    static QAtomicInt counter;
+    m_connectionName = QStringLiteral("crownbook-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+Database::~Database()
+{
+    close();
+}
+
+bool Database::open(const QString& path)
+{
+    close();
+    if (const std::optional<QString> problem = checkLibrary(path)) return fail(*problem);
+
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
+    // mode=rw opens the file for reading and writing but never creates it, even if it
+    // disappeared after the check.
+    db.setDatabaseName(sqliteUri(path, QStringLiteral("rw")));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    if (!db.open() || !makeNamesStrict(db)) {
+        const QString text = db.isOpen() ? QStringLiteral("The engine refused the connection settings")
+                                         : engineText(db.lastError());
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        return fail(text);
+    }
+    m_path = path;
+    return true;
+}
+
+void Database::close()
+{
+    if (!QSqlDatabase::contains(m_connectionName)) return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(m_connectionName);
+    m_path.clear();
+}
+
+bool Database::isOpen() const
+{
+    return QSqlDatabase::contains(m_connectionName) &&
+           QSqlDatabase::database(m_connectionName, false).isOpen();
+}
+
+QSqlDatabase Database::connection() const
+{
+    return QSqlDatabase::contains(m_connectionName) ? QSqlDatabase::database(m_connectionName, false)
+                                                    : QSqlDatabase();
+}
+
+bool Database::begin()
+{
+    QSqlDatabase db = connection();
+    if (!db.isOpen()) return fail(QStringLiteral("No library is open"));
+    return db.transaction() || fail(engineText(db.lastError()));
+}
+
+bool Database::commit()
+{
+    QSqlDatabase db = connection();
+    return db.commit() || fail(engineText(db.lastError()));
+}
+
+bool Database::rollback()
+{
+    QSqlDatabase db = connection();
+    return db.rollback() || fail(engineText(db.lastError()));
+}
+
+std::optional<QSqlQuery> Database::prepare(const QString& sql)
+{
+    return prepared(sql, {});
+}
+
+std::optional<QSqlQuery> Database::prepared(const QString& sql, const QVariantList& values)
+{
+    QSqlDatabase db = connection();
+    if (!db.isOpen()) {
+        fail(QStringLiteral("No library is open"));
+        return std::nullopt;
+    }
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(sql)) {
+        failed(query, values);
+        return std::nullopt;
+    }
+    return query;
+}
+
+bool Database::run(QSqlQuery& query, const QVariantList& values)
+{
+    for (qsizetype i = 0; i < values.size(); ++i) query.bindValue(static_cast<int>(i), values[i]);
+    return query.exec() || failed(query, values);
+}
+
+std::optional<QSqlQuery> Database::select(const QString& sql, const QVariantList& values)
+{
+    std::optional<QSqlQuery> query = prepared(sql, values);
+    if (!query || !run(*query, values)) return std::nullopt;
+    return query;
+}
+
+bool Database::execute(const QString& sql, const QVariantList& values)
+{
+    return select(sql, values).has_value();
+}
+
+std::optional<qint64> Database::insert(const QString& sql, const QVariantList& values)
+{
+    std::optional<QSqlQuery> query = select(sql, values);
+    if (!query) return std::nullopt;
+    const QVariant key = query->lastInsertId();
+    if (!key.isValid()) {
+        fail(QStringLiteral("The engine gave no key for the new row"));
+        return std::nullopt;
+    }
+    return key.toLongLong();
+}
+
+std::optional<QVariant> Database::scalar(const QString& sql, const QVariantList& values)
+{
+    std::optional<QSqlQuery> query = select(sql, values);
+    if (!query) return std::nullopt;
+    if (!query->next()) return QVariant();
+    return query->value(0);
+}
+
+QString Database::quoted(const QString& name)
+{
+    QString inner = name;
+    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + inner + QLatin1Char('"');
+}
+
+bool Database::fail(const QString& message)
+{
+    m_lastError = message;
+    return false;
+}
+
+bool Database::failed(const QSqlQuery& query, const QVariantList& values)
+{
+    m_lastError = engineText(query.lastError());
+    qCWarning(lcDatabase).noquote() << "statement failed:" << m_lastError << "| SQL:" << query.lastQuery()
+                                    << "| values:" << describeValues(values);
+    return false;
+}
+
+} // namespace cb

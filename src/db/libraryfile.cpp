@@ -1,0 +1,144 @@
+#include "libraryfile.h"
+
+#include "sqlscript.h"
+#include "strictnames.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+#include <functional>
+
+namespace cb {
+namespace {
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString sqlError(const QSqlError& error)
+{
+    return error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
+}
+
+// Runs work on a private connection to name opened with options, and removes the connection
+// afterwards whatever happens.
+std::optional<QString> withConnection(const QString& name, const QString& options,
+                                      const std::function<std::optional<QString>(QSqlDatabase&)>& work)
+{
+    static QAtomicInt counter;
+    const QString connection = QStringLiteral("crownbook-file-%1").arg(counter.fetchAndAddRelaxed(1));
+    std::optional<QString> problem;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(name);
+        db.setConnectOptions(options);
+        if (!db.open())
+            problem = sqlError(db.lastError());
+        else
+            problem = work(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return problem;
+}
+
+} // namespace
+
+const QStringList& libraryTables()
+{
+    static const QStringList tables{"Games",   "Players",       "Events",         "Sites",    "Results",
+                                    "Markers", "Move Comments", "Move Qualities", "Positions"};
+    return tables;
+}
+
+QString sqliteUri(const QString& path, const QString& mode)
+{
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
+           QStringLiteral("?mode=") + mode;
+}
+
+std::optional<QString> checkLibrary(const QString& path)
+{
+    const QFileInfo info(path);
+    if (path.isEmpty()) return QStringLiteral("No library file was named.");
+    if (!info.exists()) return QStringLiteral("The library %1 does not exist.").arg(shown(path));
+    if (info.isDir()) return QStringLiteral("%1 is a folder, not a library file.").arg(shown(path));
+
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QStringLiteral("The library %1 cannot be read: %2").arg(shown(path), file.errorString());
+    static const QByteArray header("SQLite format 3\0", 16);
+    if (file.read(header.size()) != header)
+        return QStringLiteral("%1 is not a Crownbook library: it is not a database file.").arg(shown(path));
+    file.close();
+
+    return withConnection(
+        sqliteUri(path, QStringLiteral("ro")), QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"),
+        [&](QSqlDatabase& db) -> std::optional<QString> {
+            QSqlQuery query(db);
+            if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
+                return QStringLiteral("The library %1 cannot be read: %2")
+                    .arg(shown(path), sqlError(query.lastError()));
+            QStringList present;
+            while (query.next()) present << query.value(0).toString();
+            for (const QString& table : libraryTables()) {
+                if (!present.contains(table))
+                    return QStringLiteral("%1 is not a Crownbook library: it has no table \"%2\".")
+                        .arg(shown(path), table);
+            }
+            return std::nullopt;
+        });
+}
+
+std::optional<QString> createTemplate(const QString& path)
+{
+    if (QFileInfo::exists(path)) return QStringLiteral("%1 exists already.").arg(shown(path));
+    const QStringList statements = sqlStatements(schemaScript(sqliteDialect()));
+    if (statements.isEmpty()) return QStringLiteral("The schema script is missing from the program.");
+
+    const std::optional<QString> problem =
+        withConnection(path, QString(), [&](QSqlDatabase& db) -> std::optional<QString> {
+            if (!makeNamesStrict(db)) return QStringLiteral("The engine refused the connection settings.");
+            QSqlQuery query(db);
+            if (!db.transaction()) return sqlError(db.lastError());
+            for (const QString& statement : statements) {
+                if (!query.exec(statement)) {
+                    const QString why = sqlError(query.lastError());
+                    db.rollback();
+                    return QStringLiteral("%1\nin the statement: %2").arg(why, statement);
+                }
+            }
+            // The schema's version, for the day the schema changes (SQLite's own header field).
+            if (!query.exec(QStringLiteral("PRAGMA user_version = 1"))) {
+                db.rollback();
+                return sqlError(query.lastError());
+            }
+            if (!db.commit()) return sqlError(db.lastError());
+            return std::nullopt;
+        });
+    if (problem) QFile::remove(path);
+    return problem;
+}
+
+std::optional<QString> createLibrary(const QString& templatePath, const QString& path)
+{
+    if (QFileInfo::exists(path))
+        return QStringLiteral("%1 exists already; a new library is never written over another file.")
+            .arg(shown(path));
+    if (const std::optional<QString> problem = checkLibrary(templatePath))
+        return QStringLiteral("The template cannot be used. %1").arg(*problem);
+    QFile source(templatePath);
+    if (!source.copy(path))
+        return QStringLiteral("%1 could not be made: %2").arg(shown(path), source.errorString());
+    QFile::setPermissions(path, QFile::permissions(path) | QFile::ReadOwner | QFile::WriteOwner);
+    return std::nullopt;
+}
+
+} // namespace cb

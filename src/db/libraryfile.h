@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// A library is one SQLite file holding the tables, indexes, stored queries (views) and fixed
+// rows of the schema script. New libraries are copies of the template crownb2t.db; only
+// createTemplate() ever creates tables, and only the build and the tests call it.
+namespace cb {
+
+// The tables every library has, in the order of the schema script.
+const QStringList& libraryTables();
+
+// Why the file at path cannot be used as a library: missing, not an SQLite file, or SQLite
+// without one of the library tables. Nothing when it can. The file is only read, through a
+// read-only handle, so a check never creates or changes it.
+std::optional<QString> checkLibrary(const QString& path);
+
+// The SQLite URI of path with the given open mode ("ro", "rw"), for QSQLITE_OPEN_URI.
+QString sqliteUri(const QString& path, const QString& mode);
+
+// Makes the template at path from the schema script. Fails (and leaves nothing behind)
+// when path exists already or a statement fails; the problem text says which.
+std::optional<QString> createTemplate(const QString& path);
+
+// Makes a new library at path as a copy of the template. Refuses to overwrite an existing
+// file and refuses a template that does not pass checkLibrary().
+std::optional<QString> createLibrary(const QString& templatePath, const QString& path);
+
+} // namespace cb

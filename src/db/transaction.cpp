@@ -1,0 +1,32 @@
+#include "transaction.h"
+
+#include "database.h"
+
+namespace cb {
+
+Transaction::Transaction(Database& db) : m_db(db), m_active(db.begin()) {}
+
+Transaction::~Transaction()
+{
+    rollback();
+}
+
+bool Transaction::commit()
+{
+    if (!m_active) return false;
+    if (m_db.commit()) {
+        m_active = false;
+        return true;
+    }
+    rollback();
+    return false;
+}
+
+void Transaction::rollback()
+{
+    if (!m_active) return;
+    m_active = false;
+    m_db.rollback();
+}
+
+} // namespace cb

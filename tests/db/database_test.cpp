@@ -1,0 +1,244 @@
+#include "database.h"
+#include "libraryfile.h"
+#include "librarytest.h"
+#include "transaction.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace cb {
+namespace {
+
+QByteArray bytesOf(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// A file that must not open as a library, how it is made, and what the message names.
+struct BadFile {
+    const char* name;
+    std::function<void(const QString& path)> make; // nothing: the path does not exist
+    const char* messagePart;
+};
+
+void PrintTo(const BadFile& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// An SQLite file holding the named tables and nothing else.
+void makeSqlite(const QString& path, const QStringList& tables)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", "maker");
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const QString& t : tables)
+            ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE %1 (x)").arg(Database::quoted(t))));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("maker");
+}
+
+QStringList tablesWithout(const QString& missing)
+{
+    QStringList tables = libraryTables();
+    tables.removeAll(missing);
+    return tables;
+}
+
+class BadFileTest : public ::testing::TestWithParam<BadFile> {
+protected:
+    QTemporaryDir m_dir;
+};
+
+TEST_P(BadFileTest, FailsWithAClearMessageAndLeavesTheFileAlone)
+{
+    const BadFile& c = GetParam();
+    const QString path = m_dir.filePath("library.db");
+    if (c.make) c.make(path);
+    const bool existed = QFileInfo::exists(path);
+    const QByteArray before = bytesOf(path);
+    const QDateTime modified = QFileInfo(path).lastModified();
+
+    Database db;
+    EXPECT_FALSE(db.open(path));
+    EXPECT_FALSE(db.isOpen());
+    EXPECT_TRUE(db.path().isEmpty());
+    EXPECT_NE(db.lastError().indexOf(c.messagePart), -1) << db.lastError().toStdString();
+
+    EXPECT_EQ(QFileInfo::exists(path), existed);
+    EXPECT_EQ(bytesOf(path), before);
+    EXPECT_EQ(QFileInfo(path).lastModified(), modified);
+    // No journal or other side file appeared next to it.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).size(), existed ? 1 : 0);
+}
+
+const BadFile badFiles[] = {
+    {"Missing", nullptr, "does not exist"},
+    {"EmptyFile", [](const QString& p) { writeFile(p, ""); }, "not a database file"},
+    {"TextFile", [](const QString& p) { writeFile(p, "[Settings]\nLeft=0\n"); }, "not a database file"},
+    {"DamagedHeader",
+     [](const QString& p) { writeFile(p, QByteArray("SQLite format 3\0", 16) + QByteArray(4080, 'x')); },
+     "cannot be read"},
+    {"SqliteWithOtherTables", [](const QString& p) { makeSqlite(p, {"Accounts"}); },
+     "has no table \"Games\""},
+    {"SqliteWithoutPositions", [](const QString& p) { makeSqlite(p, tablesWithout("Positions")); },
+     "has no table \"Positions\""},
+    {"Folder", [](const QString& p) { QDir().mkpath(p); }, "is a folder"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Cases, BadFileTest, ::testing::ValuesIn(badFiles),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using DatabaseTest = test::LibraryTest;
+
+TEST_F(DatabaseTest, BoundTextsRoundTripUnchanged)
+{
+    const QString awkward = "O'Neill's \"Cup\"; DROP TABLE Games; --";
+    const std::optional<qint64> id = db().insert(
+        R"(INSERT INTO "Events" ("Event Description", "Comments") VALUES (?, ?))", {awkward, QVariant()});
+    ASSERT_TRUE(id) << db().lastError().toStdString();
+    EXPECT_GT(*id, 1);
+
+    std::optional<QSqlQuery> q =
+        db().select(R"(SELECT "Event Description", "Comments" FROM "Events" WHERE "EventID" = ?)", {*id});
+    ASSERT_TRUE(q && q->next());
+    EXPECT_EQ(q->value(0).toString(), awkward);
+    EXPECT_TRUE(q->value(1).isNull());
+    EXPECT_EQ(db().scalar(R"(SELECT count(*) FROM "Games")").value_or(-1).toInt(), 0);
+}
+
+TEST_F(DatabaseTest, EngineErrorsCarryTheEngineText)
+{
+    EXPECT_FALSE(db().execute(R"(SELECT * FROM "No Such Table")"));
+    EXPECT_NE(db().lastError().indexOf("no such table"), -1) << db().lastError().toStdString();
+
+    EXPECT_FALSE(db().insert(R"(INSERT INTO "Players" ("Last Name") VALUES (?))", {QVariant()}));
+    EXPECT_NE(db().lastError().indexOf("NOT NULL"), -1) << db().lastError().toStdString();
+    EXPECT_FALSE(db().scalar("SELEKT 1"));
+}
+
+TEST_F(DatabaseTest, PreparedStatementRunsAgainWithNewValues)
+{
+    std::optional<QSqlQuery> add = db().prepare(R"(INSERT INTO "Sites" ("Site Description") VALUES (?))");
+    ASSERT_TRUE(add);
+    for (const char* site : {"Leeds", "Glasgow", "Dublin"}) ASSERT_TRUE(db().run(*add, {site}));
+    EXPECT_EQ(db().scalar(R"(SELECT count(*) FROM "Sites")").value_or(0).toInt(), 3);
+}
+
+TEST_F(DatabaseTest, TransactionGuardRollsBackUnlessCommitted)
+{
+    const QString add = R"(INSERT INTO "Sites" ("Site Description") VALUES (?))";
+    {
+        Transaction t(db());
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE(db().insert(add, {"Forgotten"}));
+    }
+    {
+        Transaction t(db());
+        ASSERT_TRUE(db().insert(add, {"Kept"}));
+        EXPECT_TRUE(t.commit());
+    }
+    {
+        Transaction t(db());
+        ASSERT_TRUE(db().insert(add, {"Undone"}));
+        t.rollback();
+        EXPECT_FALSE(t.commit());
+    }
+    std::optional<QSqlQuery> q = db().select(R"(SELECT "Site Description" FROM "Sites")");
+    ASSERT_TRUE(q);
+    QStringList sites;
+    while (q->next()) sites << q->value(0).toString();
+    EXPECT_EQ(sites, QStringList{"Kept"});
+}
+
+TEST_F(DatabaseTest, KeysAreNeverHandedOutTwice)
+{
+    const QString add = R"(INSERT INTO "Games" ("Source") VALUES (0))";
+    const std::optional<qint64> first = db().insert(add);
+    ASSERT_TRUE(first);
+    ASSERT_TRUE(db().execute(R"(DELETE FROM "Games" WHERE "GameID" = ?)", {*first}));
+    const std::optional<qint64> second = db().insert(add);
+    ASSERT_TRUE(second);
+    EXPECT_GT(*second, *first);
+}
+
+TEST_F(DatabaseTest, ReopeningClosesTheFormerLibrary)
+{
+    const QString other = m_library.file("other.db");
+    ASSERT_FALSE(createLibrary(m_library.templatePath(), other));
+    ASSERT_TRUE(db().insert(R"(INSERT INTO "Sites" ("Site Description") VALUES ('First'))"));
+
+    ASSERT_TRUE(db().open(other)) << db().lastError().toStdString();
+    EXPECT_EQ(db().path(), other);
+    EXPECT_EQ(db().scalar(R"(SELECT count(*) FROM "Sites")").value_or(-1).toInt(), 0);
+
+    // A failed open leaves nothing open rather than the former library.
+    EXPECT_FALSE(db().open(m_library.file("missing.db")));
+    EXPECT_FALSE(db().isOpen());
+    EXPECT_FALSE(db().execute("SELECT 1"));
+    EXPECT_FALSE(QFileInfo::exists(m_library.file("missing.db")));
+}
+
+TEST_F(DatabaseTest, TwoHandlesOnOneFileSeeEachOthersCommits)
+{
+    Database second;
+    ASSERT_TRUE(second.open(m_library.path()));
+    ASSERT_TRUE(db().insert(R"(INSERT INTO "Sites" ("Site Description") VALUES ('Shared'))"));
+    EXPECT_EQ(second.scalar(R"(SELECT count(*) FROM "Sites")").value_or(-1).toInt(), 1);
+}
+
+TEST(LibraryFile, NewLibraryNeverOverwritesAFile)
+{
+    test::TempLibrary lib;
+    ASSERT_TRUE(lib.ok()) << lib.problem().toStdString();
+    const QString existing = lib.file("mine.db");
+    writeFile(existing, "precious");
+
+    const std::optional<QString> problem = createLibrary(lib.templatePath(), existing);
+    ASSERT_TRUE(problem);
+    EXPECT_NE(problem->indexOf("exists already"), -1);
+    EXPECT_EQ(bytesOf(existing), "precious");
+
+    // Nor does it copy something that is not a library.
+    const std::optional<QString> fromBad = createLibrary(existing, lib.file("new.db"));
+    ASSERT_TRUE(fromBad);
+    EXPECT_FALSE(QFileInfo::exists(lib.file("new.db")));
+
+    ASSERT_FALSE(createLibrary(lib.templatePath(), lib.file("new.db")));
+    EXPECT_FALSE(checkLibrary(lib.file("new.db")));
+}
+
+TEST(LibraryFile, PathsWithUriCharactersOpen)
+{
+    test::TempLibrary lib;
+    ASSERT_TRUE(lib.ok());
+    const QString odd = lib.file("a b#c?d%20e'f.db");
+    ASSERT_FALSE(createLibrary(lib.templatePath(), odd));
+    Database db;
+    ASSERT_TRUE(db.open(odd)) << db.lastError().toStdString();
+    EXPECT_TRUE(db.insert(R"(INSERT INTO "Sites" ("Site Description") VALUES ('x'))"));
+    db.close();
+    EXPECT_EQ(QDir(lib.home()).entryList({"a b*"}, QDir::Files), QStringList{"a b#c?d%20e'f.db"});
+}
+
+} // namespace
+} // namespace cb
