@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QWidget>
+
+namespace cb {
+
+struct AppContext;
+
+// The kinds of child window the main window holds; each has its own menu title and
+// toolbar group.
+enum class ChildKind { Game, GamesList, Events, Markers, Players, Results, Sites };
+
+// Base of every child window of the main window. The main window puts each child into a
+// QMdiSubWindow of its MDI area; activating the sub-window shows the child's menu title and
+// toolbar buttons, deactivating or closing it hides them again. Menu commands and toolbar
+// clicks leave their selection code in the record buffer (slot 1) and call
+// ProcessMenuSelection of the active child.
+class ChildWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    // context is not owned and must outlive the window.
+    ChildWindow(AppContext& context, ChildKind kind, QWidget* parent = nullptr);
+
+    ChildKind kind() const { return m_kind; }
+    AppContext& context() const { return m_context; }
+
+    // Carries out the command whose code the main window left in the record buffer (slot 1).
+    virtual void ProcessMenuSelection() = 0;
+
+    // Called on the active child whenever the main window is resized; children without a
+    // text caret to hide do nothing.
+    virtual void HideCursor() {}
+
+    // The child's own close step, run when it is asked to close (its close button, Window >
+    // "Close &All", closing the main window). Returning false keeps the window open.
+    virtual bool queryClose() { return true; }
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    AppContext& m_context;
+    ChildKind m_kind;
+};
+
+} // namespace cb
