@@ -11,6 +11,7 @@
 #include "recordbuffer.h"
 #include "sessionflags.h"
 #include "settingsfile.h"
+#include "windowkinds.h"
 
 #include <QApplication>
 
@@ -29,7 +30,8 @@ int main(int argc, char* argv[])
     cb::BoardPictures pictures;
     cb::AppContext context{prompter, filePicker, settings, database, buffer, flags, pictures};
 
-    cb::frmCrownbook window(context, cb::StartUpHooks{});
+    cb::frmCrownbook window(context, cb::frmCrownbook::programHooks());
+    cb::registerWindowKinds(window);
     if (!window.load()) return 1;
     prompter.setParent(&window);
     filePicker.setParent(&window);

@@ -30,6 +30,11 @@ public:
 
     // The open child windows, in the main window's order.
     virtual QList<ChildWindow*> childWindows() const = 0;
+
+    // Brings the child to the front of the other child windows and makes it the active one
+    // (a game window does so before it asks whether to save). A host without child frames
+    // does nothing.
+    virtual void activateChild(ChildWindow& child) { (void)child; }
 };
 
 } // namespace cb
