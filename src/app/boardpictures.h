@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QPixmap>
 #include <QString>
 
@@ -25,6 +26,15 @@ enum class BoardPicture {
 class BoardPictures {
 public:
     static constexpr int Count = 8;
+    // The size the build draws the files at: large, since boards scale them down to any
+    // square size.
+    static constexpr int DrawnSize = 256;
+
+    // Draws one picture at size x size pixels: a light grey square, an empty green square,
+    // or a piece standing on the green square (Black's red, or black for monochrome boards;
+    // White's ivory), a king marked by a crown. Shapes only, no text, so the result is the
+    // same everywhere.
+    static QImage draw(BoardPicture picture, int size = DrawnSize);
 
     // The file name of each picture, in BoardPicture order.
     static const std::array<QString, Count>& fileNames();
@@ -32,6 +42,10 @@ public:
     // Loads all eight from folder; on failure says which file could not be loaded and keeps
     // the pictures loaded before.
     std::optional<QString> load(const QString& folder);
+
+    // Takes freshly drawn pictures instead of the files (programs and tests without a
+    // program folder).
+    void useDrawn(int size = DrawnSize);
 
     bool isLoaded() const { return m_loaded; }
     const QPixmap& operator[](BoardPicture picture) const

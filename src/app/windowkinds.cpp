@@ -1,15 +1,62 @@
 #include "windowkinds.h"
 
+#include "appcontext.h"
 #include "frmcrownbook.h"
+#include "frmgame.h"
+#include "frmgameinformation.h"
+#include "frmgameslist.h"
+#include "frmreferencelist.h"
+#include "gamestorage.h"
+#include "prompter.h"
 
 namespace cb {
+
+namespace {
+
+// The entry a stored game opens at: the entry mark a games list hands over is one character
+// whose code is the entry number; empty or Null means the start.
+int entryNumber(const QVariant& entryMark)
+{
+    if (entryMark.typeId() == QMetaType::QString) {
+        const QString mark = entryMark.toString();
+        return mark.isEmpty() ? 0 : mark.at(0).unicode();
+    }
+    return entryMark.isNull() ? 0 : entryMark.toInt();
+}
+
+GameWindowHooks gameWindowHooks()
+{
+    GameWindowHooks hooks;
+    hooks.load = [](frmGame& window, int gameNumber, const QVariant& entryMark) {
+        GameStorage storage(window.context().database);
+        return storage.load(window.document(), gameNumber, entryNumber(entryMark));
+    };
+    hooks.save = [](frmGame& window) {
+        AppContext& c = window.context();
+        GameStorage storage(c.database);
+        const auto openInformation = [&](GameDocument& document) {
+            editGameInformation(c, document, &window);
+        };
+        return !storage.save(window.document(), c.prompter, c.flags, openInformation);
+    };
+    hooks.informationDialog = [](frmGame& window) { showGameInformation(window.context(), &window); };
+    return hooks;
+}
+
+} // namespace
 
 // Each window kind registers itself here, one line per kind
 // (window.registerChildKind(ChildKind::..., factory)); the main window's feature commands
 // (File > Import, Repair and Compact, Change Database, Help > Statistics) are filled here too.
 void registerWindowKinds(frmCrownbook& window)
 {
-    (void)window;
+    window.registerChildKind(ChildKind::Game, frmGame::factory(gameWindowHooks()));
+    window.registerChildKind(ChildKind::GamesList, [](AppContext& c) { return new frmGamesList(c); });
+    window.registerChildKind(ChildKind::Events, frmReferenceList::factory(ReferenceTable::Events));
+    window.registerChildKind(ChildKind::Markers, frmReferenceList::factory(ReferenceTable::Markers));
+    window.registerChildKind(ChildKind::Players, frmReferenceList::factory(ReferenceTable::Players));
+    window.registerChildKind(ChildKind::Results, frmReferenceList::factory(ReferenceTable::Results));
+    window.registerChildKind(ChildKind::Sites, frmReferenceList::factory(ReferenceTable::Sites));
 }
 
 } // namespace cb

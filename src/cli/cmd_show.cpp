@@ -1,13 +1,90 @@
 #include "commands.h"
 
+#include "database.h"
+#include "datenumber.h"
+#include "gamedocument.h"
+#include "gamestorage.h"
+#include "prompter.h"
+#include "sessionflags.h"
+
+#include <QCoreApplication>
+
 #include <cstdio>
+#include <string>
 
 namespace cb::cli {
+namespace {
 
-int runShow(const Args&)
+// The tool asks nothing: a game is only read.
+struct SilentPrompter : Prompter {
+    Answer show(const Message&) override { return Answer::Ok; }
+};
+
+// A game number as typed: digits only, 1 or more.
+std::optional<std::int64_t> gameNumber(const std::string& text)
 {
-    std::fputs("crownbook-cli: this command is not available yet\n", stderr);
-    return 1;
+    if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const std::int64_t n = std::stoll(text);
+    if (n < 1) return std::nullopt;
+    return n;
+}
+
+void printLine(const char* label, const std::string& text)
+{
+    if (!trimBlanks(text).empty()) std::printf("%s %s\n", label, text.c_str());
+}
+
+// The caption, one line per item of information that is given, a blank line and the move text
+// as the game window's text box holds it (the bracketed information text first).
+void printGame(const GameDocument& doc)
+{
+    const GameInformation& info = doc.information();
+    const int none = doc.notSpecifiedPlayer();
+    std::printf("%s\n", doc.captionText().c_str());
+    printLine("Event:", info.event);
+    printLine("Site:", info.site);
+    printLine("Date:", writtenDate(info.date));
+    printLine("Round/Game:", info.round);
+    printLine("Black:", playerName(info.black, info.blackName, none));
+    printLine("White:", playerName(info.white, info.whiteName, none));
+    printLine("Result:", info.result);
+    printLine("Notes:", info.notes);
+    std::printf("\n%s\n", doc.moveText().c_str());
+}
+
+} // namespace
+
+int runShow(const Args& args)
+{
+    if (args.size() != 2 || args[0].empty() || args[0][0] == '-') return usage("show LIBRARY GAME");
+    const std::optional<std::int64_t> number = gameNumber(args[1]);
+    if (!number) {
+        std::fprintf(stderr, "crownbook-cli: bad game number \"%s\"\n", args[1].c_str());
+        return usage("show LIBRARY GAME");
+    }
+
+    // The SQL driver needs an application object; the tool has no windows, so a core one does.
+    int argc = 1;
+    char name[] = "crownbook-cli";
+    char* argv[] = {name, nullptr};
+    QCoreApplication app(argc, argv);
+
+    Database db;
+    if (!db.open(QString::fromLocal8Bit(args[0].c_str()))) {
+        std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(db.lastError()));
+        return 1;
+    }
+    SilentPrompter prompter;
+    SessionFlags flags;
+    flags.interactive = false;
+    GameDocument doc(prompter, flags);
+    if (const std::optional<QString> error = GameStorage(db).load(doc, *number)) {
+        std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(*error));
+        return 1;
+    }
+    printGame(doc);
+    return 0;
 }
 
 } // namespace cb::cli

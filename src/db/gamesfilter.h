@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+namespace cb {
+
+// What a games list is narrowed to: chosen players, results and events (keys of their
+// tables, empty = no restriction) and a range of dates as the user typed them (empty = open).
+struct GamesFilter {
+    QList<qint64> players;
+    QList<qint64> results;
+    QString startDate;
+    QString finishDate;
+    QList<qint64> events;
+
+    friend bool operator==(const GamesFilter&, const GamesFilter&) = default;
+};
+
+// The games a search found, as the games list is opened with them: nothing for a full list.
+using HitList = std::optional<QList<qint64>>;
+
+// ---- Dates typed into the filter ---------------------------------------------------------
+
+// The date number of a full date: day/month/year or day-month-year (21/5/1995, 21-05-1995)
+// or the ISO form year-month-day (1995-05-21). Blanks around the text are ignored. A year
+// below 100 is read as 1900 + year (21/5/95 is 1995). Nothing when the text is not one of
+// these forms or names a day that does not exist (31/4/1995, 29/2/1995).
+std::optional<std::int32_t> filterFullDate(const QString& text);
+
+// The year of a text that is a year alone (1995, 95, 0): one to four digits, a value below
+// 100 read as 1900 + value. Nothing for any other text.
+std::optional<int> filterYear(const QString& text);
+
+// True when the text may stand in a date box: empty (or blanks), a full date or a year alone.
+bool isAcceptableFilterDate(const QString& text);
+
+// The lowest date number a start text lets in: the full date's number, or Y * 65536 for a
+// year alone, which takes in the games stored with that year and no month. Nothing for an
+// empty or unreadable text (no condition).
+std::optional<std::int32_t> startDateNumber(const QString& text);
+
+// The highest date number a finish text lets in: the full date's number, or
+// 13 * 256 + Y * 65536 for a year alone, which takes in every date of year Y. Nothing for an
+// empty or unreadable text.
+std::optional<std::int32_t> finishDateNumber(const QString& text);
+
+// ---- Where clauses over qryGamesList ------------------------------------------------------
+// Both are SQL text built only from integers: the keys and game numbers are written as
+// decimal digits and the dates as the numbers computed above, so nothing the user typed
+// reaches the statement. Identifiers are double-quoted, as on every engine we run on.
+
+// The where clause a games list starts with: " WHERE "GameID" in (3,8)" for a hit list,
+// empty for a full list. A hit list with no games selects nothing.
+QString hitListWhereClause(const HitList& hitList);
+
+// The where clause after an accepted filter: " WHERE ", then each condition that applies
+// followed directly by "and" (the hit list, the players as Black or White, the results, the
+// start date, the finish date, the events), then " true". With no condition at all it is
+// " WHERE  true".
+QString filterWhereClause(const HitList& hitList, const GamesFilter& filter);
+
+// ---- Key lists as texts -------------------------------------------------------------------
+
+// The keys of a comma-separated list ("3,8"); blanks around an item are ignored and items
+// that are not whole numbers are left out.
+QList<qint64> parseKeyList(const QString& text);
+
+// "3,8"; empty for no keys.
+QString keyListText(const QList<qint64>& keys);
+
+} // namespace cb

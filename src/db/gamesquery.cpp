@@ -1,0 +1,137 @@
+#include "gamesquery.h"
+
+#include "database.h"
+
+#include <QSqlQuery>
+#include <QStringList>
+#include <QVariantList>
+
+namespace cb {
+namespace {
+
+const QString FromGamesList = QStringLiteral(" FROM \"qryGamesList\"");
+
+// Game numbers per statement when display lines are read: far below every engine's limit
+// on bound values, and a page of a list fits in one statement.
+constexpr std::size_t LinesPerStatement = 500;
+
+} // namespace
+
+GamesQuery::GamesQuery(Database& db) : m_db(db) {}
+
+std::optional<qint64> GamesQuery::count(const QString& whereClause)
+{
+    // qryGamesList has exactly one row per "Games" row (its joins are on the keys of the other
+    // tables) and the where clauses name only columns it passes through from "Games", so the
+    // count over "Games" is the same number. It is read from an index instead of every row
+    // with its joins: a few milliseconds for 100,000 games instead of a hundred.
+    const std::optional<QVariant> n =
+        m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"Games\"") + whereClause);
+    if (!n) return std::nullopt;
+    return n->toLongLong();
+}
+
+std::optional<std::vector<qint64>> GamesQuery::gameIds(const QString& whereClause,
+                                                       const QString& orderByClause)
+{
+    return ids(QStringLiteral("SELECT \"GameID\"") + FromGamesList + whereClause + orderByClause);
+}
+
+std::optional<std::vector<qint64>> GamesQuery::firstGameIds(const QString& whereClause,
+                                                            const QString& orderByClause, int limit)
+{
+    // Only the numbers: the engine works out every selected column of every row it sorts,
+    // and the display line is the dearest of them.
+    return ids(QStringLiteral("SELECT \"GameID\"") + FromGamesList + whereClause + orderByClause +
+               QStringLiteral(" LIMIT ") + QString::number(limit));
+}
+
+std::optional<std::vector<qint64>> GamesQuery::ids(const QString& sql)
+{
+    std::optional<QSqlQuery> query = m_db.select(sql);
+    if (!query) return std::nullopt;
+    std::vector<qint64> ids;
+    while (query->next()) ids.push_back(query->value(0).toLongLong());
+    return ids;
+}
+
+std::optional<QHash<qint64, QString>> GamesQuery::gameLines(std::span<const qint64> ids)
+{
+    QHash<qint64, QString> lines;
+    lines.reserve(static_cast<qsizetype>(ids.size()));
+    while (!ids.empty()) {
+        const std::span<const qint64> chunk = ids.first(std::min(ids.size(), LinesPerStatement));
+        ids = ids.subspan(chunk.size());
+        QVariantList values;
+        values.reserve(static_cast<qsizetype>(chunk.size()));
+        for (const qint64 id : chunk) values << id;
+        QStringList marks(values.size(), QStringLiteral("?"));
+        std::optional<QSqlQuery> query = m_db.select(
+            QStringLiteral("SELECT \"GameID\", \"Game\"") + FromGamesList +
+                QStringLiteral(" WHERE \"GameID\" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
+            values);
+        if (!query) return std::nullopt;
+        while (query->next()) lines.insert(query->value(0).toLongLong(), query->value(1).toString());
+    }
+    return lines;
+}
+
+std::optional<bool> GamesQuery::exists(qint64 gameId)
+{
+    const std::optional<QVariant> found =
+        m_db.scalar(QStringLiteral("SELECT 1 FROM \"Games\" WHERE \"GameID\" = ?"), {gameId});
+    if (!found) return std::nullopt;
+    return !found->isNull();
+}
+
+bool GamesQuery::deleteGame(qint64 gameId)
+{
+    return m_db.execute(QStringLiteral("DELETE FROM \"Games\" WHERE \"GameID\" = ?"), {gameId});
+}
+
+std::optional<std::vector<ReferenceChoice>> GamesQuery::playerChoices()
+{
+    return choices(QStringLiteral(R"sql(
+        SELECT "PlayerID",
+               CASE WHEN "Last Name" = '' THEN '<Not Specified>' ELSE "Last Name" END
+               || CASE WHEN COALESCE("First Name(s)", '') = '' THEN '' ELSE ',' || "First Name(s)" END
+        FROM "Players"
+        ORDER BY lower("Last Name"), lower(COALESCE("First Name(s)", '')), "Last Name",
+                 COALESCE("First Name(s)", ''), "PlayerID")sql"));
+}
+
+std::optional<std::vector<ReferenceChoice>> GamesQuery::resultChoices()
+{
+    return describedChoices(
+        QStringLiteral("Results"), QStringLiteral("ResultID"), QStringLiteral("Result Description"),
+        QStringLiteral(R"sql( WHERE "ResultID" > 1)sql"), QStringLiteral(R"sql("Category", )sql"));
+}
+
+std::optional<std::vector<ReferenceChoice>> GamesQuery::eventChoices()
+{
+    return describedChoices(QStringLiteral("Events"), QStringLiteral("EventID"),
+                            QStringLiteral("Event Description"), QString(), QString());
+}
+
+std::optional<std::vector<ReferenceChoice>>
+GamesQuery::describedChoices(const QString& table, const QString& key, const QString& description,
+                             const QString& condition, const QString& firstOrder)
+{
+    return choices(QStringLiteral(R"sql(
+        SELECT %1, CASE WHEN COALESCE(%2, '') = '' THEN '<Not Specified>' ELSE %2 END
+        FROM %3%4
+        ORDER BY %5lower(COALESCE(%2, '')), COALESCE(%2, ''), %1)sql")
+                       .arg(Database::quoted(key), Database::quoted(description), Database::quoted(table),
+                            condition, firstOrder));
+}
+
+std::optional<std::vector<ReferenceChoice>> GamesQuery::choices(const QString& sql)
+{
+    std::optional<QSqlQuery> query = m_db.select(sql);
+    if (!query) return std::nullopt;
+    std::vector<ReferenceChoice> out;
+    while (query->next()) out.push_back({query->value(1).toString(), query->value(0).toLongLong()});
+    return out;
+}
+
+} // namespace cb

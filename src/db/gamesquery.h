@@ -1,0 +1,72 @@
+#pragma once
+
+#include "referencedata.h"
+
+#include <QHash>
+#include <QString>
+
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace cb {
+
+class Database;
+
+// The statements of the games lists over the stored query qryGamesList, and of their filter
+// lists. Where and order-by clauses are the texts of filterWhereClause / hitListWhereClause
+// (gamesfilter.h) and orderByClause (gamessort.h), which are built from integers and program
+// constants only; no other text may be handed in. Every other value is bound. A failure
+// gives nothing (or false), and the database's lastError() holds the engine's message.
+class GamesQuery {
+public:
+    // db is not owned and must outlive the query.
+    explicit GamesQuery(Database& db);
+
+    // The number of games the where clause selects.
+    std::optional<qint64> count(const QString& whereClause);
+
+    // The game numbers the where clause selects, in the order of the order-by clause. Only the
+    // numbers are read, so a whole library's order costs one sort and a few bytes per game.
+    std::optional<std::vector<qint64>> gameIds(const QString& whereClause, const QString& orderByClause);
+
+    // The first `limit` game numbers in the order of the order-by clause: what a list shows
+    // first, which the engine finds with a partial sort instead of sorting the whole library.
+    std::optional<std::vector<qint64>> firstGameIds(const QString& whereClause, const QString& orderByClause,
+                                                    int limit);
+
+    // The display lines ("Game") of the games given, by game number. A number with no game
+    // (deleted or saved again since it was read) is absent from the result.
+    std::optional<QHash<qint64, QString>> gameLines(std::span<const qint64> ids);
+
+    // Whether a "Games" row has that number.
+    std::optional<bool> exists(qint64 gameId);
+
+    // Removes the "Games" row of gameId; its comment, marker and position-index entries stay,
+    // as every reader of those checks that the game still exists. No error when there is none.
+    bool deleteGame(qint64 gameId);
+
+    // What the games filter offers, in the order shown. Players: "Last,First" (the last name
+    // alone without first names, "<Not Specified>" for the not-specified player), sorted by
+    // last name then first names. Results: every result but row 1, by category then
+    // description. Events: by description. Empty descriptions show as "<Not Specified>";
+    // names sort without regard to letter case.
+    std::optional<std::vector<ReferenceChoice>> playerChoices();
+    std::optional<std::vector<ReferenceChoice>> resultChoices();
+    std::optional<std::vector<ReferenceChoice>> eventChoices();
+
+private:
+    std::optional<std::vector<qint64>> ids(const QString& sql);
+    // The rows of a table of descriptions, an empty one shown as "<Not Specified>": those that
+    // meet `condition` (empty, or " WHERE ..."), by `firstOrder` (empty, or terms followed by
+    // ", ") and then by the description.
+    std::optional<std::vector<ReferenceChoice>> describedChoices(const QString& table, const QString& key,
+                                                                 const QString& description,
+                                                                 const QString& condition,
+                                                                 const QString& firstOrder);
+    std::optional<std::vector<ReferenceChoice>> choices(const QString& sql);
+
+    Database& m_db;
+};
+
+} // namespace cb

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+#include <vector>
+
+namespace cb {
+
+// The keys a games list can be sorted by, each naming columns of qryGamesList.
+enum class SortKey { GameNumber, Black, White, Result, Date, Event, Site };
+
+// One item of a sort specification.
+struct SortItem {
+    SortKey key = SortKey::GameNumber;
+    bool descending = false;
+    friend bool operator==(const SortItem&, const SortItem&) = default;
+};
+
+// A sort specification is one text: items separated and ended by ",", each the key's name,
+// " - " and "Ascending" or "Descending" ("Date - Descending,Game # - Ascending,"). It is what
+// the settings file keeps under [Settings] Sort.
+
+// Every key ascending in the order Game #, Black, White, Result, Date, Event, Site.
+QString defaultSortSpecification();
+
+// "Game #", "Black", "White", "Result", "Date", "Event", "Site".
+QString sortKeyName(SortKey key);
+// The key of a name, without regard to letter case; nothing for an unknown name.
+std::optional<SortKey> sortKeyFromName(const QString& name);
+
+// The items of a specification in order. An item's key is the text before " - " (the whole
+// item when there is none), blanks around it ignored; it is descending when it contains
+// "Descending". Items naming an unknown key, and repeats of a key already given, are left
+// out, so a hand-edited value loses only what cannot be used.
+std::vector<SortItem> parseSortSpecification(const QString& specification);
+
+// The specification text of the items: each as "<key> - Ascending," or "<key> - Descending,".
+QString sortSpecificationText(const std::vector<SortItem>& items);
+
+// The specification a games list works with: the stored value's usable items in the
+// canonical form above, or the default when the value is empty or has no usable item.
+QString usableSortSpecification(const QString& stored);
+
+// The order-by clause of a specification (GenerateSortSQL): " ORDER BY " and one term per
+// usable item, joined by ","; a descending item's term ends in " desc". Names sort without
+// regard to letter case. The clause ends with the game number: the items after Game # are
+// left out, as no two games share a number, and a specification without Game # gets it
+// added, so that the order is total and the same at every read. A specification without
+// usable items gives the clause of the default. Built only from program constants.
+QString orderByClause(const QString& specification);
+
+} // namespace cb

@@ -1,0 +1,118 @@
+#include "gamewriter.h"
+
+#include "database.h"
+#include "gamedocument.h"
+#include "positionindex.h"
+
+namespace cb {
+namespace {
+
+QString fromStd(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+} // namespace
+
+GameWriter::GameWriter(Database& db) : m_db(db) {}
+
+std::optional<SaveFailure> GameWriter::engineFailure() const
+{
+    return SaveFailure{SaveFailure::Kind::Engine, m_db.lastError()};
+}
+
+bool GameWriter::prepare()
+{
+    if (m_game) return true;
+    // The references are found by their texts as the lookups do, but an engine error here must
+    // end the save instead of storing Null, so these are checked statements of their own.
+    auto keyQuery = [this](const char* key, const char* table, const char* field) {
+        return m_db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %1 LIMIT 1")
+                                .arg(Database::quoted(key), Database::quoted(table), Database::quoted(field)));
+    };
+    m_site = keyQuery("SiteID", "Sites", "Site Description");
+    m_event = keyQuery("EventID", "Events", "Event Description");
+    m_result = keyQuery("ResultID", "Results", "Result Description");
+    m_game = m_db.prepare(QStringLiteral(
+        R"(INSERT INTO "Games" ("Source", "Site", "Event", "Date", "Round/Game", "Player1", "Player2", )"
+        R"("Result", "Notes", "Initial Position/Moves") VALUES (0, ?, ?, ?, ?, ?, ?, ?, ?, ?))"));
+    m_comment = m_db.prepare(
+        QStringLiteral(R"(INSERT INTO "Move Comments" ("GameID", "Number", "Comment") VALUES (?, ?, ?))"));
+    m_marker = m_db.prepare(
+        QStringLiteral(R"(INSERT INTO "Move Qualities" ("GameID", "Number", "Quality") VALUES (?, ?, ?))"));
+    if (m_site && m_event && m_result && m_game && m_comment && m_marker) return true;
+    m_game.reset();
+    return false;
+}
+
+std::optional<QVariant> GameWriter::keyOfText(std::optional<QSqlQuery>& query, const std::string& text)
+{
+    if (!m_db.run(*query, {fromStd(text)})) return std::nullopt;
+    QVariant key = query->next() ? query->value(0) : QVariant();
+    query->finish();
+    return key;
+}
+
+bool GameWriter::writeNumbered(QSqlQuery& query, std::int64_t id, int number, const std::string& text)
+{
+    return text.empty() || m_db.run(query, {QVariant::fromValue(id), number, fromStd(text)});
+}
+
+bool GameWriter::removeOld(std::int64_t oldId)
+{
+    if (oldId == -1) return true;
+    for (const char* table : {"Move Comments", "Move Qualities", "Games"}) {
+        if (!m_db.execute(QStringLiteral("DELETE FROM %1 WHERE \"GameID\" = ?").arg(Database::quoted(table)),
+                          {QVariant::fromValue(oldId)}))
+            return false;
+    }
+    return true;
+}
+
+std::optional<SaveFailure> GameWriter::write(const GameDocument& doc, PositionIndex& index, std::int64_t& newId)
+{
+    std::string record;
+    if (const std::optional<std::string> refusal = doc.recordText(record))
+        return SaveFailure{SaveFailure::Kind::Refused, fromStd(*refusal)};
+    if (!prepare()) return engineFailure();
+
+    const GameInformation& info = doc.information();
+    const std::optional<QVariant> site = keyOfText(m_site, info.site);
+    const std::optional<QVariant> event = site ? keyOfText(m_event, info.event) : std::nullopt;
+    const std::optional<QVariant> result = event ? keyOfText(m_result, info.result) : std::nullopt;
+    if (!result) return engineFailure();
+
+    const QVariantList values{*site,
+                              *event,
+                              info.date,
+                              fromStd(info.round),
+                              info.black,
+                              info.white,
+                              *result,
+                              fromStd(info.notes),
+                              QByteArray(record.data(), static_cast<qsizetype>(record.size()))};
+    if (!m_db.run(*m_game, values)) return engineFailure();
+    const std::int64_t id = m_game->lastInsertId().toLongLong();
+    if (id > PositionIndex::MaxGameId) {
+        if (!m_db.execute(QStringLiteral(R"(DELETE FROM "Games" WHERE "GameID" = ?)"), {QVariant::fromValue(id)}))
+            return engineFailure();
+        return SaveFailure{SaveFailure::Kind::Refused,
+                           QStringLiteral("This game cannot be saved: the library has given out all %1 game "
+                                          "numbers that its position index can hold.")
+                               .arg(PositionIndex::MaxGameId)};
+    }
+
+    const GameTree& moves = doc.moves();
+    for (int n = 1; n <= moves.moveCount(); ++n) {
+        const MoveEntry& e = moves.entry(n);
+        if (!writeNumbered(*m_comment, id, n, e.comment) || !writeNumbered(*m_marker, id, n, e.marker))
+            return engineFailure();
+    }
+    if (!removeOld(doc.gameNumber())) return engineFailure();
+
+    index.add(id, doc.codesAfterEntries());
+    newId = id;
+    return std::nullopt;
+}
+
+} // namespace cb

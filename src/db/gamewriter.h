@@ -1,0 +1,45 @@
+#pragma once
+
+#include "savefailure.h"
+
+#include <QSqlQuery>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace cb {
+
+class Database;
+class GameDocument;
+class PositionIndex;
+
+// Writes one game as a new "Games" row with its "Move Comments" and "Move Qualities" rows,
+// gathers its position-index entries into a PositionIndex, and removes the rows of the game's
+// former number. It runs inside a transaction the caller owns and commits; a failure leaves
+// the rolling back to the caller. Statements are prepared once per writer.
+class GameWriter {
+public:
+    // db must outlive the writer.
+    explicit GameWriter(Database& db);
+
+    // Stores doc's game and gathers its index entries into index; gives the new GameID. The
+    // document itself is left alone: the caller takes the number once the transaction is
+    // committed. A refusal (the record cannot hold the game, or the new GameID is beyond what
+    // the index can hold) leaves no row and no gathered entry behind, so a run of saves can go
+    // on; after an engine failure the caller must roll back.
+    std::optional<SaveFailure> write(const GameDocument& doc, PositionIndex& index, std::int64_t& newId);
+
+private:
+    std::optional<SaveFailure> engineFailure() const;
+    bool prepare();
+    std::optional<QVariant> keyOfText(std::optional<QSqlQuery>& query, const std::string& text);
+    bool writeNumbered(QSqlQuery& query, std::int64_t id, int number, const std::string& text);
+    bool removeOld(std::int64_t oldId);
+
+    Database& m_db;
+    std::optional<QSqlQuery> m_site, m_event, m_result;
+    std::optional<QSqlQuery> m_game, m_comment, m_marker;
+};
+
+} // namespace cb

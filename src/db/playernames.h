@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace cb {
+
+class Database;
+
+// The PlayerID of the not-specified player: the "Players" row whose last name is empty (the
+// lowest such key). 0 when the library has none; nothing on an engine error.
+std::optional<int> notSpecifiedPlayerId(Database& db);
+
+// The player name of a "Players" row as captions, lists and files show it: the last name, then
+// "," and the first names when there are any ("Smith,John", "Smith"); "Not Specified" for the
+// row with an empty last name. Empty when no row has that key; nothing on an engine error.
+std::optional<QString> playerName(Database& db, int playerId);
+
+} // namespace cb

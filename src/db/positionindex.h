@@ -1,0 +1,68 @@
+#pragma once
+
+#include "boardtypes.h"
+
+#include <QByteArray>
+#include <QSqlQuery>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace cb {
+
+class Database;
+
+// The writer of the position index, table "Positions": one row per distinct position (its three
+// codes), whose "Games" bytes list the position's occurrences as 4-byte entries in save order:
+// the GameID as an unsigned 24-bit number, least significant byte first, then the entry number
+// after which the position stands. Entries are only ever appended, never removed.
+//
+// Appending to a row rewrites its whole value, and a position early in the game occurs in a
+// large share of all games, so the writer gathers the entries of many games in memory and
+// writes each touched row once per flush, in code order: a popular position's row is rewritten
+// once per flush, not once per game. A single save is a flush of one game.
+class PositionIndex {
+public:
+    // The largest GameID three bytes can hold, and the last entry number one byte can hold;
+    // later entries of a game are not indexed.
+    static constexpr std::int64_t MaxGameId = 0xFFFFFF;
+    static constexpr int MaxEntry = 255;
+
+    // The 4-byte entry of entry number entry (1..MaxEntry) of game gameId (1..MaxGameId).
+    static QByteArray entry(std::int64_t gameId, int entry);
+
+    // db must outlive the writer.
+    explicit PositionIndex(Database& db);
+    ~PositionIndex();
+    PositionIndex(const PositionIndex&) = delete;
+    PositionIndex& operator=(const PositionIndex&) = delete;
+
+    // Gathers the entries of one game: codesAfterEntries[n] is the position after entry n
+    // (index 0, the start position, is not indexed); entries 1 .. MaxEntry are kept. The
+    // caller has checked that gameId is at most MaxGameId.
+    void add(std::int64_t gameId, const std::vector<Codes>& codesAfterEntries);
+
+    // Writes every gathered row, in code order, inside the caller's transaction, and forgets
+    // them. On an engine error the message is returned and the gathered entries are dropped as
+    // well: the caller rolls its transaction back, which takes the rows written so far with it.
+    std::optional<QString> flush();
+    // Forgets the gathered entries without writing them.
+    void clear();
+
+private:
+    struct Pending {
+        Codes codes;
+        std::uint32_t entry; // the four entry bytes, least significant first
+    };
+
+    bool prepare();
+    bool writeRow(const Codes& codes, const QByteArray& entries);
+
+    Database& m_db;
+    std::vector<Pending> m_pending;
+    std::optional<QSqlQuery> m_insert, m_select, m_update;
+};
+
+} // namespace cb

@@ -1,0 +1,337 @@
+#include "referencedata.h"
+
+#include "database.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlQueryModel>
+
+namespace cb {
+namespace {
+
+// What tells the five tables apart. The in-use statement takes the row's key once for every
+// "?"; the duplicate condition takes the first `uniqueFields` hand-over values as texts.
+struct TableInfo {
+    const char* table;
+    const char* key;
+    QStringList fields;
+    const char* view;
+    const char* display;
+    const char* listOrder;
+    const char* inUse;
+    int inUseKeys;
+    const char* uniqueCondition;
+    int uniqueFields;
+};
+
+const TableInfo& info(ReferenceTable table)
+{
+    static const TableInfo events{
+        "Events",
+        "EventID",
+        {"Event Description", "Comments"},
+        "qryEvents",
+        "Event",
+        R"sql(lower(COALESCE("Event Description", '')), "Event Description", "EventID")sql",
+        R"sql(SELECT 1 FROM "Games" WHERE "Event" = ? LIMIT 1)sql",
+        1,
+        R"sql("Event Description" = ?)sql",
+        1};
+    // Moves carry their marker by its characters, so a marker is in use while any move marker
+    // has the characters the row holds now.
+    static const TableInfo markers{"Markers",
+                                   "MarkerID",
+                                   {"Marker Characters", "Marker Description"},
+                                   "qryMarkers",
+                                   "Marker",
+                                   R"sql("MarkerID")sql",
+                                   R"sql(SELECT 1 FROM "Move Qualities" WHERE "Quality" =
+               (SELECT "Marker Characters" FROM "Markers" WHERE "MarkerID" = ?) LIMIT 1)sql",
+                                   1,
+                                   R"sql("Marker Characters" = ?)sql",
+                                   1};
+    static const TableInfo players{
+        "Players",
+        "PlayerID",
+        {"Last Name", "First Name(s)", "Country", "Date of Birth", "Comments", "Photo"},
+        "qryPlayers",
+        "Player",
+        R"sql(lower("Last Name"), lower(COALESCE("First Name(s)", '')), "Last Name", "First Name(s)", "PlayerID")sql",
+        R"sql(SELECT 1 FROM "Games" WHERE "Player1" = ? OR "Player2" = ? LIMIT 1)sql",
+        2,
+        R"sql("Last Name" = ? AND COALESCE("First Name(s)", '') = ?)sql",
+        2};
+    static const TableInfo results{
+        "Results",
+        "ResultID",
+        {"Result Description", "Result Score"},
+        "qryResults",
+        "Result",
+        R"sql("Category", lower(COALESCE("Result Description", '')), "Result Description", "ResultID")sql",
+        R"sql(SELECT 1 FROM "Games" WHERE "Result" = ? LIMIT 1)sql",
+        1,
+        R"sql("Result Description" = ?)sql",
+        1};
+    static const TableInfo sites{
+        "Sites",
+        "SiteID",
+        {"Site Description"},
+        "qrySites",
+        "Site",
+        R"sql(lower(COALESCE("Site Description", '')), "Site Description", "SiteID")sql",
+        R"sql(SELECT 1 FROM "Games" WHERE "Site" = ? LIMIT 1)sql",
+        1,
+        R"sql("Site Description" = ?)sql",
+        1};
+
+    switch (table) {
+    case ReferenceTable::Events:
+        return events;
+    case ReferenceTable::Markers:
+        return markers;
+    case ReferenceTable::Players:
+        return players;
+    case ReferenceTable::Results:
+        return results;
+    case ReferenceTable::Sites:
+        break;
+    }
+    return sites;
+}
+
+QString q(const QString& name)
+{
+    return Database::quoted(name);
+}
+
+QString fieldList(const QStringList& fields)
+{
+    QStringList quoted;
+    for (const QString& f : fields) quoted << q(f);
+    return quoted.join(QStringLiteral(", "));
+}
+
+// "Last,First", or "Last" alone without first names (as playerName() of playernames.h).
+const char* const PlayerNameSql =
+    R"sql(CASE WHEN COALESCE("First Name(s)", '') = '' THEN "Last Name"
+            ELSE "Last Name" || ',' || "First Name(s)" END)sql";
+
+} // namespace
+
+QString ReferenceData::tableName(ReferenceTable table)
+{
+    return QString::fromLatin1(info(table).table);
+}
+
+QString ReferenceData::keyField(ReferenceTable table)
+{
+    return QString::fromLatin1(info(table).key);
+}
+
+const QStringList& ReferenceData::fields(ReferenceTable table)
+{
+    return info(table).fields;
+}
+
+QString ReferenceData::listView(ReferenceTable table)
+{
+    return QString::fromLatin1(info(table).view);
+}
+
+QString ReferenceData::displayColumn(ReferenceTable table)
+{
+    return QString::fromLatin1(info(table).display);
+}
+
+bool ReferenceData::failed()
+{
+    m_error = m_db.lastError();
+    return false;
+}
+
+bool ReferenceData::loadList(ReferenceTable table, QSqlQueryModel& model)
+{
+    const TableInfo& t = info(table);
+    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %4")
+                            .arg(q(t.display), q(t.key), q(t.view), QLatin1String(t.listOrder));
+    std::optional<QSqlQuery> query = m_db.prepare(sql);
+    if (!query) return failed();
+    // The model scrolls back and forth over its rows.
+    query->setForwardOnly(false);
+    if (!m_db.run(*query)) return failed();
+    model.setQuery(std::move(*query));
+    // Reading every row finishes the statement, so the window leaves no read in progress on
+    // the shared connection (which would stop a compact) while it stays open.
+    while (model.canFetchMore()) model.fetchMore();
+    if (model.lastError().isValid()) {
+        m_error = model.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+std::optional<QVariantList> ReferenceData::readRow(ReferenceTable table, qint64 key)
+{
+    const TableInfo& t = info(table);
+    const QString sql =
+        QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?").arg(fieldList(t.fields), q(t.table), q(t.key));
+    std::optional<QSqlQuery> query = m_db.select(sql, {key});
+    if (!query) {
+        failed();
+        return std::nullopt;
+    }
+    QVariantList values;
+    if (query->next())
+        for (int i = 0; i < t.fields.size(); ++i) values << query->value(i);
+    return values;
+}
+
+std::optional<qint64> ReferenceData::addRow(ReferenceTable table, const QVariantList& values)
+{
+    const TableInfo& t = info(table);
+    QStringList fields = t.fields;
+    QVariantList bound = values.mid(0, fields.size());
+    while (bound.size() < fields.size()) bound << QString();
+    if (table == ReferenceTable::Results) {
+        fields << QStringLiteral("Category");
+        bound << 1;
+    }
+    const QString marks = QStringList(QList<QString>(fields.size(), QStringLiteral("?"))).join(", ");
+    const QString sql =
+        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(q(t.table), fieldList(fields), marks);
+    std::optional<qint64> key = m_db.insert(sql, bound);
+    if (!key) failed();
+    return key;
+}
+
+bool ReferenceData::updateRow(ReferenceTable table, qint64 key, const QVariantList& values)
+{
+    const TableInfo& t = info(table);
+    QStringList sets;
+    for (const QString& f : t.fields) sets << q(f) + QStringLiteral(" = ?");
+    QVariantList bound = values.mid(0, t.fields.size());
+    while (bound.size() < t.fields.size()) bound << QString();
+    bound << key;
+    const QString sql =
+        QStringLiteral("UPDATE %1 SET %2 WHERE %3 = ?").arg(q(t.table), sets.join(", "), q(t.key));
+    std::optional<QSqlQuery> query = m_db.select(sql, bound);
+    if (!query) return failed();
+    if (query->numRowsAffected() == 0) {
+        m_error = QStringLiteral("The row no longer exists.");
+        return false;
+    }
+    return true;
+}
+
+bool ReferenceData::deleteRow(ReferenceTable table, qint64 key)
+{
+    const TableInfo& t = info(table);
+    return m_db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(t.table), q(t.key)), {key}) ||
+           failed();
+}
+
+std::optional<bool> ReferenceData::isInUse(ReferenceTable table, qint64 key)
+{
+    const TableInfo& t = info(table);
+    const QVariantList keys(t.inUseKeys, key);
+    std::optional<QVariant> found = m_db.scalar(QString::fromLatin1(t.inUse), keys);
+    if (!found) {
+        failed();
+        return std::nullopt;
+    }
+    return !found->isNull();
+}
+
+std::optional<bool> ReferenceData::isDuplicate(ReferenceTable table, const QVariantList& values,
+                                               qint64 ownKey)
+{
+    const TableInfo& t = info(table);
+    QVariantList bound;
+    for (int i = 0; i < t.uniqueFields; ++i) {
+        const QString text = values.value(i).toString();
+        // A null text would be bound as Null, which equals nothing.
+        bound << (text.isNull() ? QStringLiteral("") : text);
+    }
+    bound << ownKey;
+    const QString sql = QStringLiteral("SELECT 1 FROM %1 WHERE %2 AND %3 <> ? LIMIT 1")
+                            .arg(q(t.table), QLatin1String(t.uniqueCondition), q(t.key));
+    std::optional<QVariant> found = m_db.scalar(sql, bound);
+    if (!found) {
+        failed();
+        return std::nullopt;
+    }
+    return !found->isNull();
+}
+
+std::optional<QStringList> ReferenceData::texts(const QString& sql)
+{
+    std::optional<QSqlQuery> query = m_db.select(sql);
+    if (!query) {
+        failed();
+        return std::nullopt;
+    }
+    QStringList out;
+    while (query->next()) out << query->value(0).toString();
+    return out;
+}
+
+std::optional<std::vector<ReferenceChoice>> ReferenceData::choices(const QString& sql)
+{
+    std::optional<QSqlQuery> query = m_db.select(sql);
+    if (!query) {
+        failed();
+        return std::nullopt;
+    }
+    std::vector<ReferenceChoice> out;
+    while (query->next()) out.push_back({query->value(0).toString(), query->value(1).toLongLong()});
+    return out;
+}
+
+std::optional<QStringList> ReferenceData::eventChoices()
+{
+    return texts(QStringLiteral(R"sql(SELECT "Event Description" FROM "Events" WHERE "Event Description" <> ''
+                                   ORDER BY lower("Event Description"), "Event Description")sql"));
+}
+
+std::optional<QStringList> ReferenceData::siteChoices()
+{
+    return texts(QStringLiteral(R"sql(SELECT COALESCE("Site Description", '') AS "d" FROM "Sites"
+                                   ORDER BY lower("d"), "d")sql"));
+}
+
+std::optional<std::vector<ReferenceChoice>> ReferenceData::playerChoices()
+{
+    return choices(QStringLiteral(R"sql(SELECT %1 AS "Name", "PlayerID" FROM "Players" WHERE "Last Name" <> ''
+                                     ORDER BY lower("Name"), "Name", "PlayerID")sql")
+                       .arg(QLatin1String(PlayerNameSql)));
+}
+
+std::optional<QStringList> ReferenceData::resultChoices()
+{
+    return texts(QStringLiteral(
+        R"sql(SELECT "Result Description" FROM "Results"
+           WHERE "Result Description" <> '' AND "Result Description" <> '*'
+           ORDER BY "Category", lower("Result Description"), "Result Description")sql"));
+}
+
+std::optional<std::vector<ReferenceChoice>> ReferenceData::scoreChoices()
+{
+    return choices(
+        QStringLiteral(R"sql(SELECT "Result", "ResultID" FROM "qryResultsScore" ORDER BY "ResultID")sql"));
+}
+
+std::optional<std::vector<MarkerRow>> ReferenceData::markers()
+{
+    std::optional<QSqlQuery> query = m_db.select(QStringLiteral(
+        R"sql(SELECT "MarkerID", "Marker Characters", "Marker Description" FROM "Markers" ORDER BY "MarkerID")sql"));
+    if (!query) {
+        failed();
+        return std::nullopt;
+    }
+    std::vector<MarkerRow> out;
+    while (query->next())
+        out.push_back({query->value(0).toLongLong(), query->value(1), query->value(2).toString()});
+    return out;
+}
+
+} // namespace cb

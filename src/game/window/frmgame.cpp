@@ -1,0 +1,351 @@
+#include "frmgame.h"
+
+#include "appcontext.h"
+#include "database.h"
+#include "frmannotate.h"
+#include "frmeditboard.h"
+#include "frmgamevariation.h"
+#include "informationslots.h"
+#include "mainmenus.h"
+#include "playernames.h"
+#include "movetextbox.h"
+#include "prompter.h"
+#include "recordbuffer.h"
+#include "sessionflags.h"
+#include "squares.h"
+#include "toolbaricons.h"
+#include "windowhost.h"
+
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMouseEvent>
+
+namespace cb {
+
+frmGame::frmGame(AppContext& context, GameWindowHooks hooks, QWidget* parent)
+    : ChildWindow(context, ChildKind::Game, parent), m_hooks(std::move(hooks)),
+      m_doc(context.prompter, context.flags), m_view(context.pictures, *this)
+{
+    setObjectName(QStringLiteral("frmGame"));
+    setWindowTitle(tr("Game"));
+    setWindowIcon(programIcon());
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Window);
+    setFocusPolicy(Qt::NoFocus);
+
+    m_txtMoves = new MoveTextBox(this);
+    connect(m_txtMoves, &MoveTextBox::moveKey, this,
+            [this](GameDocument::MoveKey key) { m_doc.handleMoveTextKey(key); });
+    connect(m_txtMoves, &MoveTextBox::clickedAt, this,
+            [this](int offset) { m_doc.positionAtOffset(offset); });
+    connect(m_txtMoves, &MoveTextBox::doubleClicked, this, [this] {
+        if (m_hooks.moveTextDoubleClick) m_hooks.moveTextDoubleClick(*this);
+    });
+    connect(&m_view, &BoardView::squarePressed, this, [this] { m_doc.stopReplay(); });
+    connect(&m_view, &BoardView::squareClicked, this, &frmGame::imgBoard_Click);
+    connect(&m_timReplay, &QTimer::timeout, this, [this] { m_doc.replayTick(); });
+
+    context.flags.interactive = true;
+    // The design size of the interior: 4695 x 3375 twips.
+    resize(twipsToPixels(4695), twipsToPixels(3375));
+
+    m_doc.setListener(this);
+    m_doc.setVariationChooser(this);
+    loadFromBuffer();
+    m_doc.ConstructGameRecord();
+    UpdateCaption();
+}
+
+frmGame::~frmGame()
+{
+    m_doc.setListener(nullptr);
+    m_doc.setVariationChooser(nullptr);
+}
+
+std::function<ChildWindow*(AppContext&)> frmGame::factory(GameWindowHooks hooks)
+{
+    return [hooks = std::move(hooks)](AppContext& context) -> ChildWindow* {
+        return new frmGame(context, hooks);
+    };
+}
+
+void frmGame::loadFromBuffer()
+{
+    AppContext& c = context();
+    const QVariant slot0 = c.buffer[0];
+    bool isNumber = false;
+    const int number = slot0.toInt(&isNumber);
+    const QVariant entryMark = c.buffer[1];
+
+    if (c.database.isOpen()) {
+        if (const std::optional<int> notSpecified = notSpecifiedPlayerId(c.database))
+            m_doc.setNotSpecifiedPlayer(*notSpecified);
+    }
+    if (!isNumber || number == -1 || !m_hooks.load) return;
+    if (const auto error = m_hooks.load(*this, number, entryMark)) c.prompter.error(error->toStdString());
+}
+
+// --- Layout and drawing ---------------------------------------------------------------------
+
+QWidget* frmGame::outerWindow()
+{
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) return sub;
+    return window();
+}
+
+void frmGame::Form_Resize()
+{
+    QWidget* outer = outerWindow();
+    if (outer->isMinimized()) return;
+
+    // A window narrower or lower than the minimum snaps back; that resize lays it out.
+    const QSize frame = outer->frameGeometry().size();
+    const QSize decoration = frame - outer->size();
+    const int snap = twipsToPixels(SnapTwips);
+    QSize wanted = frame;
+    if (frame.width() * TwipsPerPixel < MinimumTwips) wanted.setWidth(snap);
+    if (frame.height() * TwipsPerPixel < MinimumTwips) wanted.setHeight(snap);
+    if (wanted != frame) {
+        outer->resize(wanted - decoration);
+        return;
+    }
+
+    const BoardView::Layout layout = BoardView::layoutFor(size());
+    m_view.place(layout.squareSize);
+    m_txtMoves->setGeometry(layout.beside);
+    HideCursor();
+}
+
+void frmGame::resizeEvent(QResizeEvent* event)
+{
+    ChildWindow::resizeEvent(event);
+    Form_Resize();
+}
+
+void frmGame::showEvent(QShowEvent* event)
+{
+    ChildWindow::showEvent(event);
+    Form_Resize();
+}
+
+BoardLook frmGame::look() const
+{
+    return {m_doc.rotated(), m_doc.notationMode(), m_doc.showNotation()};
+}
+
+void frmGame::DrawSquare(int viewIndex, PieceCode code)
+{
+    m_view.DrawSquare(viewIndex, code, QString::fromStdString(m_doc.squareLabel(viewIndex)));
+}
+
+void frmGame::RedrawAll()
+{
+    m_view.RedrawAll(m_doc.board(), look());
+    showSelection();
+}
+
+void frmGame::RedrawChanged()
+{
+    m_view.RedrawChanged(m_doc.board(), look());
+    showSelection();
+}
+
+void frmGame::showSelection()
+{
+    const int selected = m_doc.selectedSquare();
+    m_view.setSelectedView(selected == GameDocument::NoSquare ? -1 : viewToBoard(selected, m_doc.rotated()));
+}
+
+void frmGame::UpdateCaption()
+{
+    setWindowTitle(QString::fromStdString(m_doc.captionText()));
+}
+
+void frmGame::HideCursor()
+{
+    if (!isVisible()) return;
+    // Inside the main window only the active child takes the focus: laying out the others
+    // (tiling, cascading) must not activate them one after another.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) {
+        if (sub->mdiArea() && sub->mdiArea()->activeSubWindow() != sub) return;
+    }
+    m_txtMoves->setFocus(Qt::OtherFocusReason);
+}
+
+// --- Input ----------------------------------------------------------------------------------
+
+void frmGame::imgBoard_Click(int viewIndex)
+{
+    m_doc.imgBoard_Click(viewIndex);
+    showSelection();
+}
+
+void frmGame::mousePressEvent(QMouseEvent* event)
+{
+    m_doc.stopReplay();
+    ChildWindow::mousePressEvent(event);
+}
+
+void frmGame::setStatus(const QString& status)
+{
+    if (WindowHost* host = context().host) host->SetStatus(status);
+}
+
+void frmGame::ProcessMenuSelection()
+{
+    const int selection = context().buffer.menuSelection();
+    switch (selection) {
+    case Information:
+        showInformation();
+        break;
+    case Save:
+        if (m_doc.isModified() && m_hooks.save) m_hooks.save(*this);
+        break;
+    case Export:
+        if (m_hooks.exportGame) m_hooks.exportGame(*this);
+        break;
+    case ColourMonochrome:
+        m_view.setMonochrome(!m_view.monochrome());
+        RedrawAll();
+        break;
+    case EditBoard:
+        editBoard();
+        break;
+    case Annotate:
+        annotate();
+        break;
+    case FindPosition:
+    case FindRunUp:
+    case FindMask:
+    case FindSimilar:
+    case FromThisPosition:
+    case ToThisPosition:
+        setStatus(tr("Searching..."));
+        if (m_hooks.find) m_hooks.find(*this, selection);
+        break;
+    default:
+        // Rotate, the move commands, Promote and the notations; any other code does nothing.
+        m_doc.runMenuCommand(selection);
+        break;
+    }
+    setStatus(tr("Ready"));
+}
+
+// --- Dialogs ----------------------------------------------------------------------------------
+
+void frmGame::showInformation()
+{
+    if (!m_hooks.informationDialog) return;
+    fillInformationSlots(context().buffer, m_doc);
+    m_hooks.informationDialog(*this);
+    if (!context().buffer.cancelled) applyInformationSlots(context(), m_doc);
+}
+
+void frmGame::editBoard()
+{
+    RecordBuffer& buffer = context().buffer;
+    buffer[0] = QString::fromStdString(boardDigitString(m_doc.board()));
+    buffer[1] = m_doc.sideToMove();
+    buffer[2] = m_doc.rotated();
+    buffer[3] = static_cast<int>(m_doc.notationMode());
+    buffer[4] = m_doc.showNotation();
+    buffer[5] = m_view.monochrome();
+    {
+        frmEditBoard editor(context(), this);
+        editor.exec();
+    }
+    const QString digits = buffer[0].toString();
+    if (digits.isEmpty()) return;
+    const std::optional<Board> board = boardFromDigitString(digits.toStdString());
+    std::optional<std::string> error;
+    if (!board)
+        error = "The edited board could not be read.";
+    else
+        error = m_doc.setStartPosition(*board, buffer[1].toInt());
+    if (error) context().prompter.error(*error);
+}
+
+void frmGame::annotate()
+{
+    const int current = m_doc.currentEntry();
+    if (current == 0) return;
+    RecordBuffer& buffer = context().buffer;
+    const MoveEntry& entry = m_doc.moves().entry(current);
+    buffer[1] = QString::fromStdString(entry.marker);
+    buffer[2] = QString::fromStdString(entry.comment);
+    {
+        frmAnnotate dialog(context(), this);
+        dialog.exec();
+    }
+    if (buffer.cancelled) return;
+    m_doc.applyAnnotation(buffer[1].toString().toStdString(), buffer[2].toString().toStdString());
+}
+
+int frmGame::chooseVariation(const std::vector<std::string>& choices)
+{
+    RecordBuffer& buffer = context().buffer;
+    QString lines;
+    for (const std::string& choice : choices) lines += QString::fromStdString(choice) + QLatin1Char('\r');
+    buffer[1] = lines;
+    {
+        frmGameVariation chooser(context(), this);
+        chooser.exec();
+    }
+    return buffer[2].toInt();
+}
+
+// --- Closing ----------------------------------------------------------------------------------
+
+bool frmGame::queryClose()
+{
+    AppContext& c = context();
+    if (m_doc.isModified() && c.flags.interactive) {
+        // In front of the other child windows, so the user sees which game is meant.
+        if (c.host) c.host->activateChild(*this);
+        if (c.prompter.confirm("Save game changes?") && m_hooks.save && !m_hooks.save(*this)) return false;
+    }
+    m_doc.stopReplay();
+    return true;
+}
+
+// --- What the document reports --------------------------------------------------------------
+
+void frmGame::squaresChanged()
+{
+    RedrawChanged();
+}
+
+void frmGame::allSquaresChanged()
+{
+    RedrawAll();
+}
+
+void frmGame::moveTextChanged()
+{
+    m_txtMoves->setMoveText(m_doc.moveText());
+}
+
+void frmGame::highlightChanged()
+{
+    m_txtMoves->highlightBytes(m_doc.highlight());
+}
+
+void frmGame::captionChanged()
+{
+    UpdateCaption();
+}
+
+void frmGame::hideCaret()
+{
+    HideCursor();
+}
+
+void frmGame::replayStateChanged(bool running)
+{
+    if (running)
+        m_timReplay.start(ReplayInterval);
+    else
+        m_timReplay.stop();
+}
+
+} // namespace cb

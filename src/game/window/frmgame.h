@@ -1,0 +1,121 @@
+#pragma once
+
+#include "boardview.h"
+#include "childwindow.h"
+#include "gamedocument.h"
+#include "gamelistener.h"
+#include "gamewindowhooks.h"
+#include "variationchooser.h"
+
+#include <QTimer>
+
+#include <functional>
+
+namespace cb {
+
+class MoveTextBox;
+
+// The game window: one game shown on a board of square pictures with the move text beside
+// or below it. Every change to the game is an operation of its GameDocument; the window draws
+// the document, turns clicks and keys into its operations and hands values to its dialogs
+// (information, board editor, annotation, variation chooser) through the record buffer.
+//
+// Opening reads the game number from slot 0 of the record buffer: -1 (or nothing) for a new
+// game, otherwise a stored game that the load hook reads, at the entry mark in slot 1.
+class frmGame : public ChildWindow, private GameListener, private VariationChooser {
+    Q_OBJECT
+
+public:
+    static constexpr int HelpTopic = 108;
+    static constexpr int ReplayInterval = 1000; // milliseconds per move
+    // The smallest outer size; a smaller window snaps back to SnapTwips.
+    static constexpr int MinimumTwips = 2000;
+    static constexpr int SnapTwips = 2200;
+
+    // Selections of ProcessMenuSelection handled by the window itself (the document's own
+    // are in gamecommand).
+    enum Selection {
+        Information = 0,
+        Save = 1,
+        Export = 2,
+        ColourMonochrome = 102,
+        EditBoard = 103,
+        Annotate = 129,
+        FindPosition = 140,
+        FindRunUp = 141,
+        FindMask = 142,
+        FindSimilar = 143,
+        FromThisPosition = 145,
+        ToThisPosition = 146,
+    };
+
+    // context is not owned and must outlive the window.
+    explicit frmGame(AppContext& context, GameWindowHooks hooks = {}, QWidget* parent = nullptr);
+    ~frmGame() override;
+
+    // The factory the main window registers for ChildKind::Game.
+    static std::function<ChildWindow*(AppContext&)> factory(GameWindowHooks hooks);
+
+    GameDocument& document() { return m_doc; }
+    const GameDocument& document() const { return m_doc; }
+
+    void ProcessMenuSelection() override;
+    // Gives the focus to the move text, whose caret is never shown; only while the window is
+    // visible and, inside the main window, the active child.
+    void HideCursor() override;
+    // A modified game asks "Save game changes?" while the session is interactive; Yes saves,
+    // and a save that fails keeps the window open.
+    bool queryClose() override;
+
+    void UpdateCaption();
+    // Lays the window out for its size (also on every resize).
+    void Form_Resize();
+    void DrawSquare(int viewIndex, PieceCode code);
+    void RedrawAll();
+    void RedrawChanged();
+    // A click on the square with that view index.
+    void imgBoard_Click(int viewIndex);
+
+    // The game information dialog, the board editor and the annotation dialog, each with its
+    // hand-over through the record buffer.
+    void showInformation();
+    void editBoard();
+    void annotate();
+
+    bool monochrome() const { return m_view.monochrome(); }
+    int squareSize() const { return m_view.squareSize(); }
+    BoardView& boardView() { return m_view; }
+    MoveTextBox& moveTextBox() { return *m_txtMoves; }
+    const QTimer& replayTimer() const { return m_timReplay; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+
+private:
+    // GameListener
+    void squaresChanged() override;
+    void allSquaresChanged() override;
+    void moveTextChanged() override;
+    void highlightChanged() override;
+    void captionChanged() override;
+    void hideCaret() override;
+    void replayStateChanged(bool running) override;
+    // VariationChooser: the modal "Select Variation" dialog.
+    int chooseVariation(const std::vector<std::string>& choices) override;
+
+    BoardLook look() const;
+    void setStatus(const QString& text);
+    void showSelection();
+    QWidget* outerWindow();
+    void loadFromBuffer();
+
+    GameWindowHooks m_hooks;
+    GameDocument m_doc;
+    BoardView m_view;
+    MoveTextBox* m_txtMoves = nullptr;
+    QTimer m_timReplay;
+};
+
+} // namespace cb

@@ -1,0 +1,286 @@
+#include "frmgameslist.h"
+
+#include "appcontext.h"
+#include "busycursor.h"
+#include "centreform.h"
+#include "database.h"
+#include "frmgamesfilter.h"
+#include "frmgamessort.h"
+#include "gameslistmodel.h"
+#include "gamesquery.h"
+#include "gamessort.h"
+#include "mainmenus.h"
+#include "modaldialog.h"
+#include "prompter.h"
+#include "recordbuffer.h"
+#include "settingsfile.h"
+#include "windowhost.h"
+
+#include <QKeyEvent>
+#include <QListView>
+#include <QMenu>
+#include <QStyledItemDelegate>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace cb {
+namespace {
+
+const QString SettingsSection = QStringLiteral("Settings");
+const QString SortSetting = QStringLiteral("Sort");
+
+std::string text(const QString& s)
+{
+    return s.toStdString();
+}
+
+// A list view with uniform item sizes measures one sample row, the last one, which in a games
+// list lies beyond the first page and would have the whole order read before anything is
+// drawn. The lines are alike in height, so the first row is measured instead.
+class FirstRowSizeDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        return QStyledItemDelegate::sizeHint(option, index.siblingAtRow(0));
+    }
+};
+
+} // namespace
+
+frmGamesList::frmGamesList(AppContext& context, QWidget* parent)
+    : ChildWindow(context, ChildKind::GamesList, parent)
+{
+    setObjectName(QStringLiteral("frmGamesList"));
+    setWindowTitle(QStringLiteral("Games List"));
+
+    const QString hits = context.buffer[0].toString().trimmed();
+    if (!hits.isEmpty()) m_hitList = parseKeyList(hits);
+    m_plyList = context.buffer[1].toString();
+    m_where = hitListWhereClause(m_hitList);
+    m_sortSpecification =
+        usableSortSpecification(context.settings.ReadSetting(SettingsSection, SortSetting, QString()));
+    GenerateSortSQL();
+
+    m_model = new GamesListModel(context.database, this);
+    m_lstGames = new QListView(this);
+    m_lstGames->setObjectName(QStringLiteral("DBlstGames"));
+    m_lstGames->setUniformItemSizes(true);
+    m_lstGames->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_lstGames->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_lstGames->setModel(m_model);
+    m_lstGames->setItemDelegate(new FirstRowSizeDelegate(m_lstGames));
+    m_lstGames->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_lstGames->installEventFilter(this);
+    m_lstGames->viewport()->installEventFilter(this);
+
+    auto* layout = new QVBoxLayout(this);
+    const int margin = twipsToPixels(MarginTwips);
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->addWidget(m_lstGames);
+    resize(640, 400);
+
+    m_mnuPopup = new QMenu(this);
+    m_mnuPopup->setObjectName(QStringLiteral("mnuGamesList"));
+    for (const MenuItem& item : menuTitle(MenuKind::GamesList).items) {
+        if (!item.command) continue;
+        const int code = item.command->code;
+        connect(m_mnuPopup->addAction(item.caption), &QAction::triggered, this, [this, code] {
+            this->context().buffer.setMenuSelection(code);
+            ProcessMenuSelection();
+        });
+    }
+    connect(m_lstGames, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { m_mnuPopup->popup(m_lstGames->viewport()->mapToGlobal(pos)); });
+    connect(m_lstGames, &QAbstractItemView::doubleClicked, this, [this] { openSelectedGame(); });
+
+    RefreshData();
+}
+
+void frmGamesList::ProcessMenuSelection()
+{
+    switch (context().buffer.menuSelection()) {
+    case 0:
+        Filter();
+        break;
+    case 1:
+        Sort();
+        break;
+    case 2:
+        Delete();
+        break;
+    case 3:
+        RefreshData();
+        break;
+    default:
+        break;
+    }
+}
+
+QString frmGamesList::sql() const
+{
+    return QStringLiteral("SELECT * FROM \"qryGamesList\"") + m_where + m_orderBy;
+}
+
+bool frmGamesList::RefreshData()
+{
+    BusyCursor busy;
+    setStatus(QStringLiteral("Refreshing games list..."));
+    if (!m_model->reload(m_where, m_orderBy)) {
+        setStatus(QStringLiteral("Ready"));
+        busy.restore();
+        context().prompter.error(text(context().database.lastError()));
+        return false;
+    }
+    setWindowTitle((m_hitList ? QStringLiteral("Pre-Filtered ") : QString()) +
+                   QStringLiteral("Games List - ") + QString::number(m_model->rowCount()) +
+                   QStringLiteral(" games"));
+    setStatus(QStringLiteral("Ready"));
+    m_orderAfterPaint = !m_model->isOrderLoaded();
+    return true;
+}
+
+void frmGamesList::loadWholeOrder()
+{
+    if (m_model->isOrderLoaded()) return;
+    BusyCursor busy;
+    if (m_model->loadOrder()) return;
+    busy.restore();
+    context().prompter.error(text(context().database.lastError()));
+}
+
+void frmGamesList::Filter()
+{
+    frmGamesFilter dialog(context().database, context().prompter, m_filter,
+                          context().host ? context().host->mainWidget() : this);
+    if (runDialog(dialog)) applyFilter(dialog.filter());
+}
+
+void frmGamesList::applyFilter(const GamesFilter& filter)
+{
+    m_filter = filter;
+    m_where = filterWhereClause(m_hitList, m_filter);
+    RefreshData();
+}
+
+void frmGamesList::Sort()
+{
+    frmGamesSort dialog(m_sortSpecification, context().host ? context().host->mainWidget() : this);
+    if (runDialog(dialog)) applySort(dialog.specification());
+}
+
+void frmGamesList::applySort(const QString& specification)
+{
+    m_sortSpecification = usableSortSpecification(specification);
+    context().settings.WriteSetting(SettingsSection, SortSetting, m_sortSpecification);
+    GenerateSortSQL();
+    RefreshData();
+}
+
+void frmGamesList::GenerateSortSQL()
+{
+    m_orderBy = cb::orderByClause(m_sortSpecification);
+}
+
+void frmGamesList::Delete()
+{
+    const std::optional<int> row = selectedExistingRow();
+    if (!row) return;
+    const qint64 gameId = m_model->gameId(*row);
+    AppContext& c = context();
+    if (!c.prompter.confirm(text(QStringLiteral("Are you sure you want to delete ") +
+                                 m_model->gameText(*row) + QLatin1Char('?'))))
+        return;
+    if (!GamesQuery(c.database).deleteGame(gameId)) {
+        c.prompter.error(text(c.database.lastError()));
+        return;
+    }
+    if (RefreshData() && m_model->rowCount() > 0)
+        m_lstGames->setCurrentIndex(m_model->index(std::min(*row, m_model->rowCount() - 1)));
+}
+
+void frmGamesList::openSelectedGame()
+{
+    const std::optional<int> row = selectedExistingRow();
+    if (!row) return;
+    const qint64 gameId = m_model->gameId(*row);
+    AppContext& c = context();
+    c.buffer[0] = gameId;
+    c.buffer[1] = entryMark(gameId);
+    if (c.host) c.host->openChild(ChildKind::Game);
+}
+
+bool frmGamesList::eventFilter(QObject* watched, QEvent* event)
+{
+    // The first page is drawn at once; the rest of the order is read right after, so that
+    // scrolling finds it there.
+    if (watched == m_lstGames->viewport() && event->type() == QEvent::Paint && m_orderAfterPaint) {
+        m_orderAfterPaint = false;
+        QTimer::singleShot(0, this, &frmGamesList::loadWholeOrder);
+    }
+    if (watched == m_lstGames && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Delete:
+            Delete();
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            openSelectedGame();
+            return true;
+        default:
+            break;
+        }
+    }
+    return ChildWindow::eventFilter(watched, event);
+}
+
+std::optional<int> frmGamesList::selectedExistingRow()
+{
+    const QModelIndexList rows = m_lstGames->selectionModel()->selectedRows();
+    if (rows.isEmpty() || !gameStillExists(m_model->gameId(rows.first().row()))) return std::nullopt;
+    return rows.first().row();
+}
+
+bool frmGamesList::gameStillExists(qint64 gameId)
+{
+    AppContext& c = context();
+    const std::optional<bool> found = GamesQuery(c.database).exists(gameId);
+    if (!found) {
+        c.prompter.error(text(c.database.lastError()));
+        return false;
+    }
+    if (*found) return true;
+    const Message question{"Error!", MessageIcon::Question,
+                           "That game number no longer exists. It may have been modified or deleted. "
+                           "Shall I refresh this list?",
+                           MessageButtons::YesNo};
+    if (c.prompter.show(question) == Answer::Yes) RefreshData();
+    return false;
+}
+
+QString frmGamesList::entryMark(qint64 gameId) const
+{
+    const QString mark = QLatin1Char('|') + QString::number(gameId) + QLatin1Char('/');
+    const qsizetype at = m_plyList.indexOf(mark);
+    if (at < 0 || at + mark.size() >= m_plyList.size()) return QString();
+    return m_plyList.mid(at + mark.size(), 1);
+}
+
+bool frmGamesList::runDialog(QDialog& dialog)
+{
+    CentreForm(dialog, context().host ? context().host->mainWidget() : nullptr);
+    RecordBuffer& buffer = context().buffer;
+    buffer.cancelled = false;
+    showModal(dialog);
+    const bool accepted = dialog.result() == QDialog::Accepted;
+    buffer.cancelled = !accepted;
+    return accepted;
+}
+
+void frmGamesList::setStatus(const QString& status)
+{
+    if (context().host) context().host->SetStatus(status);
+}
+
+} // namespace cb

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "childwindow.h"
+#include "gamesfilter.h"
+
+#include <QString>
+
+#include <optional>
+
+class QDialog;
+class QListView;
+class QMenu;
+
+namespace cb {
+
+class GamesListModel;
+
+// A games list: a child window with one line per stored game from qryGamesList, narrowed by a
+// filter and ordered by a sort. It is opened full from File > "Games &List", or by a search
+// with the games it found (a hit list) and the entry at which each game shows the position (a
+// ply list). From it the user opens a game, deletes one, and reaches the filter, the sort and a
+// refresh (Games List menu, toolbar, right mouse button; Delete deletes, a double click or
+// Enter opens).
+//
+// The statement behind it is always SELECT * FROM qryGamesList, its where clause and its
+// order-by clause; both clauses are built from numbers and program constants only.
+class frmGamesList : public ChildWindow {
+    Q_OBJECT
+
+public:
+    static constexpr int HelpTopic = 107;
+    // The list keeps this margin to every side of the window.
+    static constexpr int MarginTwips = 120;
+
+    // Takes the hit list from slot 0 and the ply list from slot 1 of the record buffer (empty
+    // texts for a full list), the sort specification from [Settings] Sort (the default when it
+    // is empty or has no usable item), and refreshes. context must outlive the window.
+    explicit frmGamesList(AppContext& context, QWidget* parent = nullptr);
+
+    // The menu selection code in slot 1 of the record buffer: 0 Filter, 1 Sort, 2 Delete,
+    // 3 RefreshData; any other code does nothing.
+    void ProcessMenuSelection() override;
+
+    // Reads the list again with the current clauses, with the busy pointer and the status line
+    // telling "Refreshing games list..." until "Ready". The caption then reads "Games List - N
+    // games", after "Pre-Filtered " for a list opened with a hit list. An engine failure shows
+    // its message under "Error!" and returns false; the list is then empty.
+    bool RefreshData();
+    // The filter dialog; an accepted one gives the list its filter (applyFilter).
+    void Filter();
+    // The sort dialog; an accepted one gives the list its sort (applySort).
+    void Sort();
+    // The order-by clause from the sort specification.
+    void GenerateSortSQL();
+    // Deletes the selected game after "Are you sure you want to delete <line>?" is answered
+    // Yes, and refreshes; the line at the same place is selected afterwards. Nothing happens
+    // without a selected line; a game that no longer exists gets the refresh question.
+    void Delete();
+    // Opens the selected game in a new game window (slot 0 the game number, slot 1 the entry
+    // character of the ply list or an empty text). Nothing happens without a selected line;
+    // a game that no longer exists gets the refresh question instead.
+    void openSelectedGame();
+
+    // What an accepted filter dialog does: rebuilds the where clause and refreshes.
+    void applyFilter(const GamesFilter& filter);
+    // What an accepted sort dialog does: writes the specification to [Settings] Sort,
+    // rebuilds the order-by clause and refreshes.
+    void applySort(const QString& specification);
+
+    const HitList& hitList() const { return m_hitList; }
+    const QString& plyList() const { return m_plyList; }
+    const GamesFilter& filter() const { return m_filter; }
+    const QString& whereClause() const { return m_where; }
+    const QString& sortSpecification() const { return m_sortSpecification; }
+    const QString& orderByClause() const { return m_orderBy; }
+    // SELECT * FROM "qryGamesList", the where clause and the order-by clause.
+    QString sql() const;
+
+    QListView* gamesView() const { return m_lstGames; }
+    GamesListModel* model() const { return m_model; }
+    // The right-button menu: "&Filter...", "&Sort...", "&Delete Game", "&Refresh".
+    QMenu* popupMenu() const { return m_mnuPopup; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The selected row; nothing without a selected line, or when its game no longer exists
+    // (after the refresh question).
+    std::optional<int> selectedExistingRow();
+    // True when the game exists; otherwise asks whether to refresh (and does on Yes).
+    bool gameStillExists(qint64 gameId);
+    // The entry character of the ply list for the game; empty when there is none.
+    QString entryMark(qint64 gameId) const;
+    bool runDialog(QDialog& dialog);
+    void loadWholeOrder();
+    void setStatus(const QString& text);
+
+    HitList m_hitList;
+    QString m_plyList;
+    GamesFilter m_filter;
+    QString m_where;
+    QString m_sortSpecification;
+    QString m_orderBy;
+    GamesListModel* m_model = nullptr;
+    QListView* m_lstGames = nullptr;
+    QMenu* m_mnuPopup = nullptr;
+    bool m_orderAfterPaint = false;
+};
+
+} // namespace cb

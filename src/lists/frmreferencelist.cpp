@@ -1,0 +1,248 @@
+#include "frmreferencelist.h"
+
+#include "appcontext.h"
+#include "frmreferenceeditor.h"
+#include "modaldialog.h"
+#include "prompter.h"
+#include "recordbuffer.h"
+#include "referencekinds.h"
+#include "windowhost.h"
+
+#include <QFontDatabase>
+#include <QKeyEvent>
+#include <QListView>
+#include <QSqlQueryModel>
+#include <QSqlRecord>
+
+#include <algorithm>
+
+namespace cb {
+namespace {
+
+constexpr int MarginPixels = 8; // 120 twips
+
+// The values an editor handed back, slots 1 to fieldCount.
+QVariantList handedValues(const RecordBuffer& buffer, ReferenceTable table)
+{
+    QVariantList values;
+    const int count = static_cast<int>(ReferenceData::fields(table).size());
+    for (int i = 1; i <= count && i < RecordBuffer::SlotCount; ++i) values << buffer[i];
+    return values;
+}
+
+void tellEngineError(AppContext& context, const ReferenceData& data)
+{
+    context.prompter.error(data.lastError().toStdString());
+}
+
+} // namespace
+
+frmReferenceList::frmReferenceList(AppContext& context, ReferenceTable table, QWidget* parent)
+    : ChildWindow(context, referenceKind(table).child, parent), m_table(table), m_kind(referenceKind(table)),
+      m_data(context.database)
+{
+    setObjectName(QLatin1String(m_kind.windowName));
+    setWindowTitle(QLatin1String(m_kind.caption));
+
+    m_model = new QSqlQueryModel(this);
+    m_model->setObjectName(QLatin1String(m_kind.sourceName));
+    m_list = new QListView(this);
+    m_list->setObjectName(QLatin1String(m_kind.listName));
+    m_list->setModel(m_model);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setUniformItemSizes(true);
+    m_list->installEventFilter(this);
+    connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
+        if (index.isValid()) editSelected();
+    });
+    if (m_table == ReferenceTable::Markers) {
+        // The marker lines start with the characters in a field of two.
+        m_list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    }
+
+    resize(300, 360);
+    refresh();
+    selectRow(0);
+}
+
+std::function<ChildWindow*(AppContext&)> frmReferenceList::factory(ReferenceTable table)
+{
+    return [table](AppContext& context) -> ChildWindow* { return new frmReferenceList(context, table); };
+}
+
+void frmReferenceList::ProcessMenuSelection()
+{
+    switch (context().buffer.menuSelection()) {
+    case EditCommand:
+        editSelected();
+        break;
+    case AddCommand:
+        addRow();
+        break;
+    case DeleteCommand:
+        deleteSelected();
+        break;
+    default:
+        break;
+    }
+}
+
+QWidget* frmReferenceList::dialogParent()
+{
+    WindowHost* host = context().host;
+    return host && host->mainWidget() ? host->mainWidget() : this;
+}
+
+void frmReferenceList::editSelected()
+{
+    const std::optional<qint64> selected = selectedKey();
+    if (!selected) return;
+    // The key stays here: the list may be read again while the editor is open, and the row
+    // written must be the row the editor showed.
+    const qint64 key = *selected;
+    AppContext& ctx = context();
+    if (m_table == ReferenceTable::Results && ReferenceData::isFixedResult(key)) {
+        ctx.prompter.error("You cannot edit any of the three fundamental results, 1-0, 1/2-1/2, 0-1.");
+        return;
+    }
+
+    ctx.buffer[1] = key;
+    {
+        std::unique_ptr<frmReferenceEditor> editor = frmReferenceEditor::create(ctx, m_table, dialogParent());
+        showModal(*editor);
+    }
+    if (ctx.buffer.cancelled) return;
+    if (!m_data.updateRow(m_table, key, handedValues(ctx.buffer, m_table))) tellEngineError(ctx, m_data);
+    refresh();
+    selectKey(key);
+}
+
+std::optional<qint64> frmReferenceList::runAddition(AppContext& context, ReferenceTable table,
+                                                    QWidget* parent)
+{
+    RecordBuffer& buffer = context.buffer;
+    buffer[1] = -1;
+    {
+        std::unique_ptr<frmReferenceEditor> editor = frmReferenceEditor::create(context, table, parent);
+        showModal(*editor);
+    }
+    if (buffer.cancelled) return std::nullopt;
+
+    ReferenceData data(context.database);
+    const std::optional<qint64> key = data.addRow(table, handedValues(buffer, table));
+    if (!key) {
+        tellEngineError(context, data);
+        return std::nullopt;
+    }
+    if (table == ReferenceTable::Players) buffer[9] = *key;
+    return key;
+}
+
+void frmReferenceList::addRow()
+{
+    const std::optional<qint64> key = runAddition(context(), m_table, dialogParent());
+    refresh();
+    if (!key || !selectKey(*key)) selectRow(0);
+}
+
+void frmReferenceList::deleteSelected()
+{
+    const std::optional<qint64> selected = selectedKey();
+    if (!selected) return;
+    const qint64 key = *selected;
+    const int row = selectedRow();
+    AppContext& ctx = context();
+
+    const std::optional<bool> inUse = m_data.isInUse(m_table, key);
+    if (!inUse) {
+        tellEngineError(ctx, m_data);
+        return;
+    }
+    if (*inUse) {
+        ctx.prompter.error(m_kind.inUseMessage);
+        return;
+    }
+    if (m_table == ReferenceTable::Results && ReferenceData::isFixedResult(key)) {
+        ctx.prompter.error("You cannot delete any of the three fundamental results, 1-0, 1/2-1/2, 0-1.");
+        return;
+    }
+    if (!ctx.prompter.confirm(m_kind.confirmation)) return;
+
+    if (!m_data.deleteRow(m_table, key)) tellEngineError(ctx, m_data);
+    refresh();
+    selectRow(row);
+}
+
+void frmReferenceList::refresh()
+{
+    if (!m_data.loadList(m_table, *m_model)) tellEngineError(context(), m_data);
+}
+
+int frmReferenceList::selectedRow() const
+{
+    const QModelIndexList rows = m_list->selectionModel()->selectedIndexes();
+    return rows.isEmpty() ? -1 : rows.first().row();
+}
+
+qint64 frmReferenceList::keyAt(int row) const
+{
+    return m_model->record(row).value(1).toLongLong();
+}
+
+std::optional<qint64> frmReferenceList::selectedKey() const
+{
+    const int row = selectedRow();
+    if (row < 0) return std::nullopt;
+    return keyAt(row);
+}
+
+bool frmReferenceList::selectKey(qint64 key)
+{
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        if (keyAt(row) == key) {
+            selectRow(row);
+            return true;
+        }
+    }
+    return false;
+}
+
+void frmReferenceList::selectRow(int row)
+{
+    row = std::min(row, m_model->rowCount() - 1);
+    if (row < 0) return;
+    const QModelIndex index = m_model->index(row, m_list->modelColumn());
+    m_list->setCurrentIndex(index);
+    m_list->scrollTo(index);
+}
+
+void frmReferenceList::layOut()
+{
+    m_list->setGeometry(MarginPixels, MarginPixels, std::max(0, width() - 2 * MarginPixels),
+                        std::max(0, height() - 2 * MarginPixels));
+}
+
+void frmReferenceList::resizeEvent(QResizeEvent* event)
+{
+    ChildWindow::resizeEvent(event);
+    layOut();
+}
+
+bool frmReferenceList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_Delete) {
+            deleteSelected();
+            return true;
+        }
+        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+            editSelected();
+            return true;
+        }
+    }
+    return ChildWindow::eventFilter(watched, event);
+}
+
+} // namespace cb

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "childwindow.h"
+#include "referencedata.h"
+
+#include <functional>
+#include <optional>
+
+class QListView;
+class QPushButton;
+class QSqlQueryModel;
+
+namespace cb {
+
+struct ReferenceKind;
+
+// A reference list window (frmEvents, frmMarkers, frmPlayers, frmResults, frmSites): the rows
+// of one reference table from its stored query, in a list that fills the window with a margin
+// of 8 pixels (120 twips). It opens with its first row selected. Its menu commands, also
+// reached from the toolbar, edit, add and delete rows through the table's record editor; a
+// double click or Return runs Edit, the Delete key runs Delete.
+//
+// Edit and Delete do nothing without a selected row. The results 1 to 4 (the not-given result
+// and the three fundamental ones) can be neither edited nor deleted; a row used in one or more
+// games is never deleted (that check comes first); a delete is confirmed first.
+class frmReferenceList : public ChildWindow {
+    Q_OBJECT
+
+public:
+    static constexpr int HelpTopic = 103;
+    // The menu selection codes of the window's menu.
+    static constexpr int EditCommand = 0;
+    static constexpr int AddCommand = 1;
+    static constexpr int DeleteCommand = 2;
+
+    // context is not owned and must outlive the window.
+    frmReferenceList(AppContext& context, ReferenceTable table, QWidget* parent = nullptr);
+
+    // What the main window registers for the table's kind of child window.
+    static std::function<ChildWindow*(AppContext&)> factory(ReferenceTable table);
+
+    // Runs the command of the menu selection code (slot 1): 0 Edit, 1 Add, 2 Delete; any other
+    // code does nothing.
+    void ProcessMenuSelection() override;
+
+    // Edit: the selected row's key goes to the editor in slot 1; when it comes back not
+    // cancelled the row with that same key is written from slots 1, 2, ...
+    void editSelected();
+    // Add: runAddition, then the new row is selected.
+    void addRow();
+    void deleteSelected();
+
+    // The addition of one table, also run by the game information dialog's "+" buttons: the
+    // record editor opens for a new row (slot 1 = -1); unless it is cancelled, the row is added
+    // from slots 1, 2, ... (a result with Category 1) and its key returned. The slots keep what
+    // the editor handed back; a player addition also puts the new PlayerID in slot 9. Nothing
+    // when cancelled or when the engine failed (its message has been shown).
+    static std::optional<qint64> runAddition(AppContext& context, ReferenceTable table, QWidget* parent);
+
+    // Reads the rows again; the selection goes (the callers choose the row to select).
+    void refresh();
+    std::optional<qint64> selectedKey() const;
+    // Selects the row with that key; false when there is none.
+    bool selectKey(qint64 key);
+    // Selects row `row`, or the last row when there are fewer; nothing on an empty list.
+    void selectRow(int row);
+
+    ReferenceTable table() const { return m_table; }
+    QListView* list() const { return m_list; }
+    QSqlQueryModel* model() const { return m_model; }
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QWidget* dialogParent();
+    int selectedRow() const;
+    qint64 keyAt(int row) const;
+    void layOut();
+
+    ReferenceTable m_table;
+    const ReferenceKind& m_kind;
+    ReferenceData m_data;
+    QSqlQueryModel* m_model = nullptr;
+    QListView* m_list = nullptr;
+};
+
+} // namespace cb

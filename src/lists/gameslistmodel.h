@@ -1,0 +1,78 @@
+#pragma once
+
+#include "gamesquery.h"
+
+#include <QAbstractListModel>
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+#include <list>
+#include <vector>
+
+namespace cb {
+
+class Database;
+
+// The lines of a games list: one row per game, in the list's order, the display text being
+// the "Game" column of qryGamesList.
+//
+// A library may hold 100,000 games, so nothing is read that is not shown. reload() counts the
+// games (the row count) and reads the game numbers of the first page only, which the engine
+// finds with a partial sort. The whole order, the game numbers alone, is read once when a row
+// beyond the first page is first asked for, or earlier by loadOrder(); it is one sorted
+// statement, finished before it returns, so no statement stays open on the library. The display
+// lines are read a page at a time when the view first asks for a row of the page, and the most
+// recently used pages are kept: scrolling anywhere, to the end included, reads a page or two.
+//
+// The order-by clause must give a total order (orderByClause() does), so that the first page
+// and the whole order agree. A line read after the order was taken for a game deleted or saved
+// again in between shows as "#<number> " alone: the number is still there for the
+// stale-number check. Should the whole order hold fewer games than were counted, the rows
+// beyond it show no text.
+class GamesListModel : public QAbstractListModel {
+    Q_OBJECT
+
+public:
+    static constexpr int PageSize = 128;
+    static constexpr int KeptPages = 64;
+    // The game number of a row, as a qint64.
+    static constexpr int GameIdRole = Qt::UserRole;
+
+    // db is not owned and must outlive the model.
+    explicit GamesListModel(Database& db, QObject* parent = nullptr);
+
+    // Counts the games of the list again and reads its first page (a reset of the model). On
+    // an engine failure the model is left empty and false is returned; the database's
+    // lastError() says why.
+    bool reload(const QString& whereClause, const QString& orderByClause);
+
+    // Reads the whole order now, unless it is known already. False on an engine failure; the
+    // rows beyond the first page then show no text.
+    bool loadOrder() const;
+    bool isOrderLoaded() const { return m_orderLoaded; }
+
+    int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    // The game number of a row; -1 outside the rows.
+    qint64 gameId(int row) const;
+    // The display line of a row; empty outside the rows.
+    QString gameText(int row) const;
+
+private:
+    const QStringList& page(int pageIndex) const;
+    void keepPage(int pageIndex, const QStringList& lines) const;
+
+    // Read from data(), which is const: the model reads as it is asked.
+    mutable GamesQuery m_query;
+    QString m_where;
+    QString m_orderBy;
+    int m_count = 0;
+    mutable std::vector<qint64> m_ids; // the first page's, then the whole order
+    mutable bool m_orderLoaded = true;
+    mutable QHash<int, QStringList> m_pages;
+    mutable std::list<int> m_recentPages; // most recently used first
+};
+
+} // namespace cb
