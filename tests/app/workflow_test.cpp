@@ -1,0 +1,154 @@
+// One game through the whole program: File > New Game, moves on the board, Save with the
+// information dialog, the games list, opening the stored game again, saving it under a new
+// number and the stale-number question of the list. Everything runs through the real main
+// window and the real window kinds over a fresh library.
+
+#include "appcontext.h"
+#include "boardpictures.h"
+#include "database.h"
+#include "frmcrownbook.h"
+#include "frmgame.h"
+#include "frmgameinformation.h"
+#include "frmgameslist.h"
+#include "gameslistmodel.h"
+#include "gamedocument.h"
+#include "modaldialog.h"
+#include "recordbuffer.h"
+#include "scriptedprompter.h"
+#include "sessionflags.h"
+#include "settingsfile.h"
+#include "squares.h"
+#include "templibrary.h"
+#include "windowkinds.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListView>
+#include <QtTest>
+
+#include <memory>
+
+using namespace cb;
+
+namespace {
+
+struct Program {
+    test::TempLibrary library;
+    test::ScriptedPrompter prompter;
+    test::ScriptedFilePicker filePicker;
+    SettingsFile settings{library.file("crownb2.ini"), prompter};
+    RecordBuffer buffer;
+    SessionFlags flags;
+    BoardPictures pictures;
+    AppContext context{prompter, filePicker, settings, library.db(), buffer, flags, pictures};
+    std::unique_ptr<frmCrownbook> window;
+
+    Program()
+    {
+        QFile ini(library.file("crownb2.ini"));
+        if (ini.open(QIODevice::WriteOnly)) ini.write("[Settings]\n");
+        ini.close();
+        pictures.useDrawn();
+        window = std::make_unique<frmCrownbook>(context, StartUpHooks{});
+        registerWindowKinds(*window);
+        window->resize(900, 700);
+        window->show();
+    }
+
+    template <class W> W* active() const { return qobject_cast<W*>(window->activeChild()); }
+    qint64 count(const QString& sql) { return library.db().scalar(sql).value_or(-1).toLongLong(); }
+};
+
+// Plays moves given in standard notation by clicking their squares on the board.
+bool play(GameDocument& doc, std::initializer_list<std::pair<int, int>> moves)
+{
+    for (const auto& [from, to] : moves) {
+        doc.clickBoardSquare(indexFromStandard(from));
+        if (doc.clickBoardSquare(indexFromStandard(to)) != GameDocument::ClickResult::Moved) return false;
+    }
+    return true;
+}
+
+} // namespace
+
+class WorkflowTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void newGameSavedListedAndOpenedAgain();
+};
+
+void WorkflowTest::newGameSavedListedAndOpenedAgain()
+{
+    Program p;
+    QVERIFY2(p.library.ok(), qPrintable(p.library.problem()));
+
+    // File > New Game opens a game window for a new game.
+    p.window->runCommand({MenuKind::File, 0});
+    frmGame* game = p.active<frmGame>();
+    QVERIFY(game);
+    QCOMPARE(game->windowTitle(), QStringLiteral("New Game "));
+    QVERIFY(play(game->document(), {{11, 15}, {23, 19}, {8, 11}}));
+    QCOMPARE(game->windowTitle(), QStringLiteral("New Game (Modified) "));
+
+    // Save: the warning about missing information, then the information dialog, in which the
+    // user types an event and a year.
+    int dialogs = 0;
+    const ModalShow before = setModalShow([&](QDialog& dialog) {
+        ++dialogs;
+        auto* info = qobject_cast<frmGameInformation*>(&dialog);
+        QVERIFY(info);
+        info->textBox(frmGameInformation::YearBox)->setText("1995");
+        info->confirm();
+    });
+    p.window->runCommand({MenuKind::Game, 1});
+    setModalShow(before);
+    QCOMPARE(dialogs, 1);
+    QCOMPARE(p.prompter.shown.size(), std::size_t{1});
+    QCOMPARE(p.prompter.shown[0].title, std::string("Warning!"));
+    QCOMPARE(game->windowTitle(), QStringLiteral("Game #1 "));
+    QCOMPARE(p.count("SELECT COUNT(*) FROM \"Games\""), 1);
+    QCOMPARE(p.count("SELECT \"Date\" FROM \"Games\""), 1995 * 65536);
+    QCOMPARE(p.count("SELECT COUNT(*) FROM \"Positions\""), 3);
+
+    // File > Games List shows it; a double click opens it in a new game window.
+    p.window->runCommand({MenuKind::File, 1});
+    frmGamesList* list = p.active<frmGamesList>();
+    QVERIFY(list);
+    QCOMPARE(list->windowTitle(), QStringLiteral("Games List - 1 games"));
+    list->gamesView()->setCurrentIndex(list->model()->index(0, 0));
+    list->openSelectedGame();
+    frmGame* again = p.active<frmGame>();
+    QVERIFY(again && again != game);
+    QCOMPARE(again->windowTitle(), QStringLiteral("Game #1 "));
+    QCOMPARE(again->document().moveCount(), 3);
+
+    // Saving the first window again after a change gives the game a new number, so the list
+    // now names a game that no longer exists and asks whether to refresh.
+    QVERIFY(play(game->document(), {{22, 17}}));
+    p.window->activateChild(*game);
+    p.window->runCommand({MenuKind::Game, 1});
+    QCOMPARE(game->windowTitle(), QStringLiteral("Game #2 "));
+    QCOMPARE(p.count("SELECT COUNT(*) FROM \"Games\""), 1);
+
+    p.prompter.clear();
+    p.prompter.script({Answer::Yes});
+    list->gamesView()->setCurrentIndex(list->model()->index(0, 0));
+    list->openSelectedGame();
+    QCOMPARE(p.prompter.texts().at(0), std::string("That game number no longer exists. It may have been "
+                                                   "modified or deleted. Shall I refresh this list?"));
+    list->gamesView()->setCurrentIndex(list->model()->index(0, 0));
+    list->openSelectedGame();
+    frmGame* third = p.active<frmGame>();
+    QVERIFY(third);
+    QCOMPARE(third->windowTitle(), QStringLiteral("Game #2 "));
+    QCOMPARE(third->document().moveCount(), 4);
+
+    // Closing everything asks nothing: no window holds unsaved changes.
+    p.prompter.clear();
+    QVERIFY(p.window->closeAll());
+    QVERIFY(p.prompter.shown.empty());
+}
+
+QTEST_MAIN(WorkflowTest)
+#include "workflow_test.moc"
