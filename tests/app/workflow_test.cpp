@@ -76,6 +76,7 @@ class WorkflowTest : public QObject {
 
 private slots:
     void newGameSavedListedAndOpenedAgain();
+    void closeAllAsksEachModifiedGame();
 };
 
 void WorkflowTest::newGameSavedListedAndOpenedAgain()
@@ -148,6 +149,25 @@ void WorkflowTest::newGameSavedListedAndOpenedAgain()
     p.prompter.clear();
     QVERIFY(p.window->closeAll());
     QVERIFY(p.prompter.shown.empty());
+}
+
+void WorkflowTest::closeAllAsksEachModifiedGame()
+{
+    Program p;
+    QVERIFY2(p.library.ok(), qPrintable(p.library.problem()));
+    for (int i = 0; i < 2; ++i) {
+        p.window->runCommand({MenuKind::File, 0});
+        QVERIFY(p.active<frmGame>());
+        QVERIFY(play(p.active<frmGame>()->document(), {{11, 15}}));
+    }
+    p.window->runCommand({MenuKind::File, 0}); // a third game, left unchanged
+
+    // Window > Close All: each modified game asks in turn; No closes it without saving.
+    p.prompter.script({Answer::No, Answer::No});
+    p.window->runCommand({MenuKind::Window, 4});
+    QCOMPARE(p.prompter.texts(), (std::vector<std::string>{"Save game changes?", "Save game changes?"}));
+    QVERIFY(p.window->childWindows().isEmpty());
+    QCOMPARE(p.count("SELECT COUNT(*) FROM \"Games\""), 0);
 }
 
 QTEST_MAIN(WorkflowTest)
