@@ -223,8 +223,16 @@ ChildWindow* frmCrownbook::addChild(ChildWindow* child)
     // A child that closes itself takes its frame with it.
     connect(child, &QObject::destroyed, window, &QObject::deleteLater);
     window->show();
-    if (inside.isValid())
-        window->resize((inside + (window->size() - child->size())).boundedTo(m_mdiArea->viewport()->size()));
+    // A new window opens a title bar's height below and right of the one opened before it
+    // (starting again at the top-left after a few), whole inside the area, so none hides the
+    // caption of another and no scroll bars appear.
+    const QSize area = m_mdiArea->viewport()->size();
+    const int others = static_cast<int>(m_mdiArea->subWindowList().size()) - 1;
+    const int step = window->height() - child->height() > 0 ? window->height() - child->height() : 24;
+    const QPoint at((others % 6) * step, (others % 6) * step);
+    QSize outer = inside.isValid() ? inside + (window->size() - child->size()) : window->size();
+    outer = outer.boundedTo(QSize(std::max(1, area.width() - at.x()), std::max(1, area.height() - at.y())));
+    window->setGeometry(QRect(at, outer));
     m_mdiArea->setActiveSubWindow(window);
     return child;
 }
