@@ -1,13 +1,17 @@
 #include "windowkinds.h"
 
 #include "appcontext.h"
+#include "exportgame.h"
 #include "frmcrownbook.h"
 #include "frmgame.h"
 #include "frmgameinformation.h"
 #include "frmgameslist.h"
 #include "frmreferencelist.h"
 #include "gamestorage.h"
+#include "pdnimportcommand.h"
 #include "prompter.h"
+
+#include <memory>
 
 namespace cb {
 
@@ -40,6 +44,7 @@ GameWindowHooks gameWindowHooks()
         return !storage.save(window.document(), c.prompter, c.flags, openInformation);
     };
     hooks.informationDialog = [](frmGame& window) { showGameInformation(window.context(), &window); };
+    hooks.exportGame = [](frmGame& window) { ExportGame(window.context(), window.document()); };
     return hooks;
 }
 
@@ -57,6 +62,9 @@ void registerWindowKinds(frmCrownbook& window)
     window.registerChildKind(ChildKind::Players, frmReferenceList::factory(ReferenceTable::Players));
     window.registerChildKind(ChildKind::Results, frmReferenceList::factory(ReferenceTable::Results));
     window.registerChildKind(ChildKind::Sites, frmReferenceList::factory(ReferenceTable::Sites));
+    window.commands().importPdn = [command = std::make_shared<PdnImportCommand>(window.context())] {
+        command->run();
+    };
 }
 
 } // namespace cb

@@ -1,13 +1,96 @@
 #include "commands.h"
 
+#include "clilibrary.h"
+#include "gamedocument.h"
+#include "gameexport.h"
+#include "gamestorage.h"
+#include "programfolder.h"
+#include "prompter.h"
+#include "sessionflags.h"
+#include "settingsfile.h"
+
+#include <charconv>
 #include <cstdio>
 
 namespace cb::cli {
+namespace {
 
-int runExport(const Args&)
+constexpr const char* Usage = "export LIBRARY GAME [--pdn] [--board] [--numbers]";
+
+// The tool asks nothing and shows nothing: errors are printed by the command itself.
+struct SilentPrompter : Prompter {
+    Answer show(const Message&) override { return Answer::Ok; }
+};
+
+std::optional<std::int64_t> positiveNumber(const std::string& text)
 {
-    std::fputs("crownbook-cli: this command is not available yet\n", stderr);
-    return 1;
+    std::int64_t n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (error != std::errc() || end != text.data() + text.size() || n < 1) return std::nullopt;
+    return n;
+}
+
+// The last move of the main line, where the export's current-position diagram stands; 0 for a
+// game without moves.
+int lastTrunkEntry(const GameDocument& doc)
+{
+    for (int n = doc.moveCount(); n > 0; --n)
+        if (doc.moves().level(n) == 1) return n;
+    return 0;
+}
+
+} // namespace
+
+// Prints the text that Game > Export writes into its file, CR LF line ends included, for a
+// stored game: the style and parts given by the options (each off when not given), the glyphs
+// of the [CheckerFont] section of the program folder's settings file. The current position is
+// the end of the main line.
+int runExport(const Args& args)
+{
+    std::vector<std::string> operands;
+    GameExportOptions options;
+    for (const std::string& arg : args) {
+        if (arg == "--pdn")
+            options.pdnStyle = true;
+        else if (arg == "--board")
+            options.includeBoard = true;
+        else if (arg == "--numbers")
+            options.includeMoveNumbers = true;
+        else if (arg.size() > 1 && arg[0] == '-')
+            return usage(Usage);
+        else
+            operands.push_back(arg);
+    }
+    if (operands.size() != 2) return usage(Usage);
+    const std::optional<std::int64_t> number = positiveNumber(operands[1]);
+    if (!number) {
+        std::fprintf(stderr, "crownbook-cli: bad game number \"%s\"\n", operands[1].c_str());
+        return usage(Usage);
+    }
+
+    CliLibrary library(operands[0]);
+    if (!library.ok()) return 1;
+    Database& db = library.db();
+    SilentPrompter prompter;
+    SessionFlags flags;
+    flags.interactive = false;
+    GameDocument doc(prompter, flags);
+    if (const std::optional<QString> error = GameStorage(db).load(doc, *number)) {
+        std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(*error));
+        return 1;
+    }
+    doc.positionAtEntry(lastTrunkEntry(doc));
+
+    ExportSettings settings =
+        ExportSettings::read(SettingsFile(programFile(QStringLiteral("crownb2.ini")), prompter));
+    settings.options = options;
+    std::string text;
+    if (const std::optional<QString> error = gameExportFileText(db, doc, settings, text)) {
+        std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(*error));
+        return 1;
+    }
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    return 0;
 }
 
 } // namespace cb::cli

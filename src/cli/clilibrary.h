@@ -1,0 +1,30 @@
+#pragma once
+
+#include "database.h"
+
+#include <QCoreApplication>
+
+#include <string>
+
+namespace cb::cli {
+
+// What a command over a library needs for its lifetime: the application object of the SQL
+// driver (a core one, the tool has no windows) and the library, opened for reading and writing.
+class CliLibrary {
+public:
+    // Opens the library at path; when it cannot be opened the reason has been printed.
+    explicit CliLibrary(const std::string& path);
+
+    bool ok() const { return m_ok; }
+    Database& db() { return m_db; }
+
+private:
+    int m_argc = 1;
+    char m_name[14] = "crownbook-cli";
+    char* m_argv[2] = {m_name, nullptr};
+    QCoreApplication m_app;
+    Database m_db;
+    bool m_ok = false;
+};
+
+} // namespace cb::cli

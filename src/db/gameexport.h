@@ -1,0 +1,52 @@
+#pragma once
+
+#include "checkerfont.h"
+#include "exportgametext.h"
+
+#include <QString>
+
+#include <optional>
+#include <string>
+
+namespace cb {
+
+class Database;
+class GameDocument;
+class SettingsFile;
+
+// What the game export reads from the settings file at every export, with the export's own
+// defaults for absent keys (they differ from the Options dialog's): section "Settings", keys
+// PGN "0", IncludeBoard "0", IncludeMoveNumbers "0" (non-zero numeric values switch them on)
+// and WordProcessor (the platform's "xdg-open"); section "CheckerFont" for the diagrams.
+struct ExportSettings {
+    static constexpr const char* DefaultWordProcessor = "xdg-open";
+
+    GameExportOptions options;
+    QString wordProcessor = QString::fromLatin1(DefaultWordProcessor);
+    CheckerFont font;
+
+    static ExportSettings read(const SettingsFile& settings);
+};
+
+// The fundamental result that a result text counts as, for the Result tag of a PDN-style
+// export: the "Result Score" of the first "Results" row (lowest key) whose description is the
+// text, then the description of the Category 0 row with that score; both values are bound.
+// A game with no result, or with a result that counts as none (such as "*", which an import
+// adds without a score), meets the not-specified result, whose description is empty; PDN
+// writes that as "*", so the file imports again. The message when the text has no row, its
+// row no score or its score no fundamental row, or on an engine error.
+std::optional<QString> fundamentalResult(Database& db, const std::string& resultText, std::string& out);
+
+// The export input of doc's game: its information with the player names read from "Players"
+// (the names the document holds when a player's row is gone), the fundamental result when
+// pdnStyle, the set-up start, the board, and the moves in list order with the current entry
+// marked. The message when the fundamental result cannot be found, or on an engine error.
+std::optional<QString> gameExportInput(Database& db, const GameDocument& doc, bool pdnStyle,
+                                       GameExportInput& out);
+
+// The export text of doc's game as the file holds it: exportGameText followed by one more line
+// end. The message as gameExportInput gives it.
+std::optional<QString> gameExportFileText(Database& db, const GameDocument& doc,
+                                          const ExportSettings& settings, std::string& out);
+
+} // namespace cb

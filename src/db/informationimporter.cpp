@@ -1,0 +1,201 @@
+#include "informationimporter.h"
+
+#include "database.h"
+#include "datetext.h"
+#include "gamedocument.h"
+#include "playernames.h"
+
+namespace cb {
+namespace {
+
+QString trimmedText(const std::string& text)
+{
+    return QString::fromStdString(text).trimmed();
+}
+
+// The comparisons of whole names that a "Players" row is matched by, written so that the
+// engine finds the rows through the index on "Last Name" instead of reading every player:
+//   substr(first names, 1, 1) || '.' || last name = I || '.' || L
+// holds for a row whose last name is L and whose first names begin with I, and, when I is
+// itself ".", for a row without first names whose last name is "." || L;
+//   last name || ',' || first names = C
+// holds for a row whose last name is the part of C before one of its commas and whose first
+// names are the part after that comma. COALESCE makes Null first names compare as empty text.
+const char* const ByInitial = R"sql("Last Name" = ? AND substr(COALESCE("First Name(s)", ''), 1, 1) = ?)sql";
+const char* const ByEmptyFirstNames = R"sql("Last Name" = ? AND COALESCE("First Name(s)", '') = '')sql";
+const char* const ByNames = R"sql("Last Name" = ? AND COALESCE("First Name(s)", '') = ?)sql";
+
+} // namespace
+
+InformationImporter::InformationImporter(Database& db) : m_db(db) {}
+
+InformationImporter::~InformationImporter() = default;
+
+std::optional<QVariant> InformationImporter::scalar(QSqlQuery& query, const QVariantList& values)
+{
+    if (!m_db.run(query, values)) return std::nullopt;
+    QVariant value = query.next() ? query.value(0) : QVariant();
+    query.finish();
+    return value;
+}
+
+// The key of the first "Players" row meeting condition (its values bound in order), Null when
+// none does, nothing on an engine error. statement keeps the prepared statement of a condition
+// that is always the same; a null pointer prepares it for this call only.
+std::optional<QVariant> InformationImporter::firstPlayer(std::optional<QSqlQuery>& statement,
+                                                         const QString& condition, const QVariantList& values)
+{
+    if (!statement) {
+        statement = m_db.prepare(
+            QStringLiteral(R"(SELECT "PlayerID" FROM "Players" WHERE %1 ORDER BY "PlayerID" LIMIT 1)")
+                .arg(condition));
+        if (!statement) return std::nullopt;
+    }
+    return scalar(*statement, values);
+}
+
+std::optional<QVariant> InformationImporter::firstPlayerByCommaName(const QString& commaName)
+{
+    QStringList conditions;
+    QVariantList values;
+    for (qsizetype comma = commaName.indexOf(QLatin1Char(',')); comma >= 0;
+         comma = commaName.indexOf(QLatin1Char(','), comma + 1)) {
+        conditions << QLatin1Char('(') + QLatin1String(ByNames) + QLatin1Char(')');
+        values << commaName.left(comma) << commaName.mid(comma + 1);
+    }
+    if (conditions.size() == 1) return firstPlayer(m_byCommaName, QLatin1String(ByNames), values);
+    std::optional<QSqlQuery> once;
+    return firstPlayer(once, conditions.join(QStringLiteral(" OR ")), values);
+}
+
+std::optional<int> InformationImporter::findOrAddPlayer(const QString& nameText)
+{
+    const QString s = nameText.trimmed();
+    if (const auto known = m_players.constFind(s); known != m_players.cend()) return *known;
+    QString first;
+    QString last;
+    std::optional<QVariant> found;
+    if (s.size() > 1 && s[1] == QLatin1Char('.') && !s.mid(2).trimmed().isEmpty()) {
+        first = s.left(1).trimmed();
+        last = s.mid(2).trimmed();
+        if (first == QLatin1String(".")) {
+            std::optional<QSqlQuery> once;
+            found = firstPlayer(once,
+                                QStringLiteral("(%1) OR (%2)")
+                                    .arg(QLatin1String(ByInitial), QLatin1String(ByEmptyFirstNames)),
+                                {last, first, first + last});
+        } else {
+            found = firstPlayer(m_byInitial, QLatin1String(ByInitial), {last, first});
+        }
+    } else if (const qsizetype comma = s.indexOf(QLatin1Char(','));
+               comma > 0 && !s.left(comma).trimmed().isEmpty()) {
+        last = s.left(comma).trimmed();
+        first = s.mid(comma + 1).trimmed();
+        found = firstPlayerByCommaName(last + QLatin1Char(',') + first);
+    } else if (const qsizetype blank = s.lastIndexOf(QLatin1Char(' ')); blank > 0 && comma < 0) {
+        first = s.left(blank).trimmed();
+        last = s.mid(blank + 1).trimmed();
+        found = firstPlayerByCommaName(last + QLatin1Char(',') + first);
+    } else {
+        last = s;
+        found = firstPlayer(m_byLastName, QLatin1String(ByEmptyFirstNames), {last});
+    }
+    if (!found) return std::nullopt;
+    if (!found->isNull()) {
+        m_players.insert(s, found->toInt());
+        return found->toInt();
+    }
+
+    // Adding is rare next to finding (once per new name), so it needs no statement of its own.
+    const std::optional<qint64> added = m_db.insert(
+        QStringLiteral(R"sql(INSERT INTO "Players" ("Last Name", "First Name(s)") VALUES (?, ?))sql"),
+        {last, first.isEmpty() ? QVariant() : QVariant(first)});
+    if (!added) return std::nullopt;
+    m_players.insert(s, static_cast<int>(*added));
+    return static_cast<int>(*added);
+}
+
+std::optional<QString> InformationImporter::playerNameOf(int player)
+{
+    if (const auto known = m_names.constFind(player); known != m_names.cend()) return *known;
+    std::optional<QString> name = playerName(m_db, player);
+    if (name) m_names.insert(player, *name);
+    return name;
+}
+
+// One side's player: unchanged for an empty text, else the matched or added player.
+bool InformationImporter::importPlayer(const std::string& text, int& player, std::string& name)
+{
+    const QString s = trimmedText(text);
+    if (s.isEmpty()) return true;
+    const std::optional<int> id = findOrAddPlayer(s);
+    if (!id) return false;
+    const std::optional<QString> found = playerNameOf(*id);
+    if (!found) return false;
+    player = *id;
+    name = found->toStdString();
+    return true;
+}
+
+// Runs insert (text bound to its one placeholder) unless a row of table holds text in field
+// already. False on an engine error.
+bool InformationImporter::ensureRow(Reference& reference, const char* table, const char* field,
+                                    const QString& text, const QString& insert)
+{
+    if (reference.known.contains(text)) return true;
+    if (!reference.find) {
+        reference.find = m_db.prepare(
+            QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
+                .arg(Database::quoted(QLatin1String(table)), Database::quoted(QLatin1String(field))));
+        if (!reference.find) return false;
+    }
+    const std::optional<QVariant> found = scalar(*reference.find, {text});
+    if (!found || (found->isNull() && !m_db.execute(insert, {text}))) return false;
+    reference.known.insert(text);
+    return true;
+}
+
+std::optional<QString> InformationImporter::importInformation(
+    GameDocument& doc, const std::string& sPlayer1, const std::string& sPlayer2, const std::string& sResult,
+    const std::string& sDate, const std::string& sEvent, const std::string& sSite)
+{
+    GameInformation info = doc.information();
+    if (!importPlayer(sPlayer1, info.black, info.blackName) ||
+        !importPlayer(sPlayer2, info.white, info.whiteName))
+        return m_db.lastError();
+
+    if (const QString result = trimmedText(sResult); !result.isEmpty()) {
+        if (!ensureRow(
+                m_results, "Results", "Result Description", result,
+                QStringLiteral(R"(INSERT INTO "Results" ("Result Description", "Category") VALUES (?, 1))")))
+            return m_db.lastError();
+        info.result = result.toStdString();
+    }
+
+    info.date = dateNumberFromText(sDate);
+
+    QString event = QString::fromStdString(sEvent);
+    if (const qsizetype dash = event.indexOf(QLatin1String(" - ")); dash >= 0) {
+        info.round = event.mid(dash + 3).trimmed().toStdString();
+        event.truncate(dash);
+    }
+    event = event.trimmed();
+    if (!event.isEmpty()) {
+        if (!ensureRow(m_events, "Events", "Event Description", event,
+                       QStringLiteral(R"(INSERT INTO "Events" ("Event Description") VALUES (?))")))
+            return m_db.lastError();
+        info.event = event.toStdString();
+    }
+
+    if (const QString site = trimmedText(sSite); !site.isEmpty()) {
+        if (!ensureRow(m_sites, "Sites", "Site Description", site,
+                       QStringLiteral(R"(INSERT INTO "Sites" ("Site Description") VALUES (?))")))
+            return m_db.lastError();
+        info.site = site.toStdString();
+    }
+
+    doc.applyInformation(std::move(info));
+    return std::nullopt;
+}
+
+} // namespace cb

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
+#include <QString>
+
+#include <optional>
+#include <string>
+
+namespace cb {
+
+class Database;
+class GameDocument;
+
+// ImportInformation and findOrAddPlayer (importinformation.h, where their rules are written)
+// for a run of imported games: the statements are prepared once and every lookup is an
+// indexed one ("Last Name", the descriptions), so a game's information costs the same however
+// many players, events and sites the library holds.
+//
+// It also remembers what it has found or added (the player of each name text, the player
+// names, the descriptions that have their row), so it may only live while nothing but itself
+// changes the reference tables: one import run, or one call. Within that time a remembered
+// answer is the one the lookup would give again, because rows are only added, and a new row
+// always gets a key above every row that matched before.
+class InformationImporter {
+public:
+    // db must outlive the importer.
+    explicit InformationImporter(Database& db);
+    ~InformationImporter();
+    InformationImporter(const InformationImporter&) = delete;
+    InformationImporter& operator=(const InformationImporter&) = delete;
+
+    std::optional<QString> importInformation(GameDocument& doc, const std::string& sPlayer1,
+                                             const std::string& sPlayer2, const std::string& sResult,
+                                             const std::string& sDate, const std::string& sEvent,
+                                             const std::string& sSite);
+    std::optional<int> findOrAddPlayer(const QString& nameText);
+
+private:
+    struct Reference {
+        std::optional<QSqlQuery> find;
+        QSet<QString> known; // descriptions that have their row
+    };
+
+    bool importPlayer(const std::string& text, int& player, std::string& name);
+    std::optional<QString> playerNameOf(int player);
+    bool ensureRow(Reference& reference, const char* table, const char* field, const QString& text,
+                   const QString& insert);
+    std::optional<QVariant> firstPlayer(std::optional<QSqlQuery>& statement, const QString& condition,
+                                        const QVariantList& values);
+    std::optional<QVariant> firstPlayerByCommaName(const QString& commaName);
+    std::optional<QVariant> scalar(QSqlQuery& query, const QVariantList& values);
+
+    Database& m_db;
+    std::optional<QSqlQuery> m_byInitial, m_byCommaName, m_byLastName;
+    Reference m_results, m_events, m_sites;
+    QHash<QString, int> m_players; // trimmed name text -> PlayerID
+    QHash<int, QString> m_names;   // PlayerID -> player name
+};
+
+} // namespace cb

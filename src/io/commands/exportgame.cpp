@@ -1,0 +1,62 @@
+#include "exportgame.h"
+
+#include "appcontext.h"
+#include "gamedocument.h"
+#include "gameexport.h"
+#include "programfolder.h"
+#include "prompter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace cb {
+
+std::optional<QString> startDetachedProgram(const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    if (process.startDetached()) return std::nullopt;
+    QString message = QStringLiteral("The program \"%1\" could not be started.").arg(program);
+    if (!process.errorString().isEmpty()) message += QLatin1Char(' ') + process.errorString();
+    return message;
+}
+
+QString ExportGame(AppContext& context, const GameDocument& doc, const ProgramStarter& start)
+{
+    Prompter& prompter = context.prompter;
+    const ExportSettings settings = ExportSettings::read(context.settings);
+    std::string text;
+    if (const std::optional<QString> error = gameExportFileText(context.database, doc, settings, text)) {
+        prompter.error(error->toStdString());
+        return {};
+    }
+
+    const QString path =
+        QDir(programFolder()).filePath(QStringLiteral("export/%1.txt").arg(doc.gameNumber()));
+    const QString shown = QDir::toNativeSeparators(path);
+    if (QFileInfo::exists(path) &&
+        !prompter.confirm("The export file " + shown.toStdString() + " already exists! Overwrite?"))
+        return {};
+
+    // Written as bytes: the text carries its own CR LF line ends.
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        prompter.error(file.errorString().toStdString());
+        return {};
+    }
+    const qint64 size = static_cast<qint64>(text.size());
+    if (file.write(text.data(), size) != size || !file.flush()) {
+        prompter.error(file.errorString().toStdString());
+        return {};
+    }
+    file.close();
+
+    if (const std::optional<QString> error = start(settings.wordProcessor.trimmed(), {path}))
+        prompter.error(error->toStdString());
+    return path;
+}
+
+} // namespace cb

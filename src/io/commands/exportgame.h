@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <optional>
+
+namespace cb {
+
+struct AppContext;
+class GameDocument;
+
+// Starts a program with its arguments and does not wait for it; the message when it cannot be
+// started.
+using ProgramStarter =
+    std::function<std::optional<QString>(const QString& program, const QStringList& arguments)>;
+
+// The program's starter: QProcess::startDetached with the program and its argument list, so no
+// shell ever reads the path or the settings value.
+std::optional<QString> startDetachedProgram(const QString& program, const QStringList& arguments);
+
+// Game > "&Export" of a game window: the export text of doc's game (style, diagrams and move
+// numbers as the settings file says at this moment, ExportSettings) written with CR LF line ends
+// to programFolder()/export/<game number>.txt, after the question "The export file <path>
+// already exists! Overwrite?" when that file exists (No ends the export), and then the word
+// processor of the settings started on that file through start. Every failure (a fundamental
+// result that cannot be found, a file that cannot be written, a word processor that cannot be
+// started) is shown under "Error!" and ends the export; what was written stays, and the word
+// processor is not started. Returns the path of the file written, empty when none was.
+QString ExportGame(AppContext& context, const GameDocument& doc,
+                   const ProgramStarter& start = startDetachedProgram);
+
+} // namespace cb

@@ -1,0 +1,116 @@
+#include "pdnimportcommand.h"
+
+#include "appcontext.h"
+#include "filepicker.h"
+#include "libraryimportsink.h"
+#include "pdnimportprogress.h"
+#include "prompter.h"
+#include "windowhost.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QProgressDialog>
+
+#include <vector>
+
+namespace cb {
+namespace {
+
+constexpr int RefreshMs = 40;
+
+// The import's view of itself in the program. Errors are kept and shown once the import has
+// finished (its last games committed), before the completion message, so no message box
+// stands open while the library holds an open transaction.
+class CommandProgress : public PdnImportProgress {
+public:
+    CommandProgress(WindowHost* host, QProgressDialog& dialog, const std::function<void(int)>& beforeGame)
+        : m_host(host), m_dialog(dialog), m_beforeGame(beforeGame)
+    {
+    }
+
+    void setStatus(const std::string& text) override
+    {
+        const bool final = text == "Ready";
+        if (!final && m_shown.isValid() && m_shown.elapsed() < RefreshMs) return;
+        m_shown.start();
+        const QString status = QString::fromStdString(text);
+        if (m_host) m_host->SetStatus(status);
+        if (!final) m_dialog.setLabelText(status);
+    }
+
+    bool stopRequested() override
+    {
+        ++m_game;
+        if (!m_eventsRun.isValid() || m_eventsRun.elapsed() >= RefreshMs) {
+            QCoreApplication::processEvents();
+            m_eventsRun.start();
+        }
+        if (m_beforeGame) m_beforeGame(m_game);
+        return m_dialog.wasCanceled();
+    }
+
+    void reportError(const std::string& text) override { errors.push_back(text); }
+
+    std::vector<std::string> errors;
+
+private:
+    WindowHost* m_host;
+    QProgressDialog& m_dialog;
+    const std::function<void(int)>& m_beforeGame;
+    int m_game = 0;
+    QElapsedTimer m_shown;
+    QElapsedTimer m_eventsRun;
+};
+
+} // namespace
+
+PdnImportCommand::PdnImportCommand(AppContext& context) : m_context(context) {}
+
+PdnImportCommand::~PdnImportCommand() = default;
+
+void PdnImportCommand::run()
+{
+    if (m_running) return;
+    FileRequest request;
+    request.title = "Select PDN game file to import...";
+    request.filter = "PDN Files (*.pdn *.pgn *.txt);;All Files (*)";
+    request.initialFolder = m_lastFolder.toStdString();
+    const std::optional<std::string> chosen = m_context.filePicker.openFile(request);
+    if (!chosen) return;
+    m_lastFolder = QFileInfo(QString::fromStdString(*chosen)).absolutePath();
+    importFile(*chosen);
+}
+
+void PdnImportCommand::importFile(const std::string& path)
+{
+    if (m_running) return;
+    m_running = true;
+    WindowHost* host = m_context.host;
+
+    QProgressDialog dialog(host ? host->mainWidget() : nullptr);
+    dialog.setWindowTitle(QStringLiteral("PGN Import"));
+    dialog.setLabelText(QStringLiteral("Importing PGN game file #1"));
+    dialog.setCancelButtonText(QStringLiteral("&Stop"));
+    dialog.setRange(0, 0);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setMinimumWidth(360);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+    m_dialog = &dialog;
+
+    CommandProgress progress(host, dialog, m_beforeGame);
+    const PdnImportSummary summary = importPdnFile(m_context.database, m_context.prompter, m_context.flags,
+                                                   progress, path, PdnImportMode::StopAtError);
+    m_dialog = nullptr;
+    dialog.hide();
+    if (host) host->SetStatus(QStringLiteral("Ready"));
+    for (const std::string& error : progress.errors)
+        m_context.prompter.titled("PGN Import Error!", MessageIcon::Exclamation, error);
+    m_context.prompter.titled("Import Complete", MessageIcon::Information, summary.message);
+    m_running = false;
+}
+
+} // namespace cb

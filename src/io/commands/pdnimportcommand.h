@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+#include <string>
+
+class QProgressDialog;
+
+namespace cb {
+
+struct AppContext;
+
+// File > "&Import Game(s)" > "&PGN...": picks a PDN file and imports every game of it into the
+// open library (LibraryImportSink), stopping at the first game that fails.
+//
+// While it runs, the main window's status line shows "Importing PGN game file #N" and "Saving
+// PGN game file #N", and an application-modal progress dialog shows the same count with a
+// "Stop" button that ends the import between two games; the games saved before stay in the
+// library. Both are refreshed at most every 40 ms, so that drawing them does not slow the
+// import down (a game takes well under a millisecond). At the end the status line says
+// "Ready", a failure is shown as message & " in line N (game #M)" under "PGN Import Error!",
+// and the count of games stored under "Import Complete".
+//
+// One import at a time: a second start while one runs does nothing.
+class PdnImportCommand {
+public:
+    // context must outlive the command.
+    explicit PdnImportCommand(AppContext& context);
+    ~PdnImportCommand();
+    PdnImportCommand(const PdnImportCommand&) = delete;
+    PdnImportCommand& operator=(const PdnImportCommand&) = delete;
+
+    // The menu command: the file dialog ("PDN Files (*.pdn *.pgn *.txt)", "All Files (*)"),
+    // starting in the folder of the last file imported; then importFile. Nothing when cancelled.
+    void run();
+    // Imports the file at path as described above.
+    void importFile(const std::string& path);
+
+    bool isRunning() const { return m_running; }
+    // The progress dialog of the running import; nullptr while none runs.
+    QProgressDialog* progressDialog() const { return m_dialog; }
+
+    // Called before each game is read, with its number (1 for the first), after the window
+    // events have run; a test can stop the import there through the progress dialog.
+    void setBeforeGame(std::function<void(int game)> hook) { m_beforeGame = std::move(hook); }
+
+private:
+    AppContext& m_context;
+    bool m_running = false;
+    QProgressDialog* m_dialog = nullptr; // lives inside importFile
+    QString m_lastFolder;
+    std::function<void(int)> m_beforeGame;
+};
+
+} // namespace cb

@@ -1,0 +1,166 @@
+// crownbook-cli import-pdn and export, run as programs over a library of the test: the texts
+// printed, the exit statuses, and what the library holds afterwards.
+#include "librarytest.h"
+#include "rowname.h"
+#include "storagetestsupport.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+namespace cb::test {
+namespace {
+
+struct CliRun {
+    int code = -1;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public LibraryTest {
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        db().close();
+    }
+
+    // Runs the tool; "LIB" stands for the test's library and "FILE" for a PDN file holding pdn.
+    CliRun run(const QStringList& arguments, const QByteArray& pdn = {})
+    {
+        const QString file = m_library.file(QStringLiteral("games.pdn"));
+        if (!pdn.isNull()) {
+            QFile f(file);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(pdn);
+        }
+        QStringList args;
+        for (const QString& a : arguments) args << (a == "LIB" ? m_library.path() : a == "FILE" ? file : a);
+        QProcess p;
+        p.start(QStringLiteral(CB_CLI), args);
+        CliRun r;
+        if (!p.waitForFinished(60000)) return r;
+        r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.out = p.readAllStandardOutput().toStdString();
+        r.err = p.readAllStandardError().toStdString();
+        return r;
+    }
+
+    int games()
+    {
+        EXPECT_TRUE(db().open(m_library.path()));
+        const int n = count(db(), "Games");
+        db().close();
+        return n;
+    }
+};
+
+const QByteArray TwoGood =
+    "[Event \"Open\"]\n[Round \"3\"]\n[Result \"1-0\"]\n1. 11-15 23-19 1-0\n\n1. 9-14 22-17 *\n";
+const QByteArray SecondIllegal = "1. 11-15 23-19 *\n\n1. 11-15 25-22 *\n\n1. 9-14 22-17 *\n";
+
+struct ImportCase {
+    const char* name;
+    QStringList arguments;
+    QByteArray pdn; // null: no file written
+    int code;
+    std::string out;
+    std::string err; // the whole of standard error; "usage:" and the like: its start
+    int stored;
+};
+
+void PrintTo(const ImportCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class CliImportPdn : public CliTest, public testing::WithParamInterface<ImportCase> {};
+
+TEST_P(CliImportPdn, PrintsTheErrorsAndTheCount)
+{
+    const ImportCase& c = GetParam();
+    QStringList arguments{"import-pdn"};
+    arguments << c.arguments;
+    const CliRun r = run(arguments, c.pdn);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+    // Usage texts are checked by their start; every other text whole.
+    if (c.code != 2) {
+        EXPECT_EQ(r.err.size(), c.err.size()) << r.err;
+    }
+    EXPECT_EQ(games(), c.stored);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Runs, CliImportPdn, testing::Values(
+    ImportCase{"everyGameImported", {"LIB", "FILE"}, TwoGood, 0, "2 games imported.\n", "", 2},
+    ImportCase{"keepGoingWithoutFailures", {"--keep-going", "LIB", "FILE"}, TwoGood, 0,
+               "2 games imported, 0 games failed.\n", "", 2},
+    ImportCase{"stopsAtTheFirstFailingGame", {"LIB", "FILE"}, SecondIllegal, 1, "1 games imported.\n",
+               "Illegal move (25-22) in line 3 (game #2)\n", 1},
+    ImportCase{"keepGoingPastAFailingGame", {"LIB", "FILE", "--keep-going"}, SecondIllegal, 1,
+               "2 games imported, 1 games failed.\n", "Illegal move (25-22) in line 3 (game #2)\n", 2},
+    ImportCase{"fileThatCannotBeRead", {"LIB", "/nonexistent/games.pdn"}, {}, 1, "0 games imported.\n",
+               "No such file or directory in line 0 (game #1)\n", 0},
+    ImportCase{"libraryThatDoesNotExist", {"/nonexistent/library.db", "FILE"}, TwoGood, 1, "",
+               "crownbook-cli: The library /nonexistent/library.db does not exist.\n", 0},
+    ImportCase{"noFile", {"LIB"}, {}, 2, "", "usage: crownbook-cli import-pdn LIBRARY FILE [--keep-going]", 0},
+    ImportCase{"unknownOption", {"LIB", "FILE", "--fast"}, TwoGood, 2, "", "usage: crownbook-cli import-pdn", 0}
+), RowName{});
+// clang-format on
+
+struct ExportCase {
+    const char* name;
+    QStringList arguments;
+    int code;
+    std::string out; // the whole text, or its start when ends is set
+    std::string ends;
+    std::string err;
+};
+
+void PrintTo(const ExportCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class CliExport : public CliTest, public testing::WithParamInterface<ExportCase> {};
+
+TEST_P(CliExport, PrintsTheExportText)
+{
+    ASSERT_EQ(run({"import-pdn", "LIB", "FILE"}, TwoGood).code, 0);
+    const ExportCase& c = GetParam();
+    QStringList arguments{"export"};
+    arguments << c.arguments;
+    const CliRun r = run(arguments);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    if (c.ends.empty()) {
+        EXPECT_EQ(r.out, c.out);
+    } else {
+        EXPECT_EQ(r.out.substr(0, c.out.size()), c.out);
+        ASSERT_GE(r.out.size(), c.ends.size());
+        EXPECT_EQ(r.out.substr(r.out.size() - c.ends.size()), c.ends);
+    }
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Runs, CliExport, testing::Values(
+    ExportCase{"informal", {"LIB", "1"}, 0,
+               "Event:Open\r\nRound/Game:3\r\nResult:1-0\r\n\r\n11-15 23-19 1-0\r\n\r\n", "", ""},
+    ExportCase{"pdnStyleWithMoveNumbers", {"--pdn", "LIB", "1", "--numbers"}, 0,
+               "[Event \"Open\"]\r\n[Round \"3\"]\r\n[Result \"1-0\"]\r\n\r\n1. 11-15 23-19 1-0\r\n\r\n", "", ""},
+    // The result "*" counts as no result, which PDN writes as "*".
+    ExportCase{"pdnStyleUnfinishedGame", {"LIB", "2", "--pdn"}, 0, "[Result \"*\"]\r\n\r\n9-14 22-17 *\r\n\r\n", "", ""},
+    // The diagram of the end of the main line in the default checker font, with its frame.
+    ExportCase{"boardAfterTheLastMove", {"LIB", "1", "--board"}, 0,
+               "Event:Open\r\nRound/Game:3\r\nResult:1-0\r\n\r\n11-15 23-19 1-0\r\nQRRRRRRRRS\r\n", "VWWWWWWWWX\r\n\r\n", ""},
+    ExportCase{"gameNotInTheLibrary", {"LIB", "5"}, 1, "", "", "crownbook-cli: Game #5 is not in this library."},
+    ExportCase{"badGameNumber", {"LIB", "first"}, 2, "", "", "crownbook-cli: bad game number \"first\""},
+    ExportCase{"unknownOption", {"LIB", "1", "--html"}, 2, "", "", "usage: crownbook-cli export LIBRARY GAME"}
+), RowName{});
+// clang-format on
+
+} // namespace
+} // namespace cb::test

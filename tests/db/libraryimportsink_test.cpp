@@ -1,0 +1,281 @@
+// The PDN import into a library: games entered into hidden game documents and stored through
+// the save batch (record text, comments, markers, information, position index), the errors of
+// a game and of the engine, and the session flags around the run.
+#include "libraryimportsink.h"
+
+#include "fen.h"
+#include "gametestsupport.h"
+#include "librarytest.h"
+#include "recordingprogress.h"
+#include "rowname.h"
+#include "storagetestsupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace cb::test {
+namespace {
+
+struct ImportRun {
+    PdnImportSummary summary;
+    std::vector<std::string> errors;
+};
+
+class LibraryImport : public LibraryTest {
+protected:
+    ImportRun import(const std::string& pdn, PdnImportMode mode = PdnImportMode::StopAtError,
+                     int flushEvery = SaveBatch::DefaultFlushEvery)
+    {
+        const QString path = m_library.file(QStringLiteral("games.pdn"));
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(pdn.data(), static_cast<qint64>(pdn.size()));
+        file.close();
+        RecordingProgress progress;
+        ImportRun run;
+        run.summary = importPdnFile(db(), prompter, flags, progress, path.toStdString(), mode, flushEvery);
+        run.errors = progress.errors;
+        return run;
+    }
+
+    QByteArray storedRecord(int gameId)
+    {
+        return db()
+            .scalar(R"(SELECT "Initial Position/Moves" FROM "Games" WHERE "GameID" = ?)", {gameId})
+            .value_or(QVariant())
+            .toByteArray();
+    }
+
+    ScriptedPrompter prompter;
+    SessionFlags flags;
+};
+
+struct EnteredGame {
+    QByteArray record;
+    int moves = 0;
+};
+
+// The game that a script (gametestsupport's play) enters by hand from fen, or from the standard
+// start when fen is empty.
+EnteredGame enteredByHand(const std::string& fen, const std::string& script)
+{
+    GameFixture f;
+    f.flags.interactive = false;
+    if (!fen.empty()) {
+        Position start;
+        EXPECT_FALSE(parseFen(fen, start));
+        EXPECT_FALSE(f.doc.setStartPosition(start));
+    }
+    EXPECT_TRUE(play(f.doc, script)) << script;
+    std::string record;
+    EXPECT_FALSE(f.doc.recordText(record));
+    return {QByteArray(record.data(), static_cast<qsizetype>(record.size())), f.doc.moveCount()};
+}
+
+// A king walk from "B:WK32:BK1" of `plies` moves, as PDN without move numbers.
+std::string kingWalkGame(int plies, const std::string& event = "")
+{
+    static const char* const cycle[] = {"1-6", "32-27", "6-1", "27-32"};
+    std::string text = "[Event \"" + event + "\"]\n[SetUp \"1\"]\n[FEN \"B:WK32:BK1\"]\n";
+    for (int i = 0; i < plies; ++i) text += std::string(cycle[i % 4]) + (i % 10 == 9 ? "\n" : " ");
+    return text + "*\n";
+}
+
+// One game per row: the PDN text, and the game the store must hold, as the script that enters
+// it by hand from its start, with the comment and marker rows of its entries.
+struct GameCase {
+    const char* name;
+    std::string pdn;
+    std::string fen;
+    std::string script;
+    std::vector<std::string> comments; // "number|text"
+    std::vector<std::string> markers;
+};
+
+void PrintTo(const GameCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class ImportedGame : public LibraryImport, public testing::WithParamInterface<GameCase> {};
+
+TEST_P(ImportedGame, IsStoredAsItWouldBeEnteredByHand)
+{
+    const GameCase& c = GetParam();
+    const ImportRun run = import(c.pdn);
+    ASSERT_EQ(run.errors, std::vector<std::string>{});
+    EXPECT_EQ(run.summary.message, "1 games imported.");
+    ASSERT_EQ(count(db(), "Games"), 1);
+    const EnteredGame entered = enteredByHand(c.fen, c.script);
+    EXPECT_EQ(storedRecord(1).toHex().toStdString(), entered.record.toHex().toStdString());
+    EXPECT_EQ(rows(db(), R"(SELECT "Number", "Comment" FROM "Move Comments" ORDER BY "Number")"), c.comments);
+    EXPECT_EQ(rows(db(), R"(SELECT "Number", "Quality" FROM "Move Qualities" ORDER BY "Number")"), c.markers);
+    // Every entry of the game stands in the position index.
+    EXPECT_EQ(static_cast<int>(indexEntriesOf(db(), 1).size()), entered.moves);
+    // Nothing was shown: the documents ran with the interactive flag off.
+    EXPECT_EQ(prompter.shown.size(), 0u);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Pdn, ImportedGame, testing::Values(
+    GameCase{"standardGame",
+             "[Result \"1-0\"]\n1. 11-15 23-19 2. 8-11 22-17 1-0\n", "", "11-15 23-19 8-11 22-17", {}, {}},
+    GameCase{"multipleCaptureWithItsLandingSquares",
+             "[SetUp \"1\"]\n[FEN \"B:W14,16,22:B10,12\"]\n1. 10x17x26 *\n", "B:W14,16,22:B10,12", "10x26", {}, {}},
+    GameCase{"whiteToMoveFromASetUpPosition",
+             "[SetUp \"1\"]\n[FEN \"W:W31,24,K14:BK29,22,16\"]\n1... 24-20 2. 16-19 *\n", "W:W31,24,K14:BK29,22,16",
+             "24-20 16-19", {}, {}},
+    GameCase{"nestedVariationsAsTheExportWritesThem",
+             "[Result \"1-0\"]\n1. 11-15 ( 1. 9-14 ( 1. 10-14 24-19 ) 22-17 ) 23-19 1-0\n", "",
+             "11-15 ( 9-14 ( 10-14 24-19 ) 22-17 ) 23-19", {}, {}},
+    GameCase{"markersGluedToTheMovesAndComments",
+             "[Result \"0-1\"]\n1. 11-15! {the usual} 23-19?! 2. 8-11 { a quiet\nmove } 0-1\n", "",
+             "11-15 23-19 8-11", {"1|the usual", "3|a quiet\rmove"}, {"1|!", "2|?!"}}
+), RowName{});
+// clang-format on
+
+TEST_F(LibraryImport, TheTagsBecomeTheGamesInformationAndEachGameStartsEmpty)
+{
+    const ImportRun run = import("[Event \"Open\"]\n[Site \"Leeds\"]\n[Date \"1995.03.12\"]\n[Round \"3\"]\n"
+                                 "[Black \"Smith, John\"]\n[White \"J.Jones\"]\n[Result \"1-0\"]\n"
+                                 "1. 11-15 23-19 1-0\n\n"
+                                 "1. 9-14 22-17 *\n");
+    ASSERT_EQ(run.errors, std::vector<std::string>{});
+    const QString game = R"sql(SELECT e."Event Description", s."Site Description", g."Date", g."Round/Game",
+           p1."Last Name" || ',' || COALESCE(p1."First Name(s)", ''), p2."Last Name" || ',' || COALESCE(p2."First Name(s)", ''),
+           r."Result Description"
+      FROM "Games" g LEFT JOIN "Events" e ON e."EventID" = g."Event" LEFT JOIN "Sites" s ON s."SiteID" = g."Site"
+      LEFT JOIN "Players" p1 ON p1."PlayerID" = g."Player1" LEFT JOIN "Players" p2 ON p2."PlayerID" = g."Player2"
+      LEFT JOIN "Results" r ON r."ResultID" = g."Result" ORDER BY g."GameID")sql";
+    EXPECT_EQ(rows(db(), game),
+              (std::vector<std::string>{"Open|Leeds|130745100|3|Smith,John|Jones,J|1-0", "|NULL|0||,|,|*"}));
+}
+
+// A failing game as the import reports it, and what the library holds afterwards.
+struct FailureCase {
+    const char* name;
+    std::string pdn;
+    PdnImportMode mode;
+    std::vector<std::string> errors;
+    std::string message;
+    int stored;
+};
+
+void PrintTo(const FailureCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class FailingGame : public LibraryImport, public testing::WithParamInterface<FailureCase> {};
+
+TEST_P(FailingGame, IsReportedWithItsLineAndNumber)
+{
+    const FailureCase& c = GetParam();
+    const ImportRun run = import(c.pdn, c.mode);
+    EXPECT_EQ(run.errors, c.errors);
+    EXPECT_EQ(run.summary.message, c.message);
+    EXPECT_EQ(count(db(), "Games"), c.stored);
+    EXPECT_EQ(run.summary.imported, c.stored);
+    // No game is stored half: every stored game has its index entries and only those.
+    EXPECT_EQ(count(db(), "Games", R"("Initial Position/Moves" IS NULL)"), 0);
+}
+
+const std::string ThreeGamesSecondIllegal = "1. 11-15 23-19 *\n\n1. 11-15 25-22 *\n\n1. 9-14 22-17 *\n";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Pdn, FailingGame, testing::Values(
+    FailureCase{"illegalMoveStopsTheImport", ThreeGamesSecondIllegal, PdnImportMode::StopAtError,
+                {"Illegal move (25-22) in line 3 (game #2)"}, "1 games imported.", 1},
+    FailureCase{"illegalMoveKeepingGoing", ThreeGamesSecondIllegal, PdnImportMode::KeepGoing,
+                {"Illegal move (25-22) in line 3 (game #2)"}, "2 games imported, 1 games failed.", 2},
+    FailureCase{"moveFromAnEmptySquare", "1. 11-15 23-19 2. 14-18 *\n", PdnImportMode::StopAtError,
+                {"Illegal move (14-18) in line 1 (game #1)"}, "0 games imported.", 0},
+    FailureCase{"moreMovesThanTheMoveListHolds", kingWalkGame(499) + "1. 11-15 *\n", PdnImportMode::KeepGoing,
+                {"The game record is full: a game holds at most 498 moves, trunk and variations together. "
+                 "in line 53 (game #1)"}, "1 games imported, 1 games failed.", 1},
+    FailureCase{"moreTrunkMovesThanTheRecordHolds", kingWalkGame(256) + "1. 11-15 *\n", PdnImportMode::KeepGoing,
+                {"This game cannot be saved: its main line has 256 moves and a game record holds at most 255. "
+                 "in line 30 (game #1)"}, "1 games imported, 1 games failed.", 1}
+), RowName{});
+// clang-format on
+
+TEST_F(LibraryImport, AnEngineErrorEndsTheRunAndLosesOnlyTheGamesSinceTheLastCommit)
+{
+    // Game 4 (dated 1995) cannot be stored; with a commit every two games, games 1 and 2 are
+    // committed when it fails and game 3 goes back with it.
+    failInsertsInto(db(), "Games", "disk is full", R"(NEW."Date" = 130744320)");
+    std::string pdn;
+    for (int g = 1; g <= 6; ++g)
+        pdn += std::string(g == 4 ? "[Date \"1995\"]\n" : "") + "1. 11-15 23-19 *\n\n";
+
+    const ImportRun run = import(pdn, PdnImportMode::KeepGoing, 2);
+    EXPECT_EQ(run.errors, std::vector<std::string>{"disk is full in line 10 (game #4)"});
+    EXPECT_EQ(run.summary.message, "2 games imported, 2 games failed.");
+    EXPECT_EQ(count(db(), "Games"), 2);
+    EXPECT_EQ(static_cast<int>(indexEntriesOf(db(), 3).size()), 0);
+    EXPECT_TRUE(flags.interactive);
+}
+
+TEST_F(LibraryImport, AnEngineErrorInTheInformationEndsAKeepGoingRunToo)
+{
+    failInsertsInto(db(), "Players", "database is locked", R"(NEW."Last Name" = 'Broken')");
+    const ImportRun run =
+        import("[Black \"Smith\"]\n1. 11-15 *\n\n[Black \"Broken\"]\n1. 11-15 *\n\n1. 11-15 *\n",
+               PdnImportMode::KeepGoing);
+    EXPECT_EQ(run.errors, std::vector<std::string>{"database is locked in line 7 (game #2)"});
+    EXPECT_EQ(run.summary.message, "0 games imported, 2 games failed.");
+    EXPECT_EQ(count(db(), "Games"), 0);
+    EXPECT_EQ(count(db(), "Players", R"("Last Name" = 'Smith')"), 0);
+}
+
+TEST_F(LibraryImport, BatchesOfAnyLengthStoreEveryGame)
+{
+    std::string pdn;
+    for (int g = 0; g < 7; ++g)
+        pdn += "[Round \"" + std::to_string(g + 1) + "\"]\n1. 11-15 23-19 2. 8-11 *\n";
+    for (int flushEvery : {1, 3, 7, 100}) {
+        SCOPED_TRACE(flushEvery);
+        ASSERT_TRUE(db().execute(R"(DELETE FROM "Games")"));
+        const ImportRun run = import(pdn, PdnImportMode::StopAtError, flushEvery);
+        EXPECT_EQ(run.summary.message, "7 games imported.");
+        EXPECT_EQ(rows(db(), R"(SELECT "Round/Game" FROM "Games" ORDER BY "GameID")"),
+                  (std::vector<std::string>{"1", "2", "3", "4", "5", "6", "7"}));
+    }
+}
+
+// The session's flags: off while the import drives its documents, given back afterwards, so
+// that an illegal move shows nothing during the run and the program is interactive again after.
+class FlagWatch : public RecordingProgress {
+public:
+    explicit FlagWatch(const SessionFlags& flags) : m_flags(flags) {}
+    void setStatus(const std::string& text) override
+    {
+        if (text.rfind("Saving", 0) == 0) interactiveWhileSaving.push_back(m_flags.interactive);
+        RecordingProgress::setStatus(text);
+    }
+    std::vector<bool> interactiveWhileSaving;
+
+private:
+    const SessionFlags& m_flags;
+};
+
+TEST_F(LibraryImport, TheInteractiveFlagIsOffOnlyWhileTheImportRuns)
+{
+    const QString path = m_library.file(QStringLiteral("games.pdn"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("1. 11-15 23-19 *\n1. 11-15 24-19 *\n1. 11-15 25-22 *\n");
+    file.close();
+    ASSERT_TRUE(flags.interactive);
+    FlagWatch watch(flags);
+    const PdnImportSummary summary =
+        importPdnFile(db(), prompter, flags, watch, path.toStdString(), PdnImportMode::StopAtError);
+    EXPECT_EQ(summary.message, "2 games imported.");
+    EXPECT_EQ(watch.interactiveWhileSaving, (std::vector<bool>{false, false}));
+    EXPECT_TRUE(flags.interactive);
+    EXPECT_EQ(prompter.shown.size(), 0u);
+}
+
+} // namespace
+} // namespace cb::test

@@ -1,0 +1,232 @@
+// Game > Export: the file under export/ with CR LF line ends, the settings read at every export,
+// the overwrite question, the word processor started with an argument list, the failures under
+// "Error!", and the game window's menu item through the registered window kinds.
+#include "exportgame.h"
+
+#include "commandsession.h"
+#include "frmgame.h"
+#include "gamestorage.h"
+#include "mainmenus.h"
+#include "squares.h"
+
+#include <QtTest>
+
+using namespace cb;
+using test::CommandSession;
+
+namespace {
+
+// Records the programs the export starts; fails with `failure` when it is set.
+struct RecordingStarter {
+    QStringList programs;
+    QList<QStringList> arguments;
+    std::optional<QString> failure;
+
+    ProgramStarter starter()
+    {
+        return [this](const QString& program, const QStringList& args) {
+            programs << program;
+            arguments << args;
+            return failure;
+        };
+    }
+};
+
+bool play(GameDocument& doc, std::initializer_list<std::pair<int, int>> moves)
+{
+    for (const auto& [from, to] : moves) {
+        doc.clickBoardSquare(indexFromStandard(from));
+        if (doc.clickBoardSquare(indexFromStandard(to)) != GameDocument::ClickResult::Moved) return false;
+    }
+    return true;
+}
+
+// A session with game #1 stored: 11-15 23-19, result 1-0, nothing else given.
+struct ExportSession : CommandSession {
+    ExportSession() : doc(prompter, flags)
+    {
+        flags.interactive = false;
+        GameStorage storage(library.db());
+        doc.setNotSpecifiedPlayer(storage.notSpecifiedPlayer().value_or(0));
+        play(doc, {{11, 15}, {23, 19}});
+        GameInformation info = doc.information();
+        info.result = "1-0";
+        doc.applyInformation(info);
+        saved = !storage.save(doc, prompter, flags);
+        flags.interactive = true;
+    }
+
+    QString exportPath() const { return library.file(QStringLiteral("export/1.txt")); }
+    QByteArray exported() const
+    {
+        QFile file(exportPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    GameDocument doc;
+    bool saved = false;
+};
+
+QStringList shown(const test::ScriptedPrompter& prompter)
+{
+    QStringList lines;
+    for (const Message& m : prompter.shown) lines << QString::fromStdString(m.title + "|" + m.text);
+    return lines;
+}
+
+} // namespace
+
+class ExportGameTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void writesTheFileAndStartsTheWordProcessor_data();
+    void writesTheFileAndStartsTheWordProcessor();
+    void asksBeforeOverwriting_data();
+    void asksBeforeOverwriting();
+    void failuresAreShownUnderError_data();
+    void failuresAreShownUnderError();
+    void programStarterUsesNoShell();
+    void gameWindowMenuItemExports();
+};
+
+void ExportGameTest::writesTheFileAndStartsTheWordProcessor_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("program");
+
+    QTest::newRow("export's own defaults: informal, no numbers, xdg-open")
+        << QByteArray("[Settings]\r\n") << QByteArray("Result:1-0\r\n\r\n11-15 23-19 1-0\r\n\r\n")
+        << QStringLiteral("xdg-open");
+    QTest::newRow("PDN style with move numbers and a word processor with a blank in its path")
+        << QByteArray("[Settings]\r\nPGN=1\r\nIncludeMoveNumbers=1\r\nWordProcessor=/opt/My Editor/edit\r\n")
+        << QByteArray("[Result \"1-0\"]\r\n\r\n1. 11-15 23-19 1-0\r\n\r\n")
+        << QStringLiteral("/opt/My Editor/edit");
+    QTest::newRow("board of the current move in the font of the settings")
+        << QByteArray("[Settings]\r\nIncludeBoard=1\r\n[CheckerFont]\r\nApplyBorder=0\r\nApplyNotation=0\r\n"
+                      "BlackMan=x\r\nWhiteMan=o\r\nEmpty=.\r\nUnused=_\r\n")
+        << QByteArray("Result:1-0\r\n\r\n11-15 23-19 1-0\r\n"
+                      "_o_o_o_o\r\no_o_o_o_\r\n_o_._o_o\r\n._o_._._\r\n_._x_._.\r\nx_._x_x_\r\n_x_x_x_x\r\nx_"
+                      "x_x_x_\r\n"
+                      "\r\n")
+        << QStringLiteral("xdg-open");
+}
+
+void ExportGameTest::writesTheFileAndStartsTheWordProcessor()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QByteArray, file);
+    QFETCH(QString, program);
+    ExportSession s;
+    QVERIFY(s.saved);
+    s.writeSettings(settings);
+    RecordingStarter started;
+    const QString path = ExportGame(s.context, s.doc, started.starter());
+
+    QCOMPARE(path, s.exportPath());
+    QCOMPARE(s.exported(), file);
+    QCOMPARE(started.programs, QStringList{program});
+    QCOMPARE(started.arguments, QList<QStringList>{QStringList{s.exportPath()}});
+    QVERIFY(s.prompter.shown.empty());
+}
+
+void ExportGameTest::asksBeforeOverwriting_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("Yes replaces the file") << true;
+    QTest::newRow("No ends the export") << false;
+}
+
+void ExportGameTest::asksBeforeOverwriting()
+{
+    QFETCH(bool, yes);
+    ExportSession s;
+    s.writeFile("export/1.txt", "an older export");
+    s.prompter.script({yes ? Answer::Yes : Answer::No});
+    RecordingStarter started;
+    const QString path = ExportGame(s.context, s.doc, started.starter());
+
+    QCOMPARE(s.prompter.shown.size(), std::size_t{1});
+    QCOMPARE(s.prompter.shown[0].title, std::string("Confirm..."));
+    QCOMPARE(s.prompter.shown[0].buttons, MessageButtons::YesNo);
+    QCOMPARE(QString::fromStdString(s.prompter.shown[0].text),
+             "The export file " + QDir::toNativeSeparators(s.exportPath()) + " already exists! Overwrite?");
+    QCOMPARE(s.exported(),
+             yes ? QByteArray("Result:1-0\r\n\r\n11-15 23-19 1-0\r\n\r\n") : QByteArray("an older export"));
+    QCOMPARE(started.programs.size(), yes ? 1 : 0);
+    QCOMPARE(path.isEmpty(), !yes);
+}
+
+void ExportGameTest::failuresAreShownUnderError_data()
+{
+    QTest::addColumn<QString>("failure");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("written");
+
+    QTest::newRow("no export folder") << "folder"
+                                      << "No such file or directory" << false;
+    QTest::newRow("result with no fundamental result")
+        << "result"
+        << "The result \"Adjourned\" is not in the Results table." << false;
+    QTest::newRow("word processor that cannot be started") << "starter"
+                                                           << "The program could not be started." << true;
+}
+
+void ExportGameTest::failuresAreShownUnderError()
+{
+    QFETCH(QString, failure);
+    QFETCH(QString, message);
+    QFETCH(bool, written);
+    ExportSession s;
+    RecordingStarter started;
+    if (failure == "folder") QVERIFY(QDir(s.library.file("export")).removeRecursively());
+    if (failure == "result") {
+        s.writeSettings("[Settings]\r\nPGN=1\r\n");
+        GameInformation info = s.doc.information();
+        info.result = "Adjourned";
+        s.doc.applyInformation(info);
+    }
+    if (failure == "starter") started.failure = QStringLiteral("The program could not be started.");
+    const QString path = ExportGame(s.context, s.doc, started.starter());
+
+    QCOMPARE(shown(s.prompter), QStringList{"Error!|" + message});
+    QCOMPARE(QFile::exists(s.exportPath()), written);
+    QCOMPARE(path.isEmpty(), !written);
+    QCOMPARE(started.programs.size(), failure == "starter" ? 1 : 0);
+}
+
+void ExportGameTest::programStarterUsesNoShell()
+{
+    CommandSession s;
+    // The argument reaches the program whole: a shell would have cut it at the ";" and run the
+    // rest as a command of its own.
+    const QString argument = s.library.file("started;echo shell>ran");
+    QVERIFY(!startDetachedProgram(QStringLiteral("touch"), {argument}));
+    QTRY_VERIFY(QFile::exists(argument));
+
+    const std::optional<QString> error = startDetachedProgram(s.library.file("no-such-program"), {"x"});
+    QVERIFY(error);
+    QVERIFY(error->contains(QStringLiteral("could not be started")));
+}
+
+void ExportGameTest::gameWindowMenuItemExports()
+{
+    CommandSession s;
+    // The real program starter runs a harmless program instead of a word processor.
+    s.writeSettings("[Settings]\r\nWordProcessor=true\r\n");
+    frmCrownbook& window = s.mainWindow();
+    window.runCommand({MenuKind::File, 0});
+    auto* game = qobject_cast<frmGame*>(window.activeChild());
+    QVERIFY(game);
+    QVERIFY(play(game->document(), {{11, 15}}));
+    window.runCommand({MenuKind::Game, 2});
+
+    QVERIFY(s.prompter.shown.empty());
+    QFile file(s.library.file("export/-1.txt"));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("11-15 \r\n\r\n"));
+}
+
+QTEST_MAIN(ExportGameTest)
+#include "exportgame_test.moc"
