@@ -6,6 +6,7 @@
 #include "prompter.h"
 #include "sessionflags.h"
 #include "squares.h"
+#include "silentprompter.h"
 
 #include <chrono>
 #include <cstdint>
@@ -17,10 +18,6 @@ namespace {
 
 using namespace cb;
 using Clock = std::chrono::steady_clock;
-
-struct SilentPrompter : Prompter {
-    Answer show(const Message&) override { return Answer::Ok; }
-};
 
 // One step of a game as an import enters it.
 struct Step {

@@ -22,6 +22,7 @@
 #include "pdnreplaysink.h"
 #include "prompter.h"
 #include "sessionflags.h"
+#include "silentprompter.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -42,10 +43,6 @@ using namespace cb;
 using Clock = std::chrono::steady_clock;
 
 constexpr int Block = 2000;
-
-struct SilentPrompter : Prompter {
-    Answer show(const Message&) override { return Answer::Ok; }
-};
 
 // Notes the time at which every block of games begins (the status "Importing PGN game file #N"
 // of its first game) and prints the errors.

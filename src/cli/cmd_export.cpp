@@ -8,6 +8,7 @@
 #include "prompter.h"
 #include "sessionflags.h"
 #include "settingsfile.h"
+#include "silentprompter.h"
 
 #include <charconv>
 #include <cstdio>
@@ -18,10 +19,6 @@ namespace {
 constexpr const char* Usage = "export LIBRARY GAME [--pdn] [--board] [--numbers]";
 
 // The tool asks nothing and shows nothing: errors are printed by the command itself.
-struct SilentPrompter : Prompter {
-    Answer show(const Message&) override { return Answer::Ok; }
-};
-
 std::optional<std::int64_t> positiveNumber(const std::string& text)
 {
     std::int64_t n = 0;

@@ -5,6 +5,7 @@
 #include "pdnimportprogress.h"
 #include "prompter.h"
 #include "sessionflags.h"
+#include "silentprompter.h"
 
 #include <chrono>
 #include <cstdio>
@@ -16,10 +17,6 @@ namespace {
 constexpr const char* Usage = "import-pdn LIBRARY FILE [--keep-going]";
 
 // The import asks nothing: its game documents run with the interactive flag off.
-struct SilentPrompter : Prompter {
-    Answer show(const Message&) override { return Answer::Ok; }
-};
-
 // The import's texts on a terminal: every error text goes to standard error as it comes. The
 // status line ("Importing PGN game file #N", ...) changes twice per game, far faster than
 // anyone can read, so it is shown only when standard error is a terminal, overwritten in place

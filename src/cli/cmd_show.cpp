@@ -6,6 +6,7 @@
 #include "gamestorage.h"
 #include "prompter.h"
 #include "sessionflags.h"
+#include "silentprompter.h"
 
 #include <QCoreApplication>
 
@@ -16,10 +17,6 @@ namespace cb::cli {
 namespace {
 
 // The tool asks nothing: a game is only read.
-struct SilentPrompter : Prompter {
-    Answer show(const Message&) override { return Answer::Ok; }
-};
-
 // A game number as typed: digits only, 1 or more.
 std::optional<std::int64_t> gameNumber(const std::string& text)
 {
