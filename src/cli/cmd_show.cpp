@@ -1,14 +1,12 @@
 #include "commands.h"
 
-#include "database.h"
+#include "clilibrary.h"
 #include "datenumber.h"
 #include "gamedocument.h"
 #include "gamestorage.h"
 #include "prompter.h"
 #include "sessionflags.h"
 #include "silentprompter.h"
-
-#include <QCoreApplication>
 
 #include <cstdio>
 #include <string>
@@ -61,22 +59,13 @@ int runShow(const Args& args)
         return usage("show LIBRARY GAME");
     }
 
-    // The SQL driver needs an application object; the tool has no windows, so a core one does.
-    int argc = 1;
-    char name[] = "crownbook-cli";
-    char* argv[] = {name, nullptr};
-    QCoreApplication app(argc, argv);
-
-    Database db;
-    if (!db.open(QString::fromLocal8Bit(args[0].c_str()))) {
-        std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(db.lastError()));
-        return 1;
-    }
+    CliLibrary library(args[0]);
+    if (!library.ok()) return 1;
     SilentPrompter prompter;
     SessionFlags flags;
     flags.interactive = false;
     GameDocument doc(prompter, flags);
-    if (const std::optional<QString> error = GameStorage(db).load(doc, *number)) {
+    if (const std::optional<QString> error = GameStorage(library.db()).load(doc, *number)) {
         std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(*error));
         return 1;
     }
