@@ -1,12 +1,22 @@
-// Saving runs of games into a new library through SaveBatch, as an import does: typical games of
-// 60 to 100 plies with a few variations and comments, made by the rules engine from a fixed
-// seed. Prints the games saved per second for each block of 1,000 games, then the first and
-// the last block compared. Only the saving is timed, not the making of the games.
+// Saving a run of games into a new library through SaveBatch, as an import does: typical games
+// of 60 to 100 plies with a few variations and comments, made by the rules engine from a fixed
+// seed. Only the saving is timed (SaveBatch::save, with the flushes it makes, and the finish),
+// not the making of the games.
 //
-//   cb_bench_save [GAMES [FLUSH [FOLDER]]]
-//     GAMES  games saved, default 50000
-//     FLUSH  games per flush (one batch transaction), default 1000
-//     FOLDER where the library is made, default a temporary folder
+// Prints the games per second of each block of 1,000 games, then of each flush interval (the
+// games saved since the previous flush, with the flush that ends them), because a flush lands
+// in some blocks and not in others once the batch's flushes grow with the index. Then the
+// first and the last block and the first and the last complete flush interval compared, the
+// overall rate, the library's size per game, the time of an interactive save into the full
+// library (the median of 21) and the program's peak memory.
+//
+//   cb_bench_save [--games N] [--flush auto|N] [--growth G] [--folder DIR]
+//     --games N      games saved, default 50000
+//     --flush auto   the batch's own flushes (the default): at least SaveBatch::DefaultFlushEvery
+//                    games and G times the index's rows in entries
+//     --flush N      a flush every N games exactly
+//     --growth G     G for --flush auto, default SaveBatch::DefaultIndexGrowth
+//     --folder DIR   where the library is made, default a temporary folder
 #include "database.h"
 #include "gamedocument.h"
 #include "gamestorage.h"
@@ -21,11 +31,15 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -34,6 +48,7 @@ using namespace cb;
 using Clock = std::chrono::steady_clock;
 
 constexpr int Block = 1000;
+constexpr int InteractiveSaves = 21;
 
 struct SilentPrompter : Prompter {
     Answer show(const Message&) override { return Answer::Ok; }
@@ -78,7 +93,8 @@ bool makeGame(GameDocument& doc, SessionFlags& flags, std::uint64_t seed)
         doc.positionAtEntry(at);
         const int continuation = doc.moves().nextAtOrAbove(at);
         const MoveEntry& replaced = doc.moves().entry(continuation);
-        if (!playRandom(doc, flags, rng, standardFromLibrary(replaced.from), standardFromLibrary(replaced.to)))
+        if (!playRandom(doc, flags, rng, standardFromLibrary(replaced.from),
+                        standardFromLibrary(replaced.to)))
             continue;
         for (int k = 4 + rng.next(5); k > 1; --k)
             if (!playRandom(doc, flags, rng)) break;
@@ -95,21 +111,63 @@ double seconds(Clock::duration d)
     return std::chrono::duration<double>(d).count();
 }
 
+// A stretch of games saved one after another: its games and the time their saving took.
+struct Stretch {
+    int first = 0;
+    int last = 0;
+    double seconds = 0;
+    double flushSeconds = 0; // of the flush that ends a flush interval
+    std::int64_t indexRows = 0;
+    bool byFinish = false; // a flush interval that the finish ended, not a flush that was due
+
+    int games() const { return last - first + 1; }
+    double rate() const { return games() / seconds; }
+};
+
+void printComparison(const char* what, const Stretch& first, const Stretch& last,
+                     const char* lastName = "last")
+{
+    std::printf("first %s: games %d-%d, %.0f games/s\n", what, first.first, first.last, first.rate());
+    std::printf("%s: games %d-%d, %.0f games/s\n", lastName, last.first, last.last, last.rate());
+    std::printf("  time per game of the last / the first: %.2f\n", first.rate() / last.rate());
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    const int games = argc > 1 ? std::atoi(argv[1]) : 50000;
     QTemporaryDir temporary;
-    const int flushEvery = argc > 2 ? std::max(1, std::atoi(argv[2])) : Block;
-    const QString folder = argc > 3 ? QString::fromLocal8Bit(argv[3]) : temporary.path();
+    int games = 50000;
+    int flushEvery = SaveBatch::DefaultFlushEvery;
+    double growth = SaveBatch::DefaultIndexGrowth;
+    QString folder = temporary.path();
+    bool fixed = false;
+    for (int i = 1; i < argc; i += 2) {
+        const std::string option = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : "";
+        if (option == "--games") {
+            games = std::max(1, std::atoi(value));
+        } else if (option == "--flush") {
+            fixed = std::strcmp(value, "auto") != 0;
+            if (fixed) flushEvery = std::max(1, std::atoi(value));
+        } else if (option == "--growth") {
+            growth = std::max(0.0, std::atof(value));
+        } else if (option == "--folder") {
+            folder = QString::fromLocal8Bit(value);
+        } else {
+            std::printf("usage: cb_bench_save [--games N] [--flush auto|N] [--growth G] [--folder DIR]\n");
+            return 2;
+        }
+    }
+    if (fixed) growth = 0;
     const QString templatePath = folder + QStringLiteral("/bench-template.db");
     const QString libraryPath = folder + QStringLiteral("/bench-library.db");
     QFile::remove(templatePath);
     QFile::remove(libraryPath);
     if (auto problem = createTemplate(templatePath)) return std::printf("%s\n", qPrintable(*problem)), 1;
-    if (auto problem = createLibrary(templatePath, libraryPath)) return std::printf("%s\n", qPrintable(*problem)), 1;
+    if (auto problem = createLibrary(templatePath, libraryPath))
+        return std::printf("%s\n", qPrintable(*problem)), 1;
     Database db;
     if (!db.open(libraryPath)) return std::printf("%s\n", qPrintable(db.lastError())), 1;
 
@@ -119,71 +177,104 @@ int main(int argc, char* argv[])
     GameDocument doc(prompter, flags);
     doc.setNotSpecifiedPlayer(GameStorage(db).notSpecifiedPlayer().value_or(0));
 
-    std::printf("Saving %d games, a flush every %d games, into %s\n", games, flushEvery, qPrintable(libraryPath));
-    // The bench calls the flushes itself, so that they can be timed apart.
-    SaveBatch batch(db, games + 1);
+    if (growth > 0)
+        std::printf("Saving %d games into %s; a flush once %d games or more wait whose entries number %.2f x "
+                    "the index's rows or more\n",
+                    games, qPrintable(libraryPath), flushEvery, growth);
+    else
+        std::printf("Saving %d games into %s; a flush every %d games\n", games, qPrintable(libraryPath),
+                    flushEvery);
+    SaveBatch batch(db, flushEvery, growth);
     if (auto error = batch.begin()) return std::printf("%s\n", qPrintable(*error)), 1;
+    std::printf("journal during the run: %s\n",
+                qPrintable(db.scalar("PRAGMA journal_mode").value_or(QVariant()).toString()));
 
-    std::vector<double> blockSeconds;
-    Clock::duration blockTime{};
-    Clock::duration flushTime{};
+    std::vector<Stretch> blocks;
+    std::vector<Stretch> intervals;
+    Stretch block{1};
+    Stretch interval{1};
     std::int64_t entries = 0;
     std::uint64_t seed = 1;
     for (int g = 1; g <= games; ++g) {
-        while (!makeGame(doc, flags, seed++)) {}
+        while (!makeGame(doc, flags, seed++)) {
+        }
         entries += doc.moveCount();
         doc.setGameNumber(-1);
+        const int storedBefore = batch.storedGames();
         const auto start = Clock::now();
         std::optional<SaveFailure> failure = batch.save(doc);
-        const auto flushStart = Clock::now();
-        if (!failure && (g % flushEvery == 0 || g == games)) {
-            const std::optional<QString> error = g == games ? batch.finish() : batch.flush();
-            if (error) failure = SaveFailure{SaveFailure::Kind::Engine, *error};
+        const bool flushWasDue = batch.storedGames() != storedBefore;
+        if (!failure && g == games) {
+            if (const std::optional<QString> error = batch.finish())
+                failure = SaveFailure{SaveFailure::Kind::Engine, *error};
         }
-        flushTime += Clock::now() - flushStart;
-        blockTime += Clock::now() - start;
+        const double took = seconds(Clock::now() - start);
         if (failure) return std::printf("game %d: %s\n", g, qPrintable(failure->message)), 1;
+        block.seconds += took;
+        interval.seconds += took;
+        if (batch.storedGames() != storedBefore) {
+            interval.last = g;
+            interval.flushSeconds = took;
+            interval.indexRows = db.scalar(R"(SELECT count(*) FROM "Positions")").value_or(0).toLongLong();
+            interval.byFinish = !flushWasDue;
+            intervals.push_back(interval);
+            interval = Stretch{g + 1};
+        }
         if (g % Block == 0 || g == games) {
-            const int inBlock = g % Block == 0 ? Block : g % Block;
-            blockSeconds.push_back(seconds(blockTime));
-            std::printf("games %6d-%6d  %8.0f games/s   (flush and commit %6.1f ms)\n", g - inBlock + 1, g,
-                        inBlock / blockSeconds.back(), 1000 * seconds(flushTime));
+            block.last = g;
+            blocks.push_back(block);
+            std::printf("games %6d-%6d  %8.0f games/s\n", block.first, block.last, block.rate());
             std::fflush(stdout);
-            blockTime = {};
-            flushTime = {};
+            block = Stretch{g + 1};
         }
     }
 
-    const double positions = db.scalar(R"(SELECT count(*) FROM "Positions")").value_or(0).toDouble();
+    std::printf(
+        "\nflush intervals: the games saved since the previous flush, with the flush that ends them\n");
+    for (const Stretch& s : intervals)
+        std::printf("games %6d-%6d  %6d games  %8.0f games/s   flush %7.1f ms   index rows after it %8lld\n",
+                    s.first, s.last, s.games(), s.rate(), 1000 * s.flushSeconds,
+                    static_cast<long long>(s.indexRows));
+
     double total = 0;
-    for (double s : blockSeconds) total += s;
-    std::printf("\n%d games, %lld entries (%.1f a game), %.0f index rows, library %.1f MB\n", games,
-                static_cast<long long>(entries), static_cast<double>(entries) / games, positions,
-                static_cast<double>(QFileInfo(libraryPath).size()) / 1e6);
-    std::printf("overall                  %8.0f games/s\n", games / total);
+    for (const Stretch& s : blocks) total += s.seconds;
+    const double positions = db.scalar(R"(SELECT count(*) FROM "Positions")").value_or(0).toDouble();
+    const double bytes = static_cast<double>(QFileInfo(libraryPath).size());
+    std::printf("\n%d games, %lld entries (%.1f a game), %.0f index rows, library %.1f MB (%.2f kB a game)\n",
+                games, static_cast<long long>(entries), static_cast<double>(entries) / games, positions,
+                bytes / 1e6, bytes / 1e3 / games);
+    std::printf("overall                                           %8.0f games/s\n", games / total);
+    if (blocks.size() >= 2) printComparison("block", blocks.front(), blocks.back(), "last block");
+    // The finish commits whatever the last flush left, a stretch of any length; the complete
+    // intervals are those that ended with a flush that was due.
+    const bool finishedAStretch = intervals.back().byFinish;
+    const std::size_t complete = intervals.size() - (finishedAStretch ? 1 : 0);
+    if (complete >= 2)
+        printComparison("flush interval", intervals.front(), intervals[complete - 1],
+                        "last complete flush interval");
+    if (finishedAStretch && intervals.size() >= 2)
+        printComparison("flush interval", intervals.front(), intervals.back(),
+                        "the stretch the finish commits");
 
-    // The first and the last stretch of `span` games, span being a block or, with flushes rarer
-    // than blocks, the games between two flushes.
-    const std::size_t perSpan = static_cast<std::size_t>(std::max(1, flushEvery / Block));
-    if (games % Block == 0 && blockSeconds.size() >= 2 * perSpan) {
-        double first = 0;
-        double last = 0;
-        for (std::size_t i = 0; i < perSpan; ++i) {
-            first += blockSeconds[i];
-            last += blockSeconds[blockSeconds.size() - 1 - i];
-        }
-        const double span = static_cast<double>(perSpan * Block);
-        std::printf("first %6.0f games       %8.0f games/s\nlast %6.0f games        %8.0f games/s\n", span,
-                    span / first, span, span / last);
-        std::printf("the last are slower than the first by a factor of %.2f\n", last / first);
-    }
-
-    // One interactive save into the full library: its own transaction and a direct index write.
+    // Interactive saves into the full library: each its own transaction and a direct index
+    // write, in the library's rollback journal.
     GameStorage storage(db);
-    while (!makeGame(doc, flags, seed++)) {}
-    doc.setGameNumber(-1);
-    const auto start = Clock::now();
-    if (auto failure = storage.save(doc, prompter, flags)) return std::printf("%s\n", qPrintable(failure->message)), 1;
-    std::printf("one interactive save into the full library: %.1f ms\n", 1000 * seconds(Clock::now() - start));
+    std::vector<double> interactive;
+    for (int i = 0; i < InteractiveSaves; ++i) {
+        while (!makeGame(doc, flags, seed++)) {
+        }
+        doc.setGameNumber(-1);
+        const auto start = Clock::now();
+        if (auto failure = storage.save(doc, prompter, flags))
+            return std::printf("%s\n", qPrintable(failure->message)), 1;
+        interactive.push_back(1000 * seconds(Clock::now() - start));
+    }
+    std::sort(interactive.begin(), interactive.end());
+    std::printf("%d interactive saves into the full library: median %.1f ms, slowest %.1f ms\n",
+                InteractiveSaves, interactive[interactive.size() / 2], interactive.back());
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("peak memory of the program: %.0f MB\n", static_cast<double>(usage.ru_maxrss) / 1024);
     return 0;
 }

@@ -59,7 +59,9 @@ bool Database::open(const QString& path)
     // disappeared after the check.
     db.setDatabaseName(sqliteUri(path, QStringLiteral("rw")));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
-    if (!db.open() || !makeNamesStrict(db)) {
+    // Every commit reaches the disk before it counts as done, in either journal.
+    if (!db.open() || !makeNamesStrict(db) ||
+        !QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = FULL"))) {
         const QString text = db.isOpen() ? QStringLiteral("The engine refused the connection settings")
                                          : engineText(db.lastError());
         db.close();
@@ -68,12 +70,21 @@ bool Database::open(const QString& path)
         return fail(text);
     }
     m_path = path;
+    // A run that crashed left its write-ahead log: its committed flushes go into the library
+    // now, and the log goes. Should another program have the library open, the log stays until
+    // the last one closes it.
+    useRollbackJournal();
     return true;
 }
 
 void Database::close()
 {
     if (!QSqlDatabase::contains(m_connectionName)) return;
+    if (isOpen()) {
+        leaveBulkMode();
+        // A log that a reader kept in use at the end of a run goes now, if nothing reads any more.
+        useRollbackJournal();
+    }
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
         db.close();
@@ -111,6 +122,49 @@ bool Database::rollback()
 {
     QSqlDatabase db = connection();
     return db.rollback() || fail(engineText(db.lastError()));
+}
+
+bool Database::enterBulkMode()
+{
+    if (m_bulk) return m_bulkLog;
+    const std::optional<QVariant> cacheSize = scalar(QStringLiteral("PRAGMA cache_size"));
+    if (!cacheSize || !execute(QStringLiteral("PRAGMA cache_size = -%1").arg(BulkCacheKiB))) return false;
+    m_normalCacheSize = cacheSize->toInt();
+    m_bulk = true;
+    const std::optional<QVariant> mode = scalar(QStringLiteral("PRAGMA journal_mode = WAL"));
+    m_bulkLog = mode && mode->toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
+    if (m_bulkLog) execute(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));
+    return m_bulkLog;
+}
+
+bool Database::checkpoint()
+{
+    if (!m_bulkLog) return true;
+    // One row: whether a reader held the checkpoint back, the frames in the log, the frames
+    // copied.
+    std::optional<QSqlQuery> q = select(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+    return q && q->next() && q->value(0).toInt() == 0 && q->value(1).toInt() == q->value(2).toInt();
+}
+
+void Database::leaveBulkMode()
+{
+    if (!m_bulk) return;
+    m_bulk = false;
+    m_bulkLog = false;
+    // The log's own automatic checkpoints come back in case it stays in use for now.
+    execute(QStringLiteral("PRAGMA wal_autocheckpoint = 1000"));
+    useRollbackJournal();
+    execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_normalCacheSize));
+}
+
+bool Database::useRollbackJournal()
+{
+    const std::optional<QVariant> mode = scalar(QStringLiteral("PRAGMA journal_mode"));
+    if (!mode) return false;
+    if (mode->toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) return true;
+    // Switching back checkpoints the whole log into the library and deletes the log files.
+    const std::optional<QVariant> now = scalar(QStringLiteral("PRAGMA journal_mode = DELETE"));
+    return now && now->toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
 }
 
 std::optional<QSqlQuery> Database::prepare(const QString& sql)

@@ -37,6 +37,33 @@ public:
     bool commit();
     bool rollback();
 
+    // Engine settings for a run of bulk writes (SaveBatch), entered outside any transaction.
+    // Outside a run the library keeps its rollback journal. During a run it is written through
+    // a write-ahead log beside the file, with BulkCacheKiB of page cache and synchronous FULL,
+    // so every commit is durable. The library file then only ever receives committed pages: a
+    // crash mid-run leaves it whole, with the log of the committed flushes beside it, which any
+    // connection can read and the next open() copies in and removes; and a flush larger than
+    // the page cache writes its overflow to the log once, without syncing a journal first.
+    // Automatic checkpoints are off; the run calls checkpoint() after each commit. False when
+    // the engine keeps the rollback journal (a statement on this connection is still reading,
+    // or the file system cannot share the log's index): the run then goes on in it, correct
+    // and about as fast, but a crash mid-run leaves a journal to roll back.
+    bool enterBulkMode();
+    // Copies the write-ahead log into the library file, so that the next commit starts the log
+    // afresh. False on an engine error or when a reader in another program held it back; the
+    // log then grows until a later checkpoint succeeds. True outside the write-ahead log.
+    bool checkpoint();
+    // Ends the run's settings: the log is copied into the library and removed, the rollback
+    // journal and the normal page cache come back. While a statement or another program still
+    // reads, the log stays: close() tries again, the engine removes it when the last
+    // connection closes, and the next open() switches back.
+    void leaveBulkMode();
+    bool inBulkMode() const { return m_bulk; }
+    // The page cache of a bulk run, in KiB. A flush reaches the index's pages in their order,
+    // once each, so it needs no cache the size of the index: 64 MiB and 256 MiB measured the
+    // same with 50,000 games (a 140 MB index). The engine takes pages only as it needs them.
+    static constexpr int BulkCacheKiB = 64 * 1024;
+
     // A forward-only statement prepared on this connection, to be run (often) with run().
     std::optional<QSqlQuery> prepare(const QString& sql);
     // Binds values to the placeholders of query in order and executes it.
@@ -60,10 +87,14 @@ private:
     std::optional<QSqlQuery> prepared(const QString& sql, const QVariantList& values);
     bool fail(const QString& message);
     bool failed(const QSqlQuery& query, const QVariantList& values);
+    bool useRollbackJournal();
 
     QString m_connectionName;
     QString m_path;
     QString m_lastError;
+    bool m_bulk = false;
+    bool m_bulkLog = false; // the run writes through the write-ahead log
+    int m_normalCacheSize = 0;
 };
 
 } // namespace cb

@@ -79,8 +79,13 @@ std::optional<QString> checkLibrary(const QString& path)
         return QStringLiteral("%1 is not a Crownbook library: it is not a database file.").arg(shown(path));
     file.close();
 
+    // A journal beside the file means the program ended in the middle of a write. The engine
+    // rolls it back when the library is next read, which only a connection that may write can
+    // do; "rw" still never creates a file.
+    const bool hotJournal = QFileInfo::exists(path + QStringLiteral("-journal"));
     return withConnection(
-        sqliteUri(path, QStringLiteral("ro")), QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"),
+        sqliteUri(path, hotJournal ? QStringLiteral("rw") : QStringLiteral("ro")),
+        hotJournal ? QStringLiteral("QSQLITE_OPEN_URI") : QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"),
         [&](QSqlDatabase& db) -> std::optional<QString> {
             QSqlQuery query(db);
             if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))

@@ -1,6 +1,9 @@
 #include "positionindex.h"
 
 #include "database.h"
+#include "sqlscript.h"
+
+#include <QVariantList>
 
 #include <algorithm>
 #include <tuple>
@@ -21,6 +24,24 @@ std::uint32_t entryWord(std::int64_t gameId, int entry)
 void appendWord(QByteArray& bytes, std::uint32_t word)
 {
     for (int shift = 0; shift < 32; shift += 8) bytes.append(static_cast<char>((word >> shift) & 0xFF));
+}
+
+// Writes `rows` rows of four values each (the codes and the new entries). A position new to the
+// index gets a row; a position already there keeps its entries and gets the new ones after
+// them. Every row of one statement is a different position. SQLite's || makes a text of two
+// byte strings (byte for byte), so the result is cast back to the byte-string type.
+QString upsert(int rows)
+{
+    QString sql =
+        QStringLiteral(R"(INSERT INTO "Positions" ("Position1to4", "Position5to8", "Position9to12", )"
+                       R"("Games") VALUES )");
+    for (int i = 0; i < rows; ++i)
+        sql += i == 0 ? QStringLiteral("(?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?)");
+    sql += QStringLiteral(
+               R"( ON CONFLICT ("Position1to4", "Position5to8", "Position9to12") DO UPDATE SET "Games" = )"
+               R"(CAST(COALESCE("Positions"."Games" || excluded."Games", excluded."Games") AS %1))")
+               .arg(sqliteDialect().byteString);
+    return sql;
 }
 
 } // namespace
@@ -55,46 +76,36 @@ std::optional<QString> PositionIndex::flush()
     if (pending.empty()) return std::nullopt;
     if (!prepare()) return m_db.lastError();
 
-    // In code order the rows are reached in index order, and a stable sort keeps each row's
-    // entries in save order.
+    // In code order the rows are reached in the order the table keeps them, so a flush sweeps
+    // through the table once, and a stable sort keeps each row's entries in save order.
     std::stable_sort(pending.begin(), pending.end(),
                      [](const Pending& a, const Pending& b) { return key(a.codes) < key(b.codes); });
-    QByteArray entries;
+    QVariantList values;
+    values.reserve(4 * RowsPerStatement);
     for (std::size_t i = 0; i < pending.size();) {
         const Codes& codes = pending[i].codes;
-        entries.clear();
+        QByteArray entries;
         for (; i < pending.size() && pending[i].codes == codes; ++i) appendWord(entries, pending[i].entry);
-        if (!writeRow(codes, entries)) return m_db.lastError();
+        values << codes.c1 << codes.c2 << codes.c3 << entries;
+        if (values.size() == 4 * RowsPerStatement) {
+            if (!m_db.run(*m_writeMany, values)) return m_db.lastError();
+            values.clear();
+        }
+    }
+    for (qsizetype row = 0; row < values.size(); row += 4) {
+        if (!m_db.run(*m_writeOne, values.mid(row, 4))) return m_db.lastError();
     }
     return std::nullopt;
 }
 
 bool PositionIndex::prepare()
 {
-    if (m_insert) return true;
-    // Most positions of a new game are new to the index, so the insert comes first and only a
-    // position already there is read and rewritten.
-    m_insert = m_db.prepare(QStringLiteral(R"(INSERT INTO "Positions" ("Position1to4", "Position5to8", )"
-                                           R"("Position9to12", "Games") VALUES (?, ?, ?, ?) )"
-                                           R"(ON CONFLICT ("Position1to4", "Position5to8", "Position9to12") )"
-                                           R"(DO NOTHING)"));
-    const QString where = QStringLiteral(R"( WHERE "Position1to4" = ? AND "Position5to8" = ? AND "Position9to12" = ?)");
-    m_select = m_db.prepare(QStringLiteral(R"(SELECT "Games" FROM "Positions")") + where);
-    m_update = m_db.prepare(QStringLiteral(R"(UPDATE "Positions" SET "Games" = ?)") + where);
-    if (m_insert && m_select && m_update) return true;
-    m_insert.reset();
+    if (m_writeMany) return true;
+    m_writeMany = m_db.prepare(upsert(RowsPerStatement));
+    m_writeOne = m_db.prepare(upsert(1));
+    if (m_writeMany && m_writeOne) return true;
+    m_writeMany.reset();
     return false;
-}
-
-bool PositionIndex::writeRow(const Codes& codes, const QByteArray& entries)
-{
-    if (!m_db.run(*m_insert, {codes.c1, codes.c2, codes.c3, entries})) return false;
-    if (m_insert->numRowsAffected() == 1) return true;
-
-    if (!m_db.run(*m_select, {codes.c1, codes.c2, codes.c3})) return false;
-    QByteArray games = m_select->next() ? m_select->value(0).toByteArray() : QByteArray();
-    m_select->finish();
-    return m_db.run(*m_update, {games + entries, codes.c1, codes.c2, codes.c3});
 }
 
 } // namespace cb

@@ -6,6 +6,7 @@
 #include <QSqlQuery>
 #include <QString>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -29,6 +30,9 @@ public:
     // later entries of a game are not indexed.
     static constexpr std::int64_t MaxGameId = 0xFFFFFF;
     static constexpr int MaxEntry = 255;
+    // Rows written by one statement during a flush. Each statement costs the engine interface
+    // about as much as the writing of a row costs the engine, so rows go in groups.
+    static constexpr int RowsPerStatement = 64;
 
     // The 4-byte entry of entry number entry (1..MaxEntry) of game gameId (1..MaxGameId).
     static QByteArray entry(std::int64_t gameId, int entry);
@@ -44,6 +48,9 @@ public:
     // caller has checked that gameId is at most MaxGameId.
     void add(std::int64_t gameId, const std::vector<Codes>& codesAfterEntries);
 
+    // The entries gathered since the last flush (about 16 bytes of memory each).
+    std::size_t pendingEntries() const { return m_pending.size(); }
+
     // Writes every gathered row, in code order, inside the caller's transaction, and forgets
     // them. On an engine error the message is returned and the gathered entries are dropped as
     // well: the caller rolls its transaction back, which takes the rows written so far with it.
@@ -58,11 +65,11 @@ private:
     };
 
     bool prepare();
-    bool writeRow(const Codes& codes, const QByteArray& entries);
 
     Database& m_db;
     std::vector<Pending> m_pending;
-    std::optional<QSqlQuery> m_insert, m_select, m_update;
+    // The same upsert for RowsPerStatement rows and for one row (the rest of a flush).
+    std::optional<QSqlQuery> m_writeMany, m_writeOne;
 };
 
 } // namespace cb

@@ -7,9 +7,15 @@
 #include <algorithm>
 
 namespace cb {
+namespace {
 
-SaveBatch::SaveBatch(Database& db, int flushEvery)
-    : m_db(db), m_flushEvery(std::max(flushEvery, 1)), m_writer(db), m_index(db)
+const QString RunEnded = QStringLiteral("The save run has ended.");
+
+} // namespace
+
+SaveBatch::SaveBatch(Database& db, int flushEvery, double indexGrowth)
+    : m_db(db), m_flushEvery(std::max(flushEvery, 1)), m_indexGrowth(std::max(indexGrowth, 0.0)),
+      m_writer(db), m_index(db)
 {
 }
 
@@ -23,15 +29,27 @@ std::optional<QString> SaveBatch::begin()
     abort();
     m_stored = 0;
     m_lost = 0;
+    m_indexRows.reset();
+    // The run works without its bulk settings too, so their refusal is no failure.
+    m_db.enterBulkMode();
+    return beginTransaction();
+}
+
+std::optional<QString> SaveBatch::beginTransaction()
+{
     auto transaction = std::make_unique<Transaction>(m_db);
-    if (!transaction->ok()) return m_db.lastError();
+    if (!transaction->ok()) {
+        const QString error = m_db.lastError();
+        m_db.leaveBulkMode();
+        return error;
+    }
     m_transaction = std::move(transaction);
     return std::nullopt;
 }
 
 std::optional<SaveFailure> SaveBatch::save(GameDocument& doc)
 {
-    if (!m_transaction) return SaveFailure{SaveFailure::Kind::Engine, QStringLiteral("The save run has ended.")};
+    if (!m_transaction) return SaveFailure{SaveFailure::Kind::Engine, RunEnded};
     std::int64_t newId = -1;
     if (std::optional<SaveFailure> failure = m_writer.write(doc, m_index, newId)) {
         if (failure->kind == SaveFailure::Kind::Engine) abort();
@@ -40,21 +58,38 @@ std::optional<SaveFailure> SaveBatch::save(GameDocument& doc)
     ++m_pending;
     doc.setGameNumber(static_cast<int>(newId));
     doc.setModified(false);
-    if (m_pending >= m_flushEvery) {
-        if (std::optional<QString> error = commitPending(true)) return SaveFailure{SaveFailure::Kind::Engine, *error};
+    if (flushDue()) {
+        if (std::optional<QString> error = commitPending(true))
+            return SaveFailure{SaveFailure::Kind::Engine, *error};
     }
     return std::nullopt;
 }
 
+bool SaveBatch::flushDue()
+{
+    const std::size_t entries = m_index.pendingEntries();
+    if (entries >= MaxPendingEntries) return true;
+    if (m_pending < m_flushEvery) return false;
+    if (m_indexGrowth == 0) return true;
+    if (!m_indexRows) {
+        // An engine error here shows again in the flush, which then reports it.
+        const std::optional<QVariant> rows =
+            m_db.scalar(QStringLiteral(R"(SELECT count(*) FROM "Positions")"));
+        if (!rows) return true;
+        m_indexRows = rows->toLongLong();
+    }
+    return static_cast<double>(entries) >= m_indexGrowth * static_cast<double>(*m_indexRows);
+}
+
 std::optional<QString> SaveBatch::flush()
 {
-    if (!m_transaction) return QStringLiteral("The save run has ended.");
+    if (!m_transaction) return RunEnded;
     return commitPending(true);
 }
 
 std::optional<QString> SaveBatch::finish()
 {
-    if (!m_transaction) return QStringLiteral("The save run has ended.");
+    if (!m_transaction) return RunEnded;
     return commitPending(false);
 }
 
@@ -68,13 +103,16 @@ std::optional<QString> SaveBatch::commitPending(bool beginNext)
     }
     m_stored += m_pending;
     m_pending = 0;
+    m_indexRows.reset();
     m_transaction.reset();
-    if (beginNext) {
-        auto transaction = std::make_unique<Transaction>(m_db);
-        if (!transaction->ok()) return m_db.lastError();
-        m_transaction = std::move(transaction);
+    if (!beginNext) {
+        m_db.leaveBulkMode();
+        return std::nullopt;
     }
-    return std::nullopt;
+    // The games are committed whatever the checkpoint does; one that cannot run now leaves a
+    // longer log for the next one.
+    m_db.checkpoint();
+    return beginTransaction();
 }
 
 void SaveBatch::abort()
@@ -85,6 +123,7 @@ void SaveBatch::abort()
     m_index.clear();
     m_lost = m_pending;
     m_pending = 0;
+    m_db.leaveBulkMode();
 }
 
 } // namespace cb

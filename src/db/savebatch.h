@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -21,16 +23,24 @@ class Transaction;
 // transaction. Index entries are gathered in memory and each touched "Positions" row is written
 // once per flush, so the cost of a run grows with the games saved, not with their square.
 //
-// Use: begin(); save() each game (every flushEvery games the batch flushes by itself);
-// finish() at the end of the run. A flush writes the index, commits and begins the next
-// transaction. The batch holds the library's one transaction from begin() to finish(), so
-// nothing else may begin one on the same Database meanwhile.
+// Use: begin(); save() each game (the batch flushes by itself when a flush is due); finish()
+// at the end of the run. A flush writes the index, commits and begins the next transaction.
+// The batch holds the library's one transaction from begin() to finish(), so nothing else may
+// begin one on the same Database meanwhile, and it puts the library into the engine's bulk
+// settings for the run (Database::enterBulkMode()): a write-ahead log, checkpointed after
+// every flush, and a larger page cache.
 //
-// Choosing flushEvery: new positions land all over the index on the position codes, so a flush
-// of a thousand games or more touches nearly every page of that index, and its cost grows with
-// the library as well as with the games flushed. Rarer flushes spread that cost over more games
-// (and hold about 16 bytes per gathered entry in memory) but lose more games when the engine
-// fails.
+// When a flush is due: new positions land all over the index in code order, so a flush of a
+// thousand games or more touches nearly every page of the index, and its commit writes the
+// pages of the whole index besides the entries it adds. With a fixed number of games per flush
+// a run would slow down as the index grows (from about 3,700 to about 800 games per second
+// over 50,000 games with 1,000 games per flush). So a flush is due once at least flushEvery
+// games are waiting and their entries number at least indexGrowth times the rows the index
+// held at the last flush: the games per flush grow with the index and the cost per game stays
+// flat. indexGrowth 0 flushes every flushEvery games. The gathered entries take about 16 bytes
+// each, and a flush is due, whatever else, once MaxPendingEntries are waiting. Longer
+// batches lose more games when the engine fails or the program crashes (never more than the
+// games since the last flush), and a flush of a large library takes seconds.
 //
 // Failures: a game the record or the index cannot hold is refused (SaveFailure::Kind::Refused)
 // with nothing written, and the run goes on. An engine error, in a save or a flush, aborts the
@@ -41,9 +51,16 @@ class Transaction;
 class SaveBatch {
 public:
     static constexpr int DefaultFlushEvery = 1000;
+    // A flush adds at least half as many entries as the index has rows, so the commit and the
+    // checkpoint that write the whole index take about a sixth of the time per game at 50,000
+    // games (bench/db/cb_bench_save).
+    static constexpr double DefaultIndexGrowth = 0.5;
+    // About 32 MB of gathered entries, a flush of about 22,000 games.
+    static constexpr std::size_t MaxPendingEntries = 2'000'000;
 
-    // db must outlive the batch; flushEvery is at least 1.
-    explicit SaveBatch(Database& db, int flushEvery = DefaultFlushEvery);
+    // db must outlive the batch; flushEvery is at least 1, indexGrowth at least 0.
+    explicit SaveBatch(Database& db, int flushEvery = DefaultFlushEvery,
+                       double indexGrowth = DefaultIndexGrowth);
     ~SaveBatch();
     SaveBatch(const SaveBatch&) = delete;
     SaveBatch& operator=(const SaveBatch&) = delete;
@@ -67,11 +84,20 @@ public:
     int pendingGames() const { return m_pending; }
     int lostGames() const { return m_lost; }
 
+    // The entries gathered for the games pending.
+    std::size_t pendingEntries() const { return m_index.pendingEntries(); }
+
 private:
+    // Begins the next transaction of the run; on failure the run ends with the engine's message.
+    std::optional<QString> beginTransaction();
     std::optional<QString> commitPending(bool beginNext);
+    bool flushDue();
 
     Database& m_db;
     int m_flushEvery;
+    double m_indexGrowth;
+    // The rows of "Positions" at the last flush, counted when first needed after it.
+    std::optional<std::int64_t> m_indexRows;
     GameWriter m_writer;
     PositionIndex m_index;
     std::unique_ptr<Transaction> m_transaction;

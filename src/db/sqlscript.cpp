@@ -6,7 +6,8 @@ namespace cb {
 
 SchemaDialect sqliteDialect()
 {
-    return {QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"), QStringLiteral("BLOB")};
+    return {QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"), QStringLiteral("BLOB"),
+            QStringLiteral("WITHOUT ROWID")};
 }
 
 QString schemaScript(const SchemaDialect& dialect)
@@ -16,6 +17,7 @@ QString schemaScript(const SchemaDialect& dialect)
     QString script = QString::fromUtf8(file.readAll());
     script.replace(QStringLiteral("@KEY@"), dialect.counterKey);
     script.replace(QStringLiteral("@BYTES@"), dialect.byteString);
+    script.replace(QStringLiteral("@KEYORDERED@"), dialect.keyOrdered);
     return script;
 }
 

@@ -206,6 +206,33 @@ TEST_F(DatabaseTest, TwoHandlesOnOneFileSeeEachOthersCommits)
     EXPECT_EQ(second.scalar(R"(SELECT count(*) FROM "Sites")").value_or(-1).toInt(), 1);
 }
 
+using DatabaseDeathTest = DatabaseTest;
+
+TEST_F(DatabaseDeathTest, AWriteCutShortByACrashIsRolledBackWhenTheLibraryOpens)
+{
+    const QString path = m_library.path();
+    db().close();
+    // Another process writes a transaction big enough to spill into the file and dies before
+    // it commits, leaving its journal beside the library.
+    EXPECT_EXIT(
+        {
+            Database crashing;
+            if (!crashing.open(path)) std::_Exit(2);
+            if (!crashing.execute("PRAGMA cache_size = 2") || !crashing.begin()) std::_Exit(3);
+            for (int i = 0; i < 2000; ++i)
+                if (!crashing.execute(R"(INSERT INTO "Sites" ("Site Description") VALUES (?))",
+                                      {QStringLiteral("Site %1 ").arg(i).repeated(20)}))
+                    std::_Exit(4);
+            std::_Exit(QFileInfo::exists(path + "-journal") ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
+
+    EXPECT_FALSE(checkLibrary(path)) << checkLibrary(path)->toStdString();
+    ASSERT_TRUE(db().open(path)) << db().lastError().toStdString();
+    EXPECT_EQ(db().scalar(R"(SELECT COUNT(*) FROM "Sites")")->toInt(), 0);
+    EXPECT_EQ(db().scalar("PRAGMA integrity_check")->toString(), QString("ok"));
+}
+
 TEST(LibraryFile, NewLibraryNeverOverwritesAFile)
 {
     test::TempLibrary lib;

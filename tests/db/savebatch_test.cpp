@@ -7,10 +7,31 @@
 #include "positionindex.h"
 #include "storagetestsupport.h"
 
+#include <QFileInfo>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <functional>
+#include <memory>
 
 namespace cb::test {
 namespace {
+
+QString journalMode(Database& db)
+{
+    return db.scalar("PRAGMA journal_mode").value_or(QVariant()).toString();
+}
+
+// The files a write-ahead log keeps beside the library while it is in use.
+std::vector<std::string> logFilesBeside(const QString& library)
+{
+    std::vector<std::string> present;
+    for (const char* suffix : {"-wal", "-shm"})
+        if (QFileInfo::exists(library + suffix)) present.push_back(suffix);
+    return present;
+}
 
 // Every table a save writes, as comparable lines.
 std::vector<std::string> savedTables(Database& db)
@@ -158,6 +179,266 @@ TEST_F(SaveBatchTest, AnUnfinishedRunIsRolledBack)
     GameStorage storage(db());
     EXPECT_FALSE(storage.save(game(9), docs.prompter, docs.flags)) << "the library's transaction was released";
 }
+
+// How a run ends. Each ending leaves the library in its rollback journal with no log files
+// beside it and its normal page cache, holding the games of the flushes that succeeded.
+struct RunEnding {
+    const char* name;
+    // Ends the run of *batch (which may be reset); the engine may be made to fail first.
+    std::function<void(std::unique_ptr<SaveBatch>& batch, Database& db)> end;
+    int storedGames;
+};
+
+void PrintTo(const RunEnding& e, std::ostream* os)
+{
+    *os << e.name;
+}
+
+class RunEndingTest : public SaveBatchTest, public ::testing::WithParamInterface<RunEnding> {};
+
+TEST_P(RunEndingTest, LeavesOneFileInItsRollbackJournal)
+{
+    const int normalCache = db().scalar("PRAGMA cache_size")->toInt();
+    auto batch = std::make_unique<SaveBatch>(db(), 3, 0.0);
+    ASSERT_FALSE(batch->begin());
+    for (int g = 0; g < 5; ++g) ASSERT_FALSE(batch->save(game(g)));
+    EXPECT_TRUE(db().inBulkMode());
+    EXPECT_EQ(journalMode(db()), "wal");
+    EXPECT_EQ(logFilesBeside(m_library.path()), (std::vector<std::string>{"-wal", "-shm"}));
+
+    GetParam().end(batch, db());
+    EXPECT_FALSE(db().inBulkMode());
+    EXPECT_EQ(journalMode(db()), "delete");
+    EXPECT_EQ(db().scalar("PRAGMA cache_size")->toInt(), normalCache);
+    EXPECT_TRUE(logFilesBeside(m_library.path()).empty());
+    EXPECT_EQ(count(db(), "Games"), GetParam().storedGames);
+    expectCompleteIndex();
+
+    GameStorage storage(db());
+    EXPECT_FALSE(storage.save(game(9), docs.prompter, docs.flags));
+    EXPECT_EQ(journalMode(db()), "delete") << "an interactive save stays in the rollback journal";
+}
+
+const RunEnding runEndings[] = {
+    {"Finish", [](std::unique_ptr<SaveBatch>& b, Database&) { ASSERT_FALSE(b->finish()); }, 5},
+    {"Abort", [](std::unique_ptr<SaveBatch>& b, Database&) { b->abort(); }, 3},
+    {"Destruction", [](std::unique_ptr<SaveBatch>& b, Database&) { b.reset(); }, 3},
+    {"EngineErrorInTheLastFlush",
+     [](std::unique_ptr<SaveBatch>& b, Database& db) {
+         failInsertsInto(db, "Positions", "disk I/O error");
+         EXPECT_EQ(b->finish(), QString("disk I/O error"));
+     },
+     3},
+    {"EngineErrorInTheNextSave",
+     [](std::unique_ptr<SaveBatch>& b, Database& db) {
+         failInsertsInto(db, "Games", "database or disk is full");
+         Documents docs{false};
+         GameDocument& doc = docs.make();
+         addRandomGame(doc, 77, 40, 1);
+         EXPECT_TRUE(b->save(doc));
+     },
+     3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Endings, RunEndingTest, ::testing::ValuesIn(runEndings),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+using SaveBatchDeathTest = SaveBatchTest;
+
+TEST_F(SaveBatchDeathTest, ACrashMidRunLeavesALibraryWithTheFlushedGames)
+{
+    const QString path = m_library.path();
+    db().close();
+    // Another process saves seven games, a flush every three, and dies with the seventh
+    // unflushed. Its page cache is cut down so that the unflushed game's pages have reached
+    // the log before it dies.
+    EXPECT_EXIT(
+        {
+            Database crashing;
+            if (!crashing.open(path)) std::_Exit(2);
+            SaveBatch batch(crashing, 3, 0.0);
+            if (batch.begin() || !crashing.execute("PRAGMA cache_size = 2")) std::_Exit(3);
+            for (int g = 0; g < 7; ++g)
+                if (batch.save(game(g))) std::_Exit(4);
+            std::_Exit(batch.storedGames() == 6 && batch.pendingGames() == 1 ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_EQ(logFilesBeside(path), (std::vector<std::string>{"-wal", "-shm"})) << "the crash left the log";
+
+    ASSERT_TRUE(db().open(path)) << db().lastError().toStdString();
+    EXPECT_TRUE(logFilesBeside(path).empty());
+    EXPECT_EQ(journalMode(db()), "delete");
+    EXPECT_EQ(rows(db(), "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+
+    // Exactly what a run of the six flushed games leaves.
+    TempLibrary finished;
+    ASSERT_TRUE(finished.ok());
+    SaveBatch batch(finished.db(), 3, 0.0);
+    ASSERT_FALSE(batch.begin());
+    for (int g = 0; g < 6; ++g) ASSERT_FALSE(batch.save(game(g)));
+    ASSERT_FALSE(batch.finish());
+    EXPECT_EQ(savedTables(db()), savedTables(finished.db()));
+}
+
+TEST_F(SaveBatchTest, ARunBesideAStatementStillReadingKeepsTheRollbackJournal)
+{
+    // The engine changes its journal only when nothing reads on the connection.
+    std::optional<QSqlQuery> reading = db().select(R"(SELECT "MarkerID" FROM "Markers")");
+    ASSERT_TRUE(reading && reading->next());
+    SaveBatch batch(db(), 2, 0.0);
+    ASSERT_FALSE(batch.begin());
+    EXPECT_EQ(journalMode(db()), "delete");
+    for (int g = 0; g < 5; ++g) ASSERT_FALSE(batch.save(game(g)));
+    ASSERT_FALSE(batch.finish());
+    reading->finish();
+    EXPECT_EQ(count(db(), "Games"), 5);
+    expectCompleteIndex();
+    EXPECT_TRUE(logFilesBeside(m_library.path()).empty());
+}
+
+TEST_F(SaveBatchTest, AStatementReadingAtTheEndOfARunKeepsTheLogUntilTheLibraryCloses)
+{
+    SaveBatch batch(db(), 2, 0.0);
+    ASSERT_FALSE(batch.begin());
+    for (int g = 0; g < 3; ++g) ASSERT_FALSE(batch.save(game(g)));
+    std::optional<QSqlQuery> reading = db().select(R"(SELECT "GameID" FROM "Games")");
+    ASSERT_TRUE(reading && reading->next());
+    ASSERT_FALSE(batch.finish());
+    EXPECT_EQ(journalMode(db()), "wal");
+    reading->finish();
+
+    db().close();
+    EXPECT_TRUE(logFilesBeside(m_library.path()).empty());
+    ASSERT_TRUE(db().open(m_library.path()));
+    EXPECT_EQ(journalMode(db()), "delete");
+    EXPECT_EQ(count(db(), "Games"), 3);
+    expectCompleteIndex();
+}
+
+struct FlushPolicy {
+    const char* name;
+    int flushEvery;
+    double indexGrowth;
+};
+
+void PrintTo(const FlushPolicy& p, std::ostream* os)
+{
+    *os << p.name;
+}
+
+class FlushPolicyTest : public SaveBatchTest, public ::testing::WithParamInterface<FlushPolicy> {};
+
+TEST_P(FlushPolicyTest, AFlushIsDueOnceEnoughGamesAndEntriesWait)
+{
+    const FlushPolicy& policy = GetParam();
+    {
+        // An index that holds a few games already.
+        SaveBatch earlier(db(), 100, 0.0);
+        ASSERT_FALSE(earlier.begin());
+        for (int g = 100; g < 104; ++g) ASSERT_FALSE(earlier.save(game(g)));
+        ASSERT_FALSE(earlier.finish());
+    }
+    SaveBatch batch(db(), policy.flushEvery, policy.indexGrowth);
+    ASSERT_FALSE(batch.begin());
+    int flushes = 0;
+    for (int g = 0; g < 16; ++g) {
+        // The index changes only in a flush, so its rows now are its rows at the last flush.
+        const int rowsAtLastFlush = count(db(), "Positions");
+        GameDocument& doc = game(g);
+        const int games = batch.pendingGames() + 1;
+        const std::size_t entries =
+            batch.pendingEntries() + static_cast<std::size_t>(std::min(doc.moveCount(), 255));
+        const bool due = games >= policy.flushEvery &&
+                         static_cast<double>(entries) >= policy.indexGrowth * rowsAtLastFlush;
+        ASSERT_FALSE(batch.save(doc));
+        EXPECT_EQ(batch.pendingGames() == 0, due) << "game " << g << ": " << games << " games and " << entries
+                                                  << " entries waiting, " << rowsAtLastFlush << " rows";
+        flushes += due ? 1 : 0;
+    }
+    EXPECT_GE(flushes, 2) << "the run should see more than one flush";
+    ASSERT_FALSE(batch.finish());
+    EXPECT_EQ(count(db(), "Games"), 20);
+    expectCompleteIndex();
+}
+
+const FlushPolicy flushPolicies[] = {
+    {"EveryThreeGames", 3, 0.0},
+    {"EntriesHalfTheRows", 1, 0.5},
+    {"TwoGamesAndEntriesAsManyAsTheRows", 2, 1.0},
+};
+
+INSTANTIATE_TEST_SUITE_P(Policies, FlushPolicyTest, ::testing::ValuesIn(flushPolicies),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// One flush of the index writer: `positions` distinct positions, each standing after entry
+// i + 1 of every one of `games` games, onto an index that may hold those positions already.
+// The rows of a flush go to the engine in statements of PositionIndex::RowsPerStatement rows.
+struct IndexFlush {
+    const char* name;
+    int positions;
+    int games;
+    bool alreadyIndexed; // game 1 was flushed before
+    bool olderLayout;    // "Positions" as libraries of the first template have it
+};
+
+void PrintTo(const IndexFlush& f, std::ostream* os)
+{
+    *os << f.name;
+}
+
+class IndexFlushTest : public LibraryTest, public ::testing::WithParamInterface<IndexFlush> {};
+
+TEST_P(IndexFlushTest, EveryRowGetsItsEntriesInSaveOrder)
+{
+    const IndexFlush& f = GetParam();
+    if (f.olderLayout) {
+        // A rowid table beside a unique index on the codes.
+        ASSERT_TRUE(db().execute(R"(DROP TABLE "Positions")"));
+        ASSERT_TRUE(db().execute(
+            R"(CREATE TABLE "Positions" ("Position1to4" INTEGER NOT NULL, )"
+            R"("Position5to8" INTEGER NOT NULL, "Position9to12" INTEGER NOT NULL, "Games" BLOB))"));
+        ASSERT_TRUE(db().execute(R"(CREATE UNIQUE INDEX "Positions Codes" ON "Positions" )"
+                                 R"(("Position1to4", "Position5to8", "Position9to12"))"));
+    }
+    // Codes that sort differently from their numbers, the first code negative for some.
+    std::vector<Codes> codes(1);
+    for (int i = 0; i < f.positions; ++i) codes.push_back({(i * 7919) % 1000 - 500, -i, i % 3});
+
+    PositionIndex index(db());
+    int firstGame = 1;
+    if (f.alreadyIndexed) {
+        index.add(1, codes);
+        ASSERT_FALSE(index.flush());
+        firstGame = 2;
+    }
+    for (int g = firstGame; g <= f.games; ++g) index.add(g, codes);
+    EXPECT_EQ(index.pendingEntries(), static_cast<std::size_t>((f.games - firstGame + 1) * f.positions));
+    ASSERT_FALSE(index.flush());
+    EXPECT_EQ(index.pendingEntries(), 0u);
+
+    EXPECT_EQ(count(db(), "Positions"), f.positions);
+    EXPECT_EQ(count(db(), "Positions", R"(typeof("Games") <> 'blob')"), 0);
+    for (int i = 0; i < f.positions; ++i) {
+        QByteArray expected;
+        for (int g = 1; g <= f.games; ++g) expected += PositionIndex::entry(g, i + 1);
+        EXPECT_EQ(indexBytes(db(), codes[static_cast<std::size_t>(i) + 1]), expected) << "position " << i;
+    }
+}
+
+const IndexFlush indexFlushes[] = {
+    {"OneRow", 1, 1, false, false},
+    {"OneStatementShort", PositionIndex::RowsPerStatement - 1, 1, false, false},
+    {"OneStatement", PositionIndex::RowsPerStatement, 1, false, false},
+    {"OneStatementAndARow", PositionIndex::RowsPerStatement + 1, 1, false, false},
+    {"TwoStatementsAndARow", 2 * PositionIndex::RowsPerStatement + 1, 1, false, false},
+    {"ThreeGamesPerRow", PositionIndex::RowsPerStatement + 5, 3, false, false},
+    {"AppendedToIndexedRows", PositionIndex::RowsPerStatement + 5, 3, true, false},
+    {"OlderLayout", PositionIndex::RowsPerStatement + 5, 3, false, true},
+    {"OlderLayoutAppended", PositionIndex::RowsPerStatement + 5, 3, true, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Flushes, IndexFlushTest, ::testing::ValuesIn(indexFlushes),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace cb::test

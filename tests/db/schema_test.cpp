@@ -173,7 +173,12 @@ TEST_F(TemplateTest, FilterFieldsAreIndexed)
             db(),
             R"(EXPLAIN QUERY PLAN SELECT "Games" FROM "Positions" WHERE "Position1to4" = 1 AND "Position5to8" = 2 AND "Position9to12" = 3)")
             .join(' ');
-    EXPECT_NE(plan.indexOf("Positions Codes"), -1) << plan.toStdString();
+    // The positions are stored in the order of their codes, so the search runs on the table's key.
+    EXPECT_NE(
+        plan.indexOf(
+            "SEARCH Positions USING PRIMARY KEY (Position1to4=? AND Position5to8=? AND Position9to12=?)"),
+        -1)
+        << plan.toStdString();
 }
 
 TEST_F(TemplateTest, ByteStringsKeepEveryByte)
