@@ -30,20 +30,20 @@ QString sortKeyName(SortKey key);
 // The key of a name, without regard to letter case; nothing for an unknown name.
 std::optional<SortKey> sortKeyFromName(const QString& name);
 
-// The items of a specification in order. An item's key is the text before " - " (the whole
+// The items of a sort specification in order. An item's key is the text before " - " (the whole
 // item when there is none), blanks around it ignored; it is descending when it contains
 // "Descending". Items naming an unknown key, and repeats of a key already given, are left
 // out, so a hand-edited value loses only what cannot be used.
 std::vector<SortItem> parseSortSpecification(const QString& specification);
 
-// The specification text of the items: each as "<key> - Ascending," or "<key> - Descending,".
+// The sort specification text of the items: each as "<key> - Ascending," or "<key> - Descending,".
 QString sortSpecificationText(const std::vector<SortItem>& items);
 
-// The specification a games list works with: the stored value's usable items in the
+// The sort specification a games list works with: the stored value's usable items in the
 // canonical form above, or the default when the value is empty or has no usable item.
 QString usableSortSpecification(const QString& stored);
 
-// The order-by clause of a specification (GenerateSortSQL): " ORDER BY " and one term per
+// The order-by clause of a sort specification (GenerateSortSQL): " ORDER BY " and one term per
 // usable item, joined by ","; a descending item's term ends in " desc". Names sort without
 // regard to letter case. The clause ends with the game number: the items after Game # are
 // left out, as no two games share a number, and a specification without Game # gets it

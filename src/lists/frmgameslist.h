@@ -63,7 +63,7 @@ public:
 
     // What an accepted filter dialog does: rebuilds the where clause and refreshes.
     void applyFilter(const GamesFilter& filter);
-    // What an accepted sort dialog does: writes the specification to [Settings] Sort,
+    // What an accepted sort dialog does: writes the sort specification to [Settings] Sort,
     // rebuilds the order-by clause and refreshes.
     void applySort(const QString& specification);
 
