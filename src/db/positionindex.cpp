@@ -1,11 +1,15 @@
 #include "positionindex.h"
 
 #include "database.h"
+#include "enginehandle.h"
 #include "sqlscript.h"
 
 #include <QVariantList>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <string>
 #include <tuple>
 
 namespace cb {
@@ -69,17 +73,32 @@ void PositionIndex::clear()
     m_pending.clear();
 }
 
+bool PositionIndex::s_engineInterface = true;
+
+void PositionIndex::useEngineInterface(bool use)
+{
+    s_engineInterface = use;
+}
+
 std::optional<QString> PositionIndex::flush()
 {
     std::vector<Pending> pending;
     pending.swap(m_pending);
     if (pending.empty()) return std::nullopt;
-    if (!prepare()) return m_db.lastError();
 
     // In code order the rows are reached in the order the table keeps them, so a flush sweeps
     // through the table once, and a stable sort keeps each row's entries in save order.
     std::stable_sort(pending.begin(), pending.end(),
                      [](const Pending& a, const Pending& b) { return key(a.codes) < key(b.codes); });
+    if (s_engineInterface) {
+        if (sqlite3* engine = sqliteHandle(m_db.connection())) return flushThroughEngine(engine, pending);
+    }
+    return flushThroughQt(pending);
+}
+
+std::optional<QString> PositionIndex::flushThroughQt(const std::vector<Pending>& pending)
+{
+    if (!prepare()) return m_db.lastError();
     QVariantList values;
     values.reserve(4 * RowsPerStatement);
     for (std::size_t i = 0; i < pending.size();) {
@@ -96,6 +115,38 @@ std::optional<QString> PositionIndex::flush()
         if (!m_db.run(*m_writeOne, values.mid(row, 4))) return m_db.lastError();
     }
     return std::nullopt;
+}
+
+// A flush writes hundreds of thousands of rows; through QtSql every bound value passes through
+// a QVariant and the driver's conversions, which costs as much again as the engine's own work.
+// On SQLite the rows go straight to the engine with the same statement, one row per step.
+std::optional<QString> PositionIndex::flushThroughEngine(sqlite3* engine, const std::vector<Pending>& pending)
+{
+    const QByteArray sql = upsert(1).toUtf8();
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(engine, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
+        const QString why = QString::fromUtf8(sqlite3_errmsg(engine));
+        sqlite3_finalize(statement);
+        return why;
+    }
+    std::string entries;
+    std::optional<QString> failure;
+    for (std::size_t i = 0; i < pending.size() && !failure;) {
+        const Codes& codes = pending[i].codes;
+        entries.clear();
+        for (; i < pending.size() && pending[i].codes == codes; ++i) {
+            const std::uint32_t word = pending[i].entry;
+            for (int shift = 0; shift < 32; shift += 8) entries.push_back(static_cast<char>((word >> shift) & 0xFF));
+        }
+        sqlite3_bind_int(statement, 1, codes.c1);
+        sqlite3_bind_int(statement, 2, codes.c2);
+        sqlite3_bind_int(statement, 3, codes.c3);
+        sqlite3_bind_blob(statement, 4, entries.data(), static_cast<int>(entries.size()), SQLITE_STATIC);
+        if (sqlite3_step(statement) != SQLITE_DONE) failure = QString::fromUtf8(sqlite3_errmsg(engine));
+        sqlite3_reset(statement);
+    }
+    sqlite3_finalize(statement);
+    return failure;
 }
 
 bool PositionIndex::prepare()

@@ -11,6 +11,8 @@
 #include <optional>
 #include <vector>
 
+struct sqlite3;
+
 namespace cb {
 
 class Database;
@@ -58,6 +60,10 @@ public:
     // Forgets the gathered entries without writing them.
     void clear();
 
+    // On SQLite a flush writes through the engine's own interface; false makes every writer
+    // use QtSql, as on any other engine (the tests run both).
+    static void useEngineInterface(bool use);
+
 private:
     struct Pending {
         Codes codes;
@@ -65,6 +71,10 @@ private:
     };
 
     bool prepare();
+    std::optional<QString> flushThroughQt(const std::vector<Pending>& pending);
+    std::optional<QString> flushThroughEngine(sqlite3* engine, const std::vector<Pending>& pending);
+
+    static bool s_engineInterface;
 
     Database& m_db;
     std::vector<Pending> m_pending;

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <tuple>
+
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
@@ -386,11 +388,16 @@ void PrintTo(const IndexFlush& f, std::ostream* os)
     *os << f.name;
 }
 
-class IndexFlushTest : public LibraryTest, public ::testing::WithParamInterface<IndexFlush> {};
+// Each flush runs with both writers: the engine's own interface and QtSql.
+class IndexFlushTest : public LibraryTest, public ::testing::WithParamInterface<std::tuple<IndexFlush, bool>> {
+protected:
+    void TearDown() override { PositionIndex::useEngineInterface(true); }
+};
 
 TEST_P(IndexFlushTest, EveryRowGetsItsEntriesInSaveOrder)
 {
-    const IndexFlush& f = GetParam();
+    const IndexFlush& f = std::get<0>(GetParam());
+    PositionIndex::useEngineInterface(std::get<1>(GetParam()));
     if (f.olderLayout) {
         // A rowid table beside a unique index on the codes.
         ASSERT_TRUE(db().execute(R"(DROP TABLE "Positions")"));
@@ -437,8 +444,12 @@ const IndexFlush indexFlushes[] = {
     {"OlderLayoutAppended", PositionIndex::RowsPerStatement + 5, 3, true, true},
 };
 
-INSTANTIATE_TEST_SUITE_P(Flushes, IndexFlushTest, ::testing::ValuesIn(indexFlushes),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Flushes, IndexFlushTest,
+                         ::testing::Combine(::testing::ValuesIn(indexFlushes), ::testing::Bool()),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) +
+                                    (std::get<1>(info.param) ? "_Engine" : "_QtSql");
+                         });
 
 } // namespace
 } // namespace cb::test
