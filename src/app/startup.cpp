@@ -25,11 +25,13 @@ Q_LOGGING_CATEGORY(lcStartUp, "crownbook.startup")
 const QString section = QStringLiteral("Settings");
 
 // A placement value counts only when the whole text is a number (blanks around it allowed).
+// The text reader also takes "nan" and "inf", which are no placement: the range test is
+// written so that a NaN fails it too, before it could reach the conversion to int.
 std::optional<int> numberIn(const QString& text)
 {
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
-    if (!ok || value < -1e9 || value > 1e9) return std::nullopt;
+    if (!ok || !(value >= -1e9 && value <= 1e9)) return std::nullopt;
     return static_cast<int>(value);
 }
 

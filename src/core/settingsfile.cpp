@@ -1,5 +1,7 @@
 #include "settingsfile.h"
 
+#include "settingnumber.h"
+
 #include "prompter.h"
 
 #include <QDir>
@@ -176,23 +178,9 @@ bool SettingsFile::WriteSetting(const QString& section, const QString& key, cons
     return true;
 }
 
-int numericValue(const QString& text)
+double numericValue(const QString& text)
 {
-    qsizetype i = 0;
-    while (i < text.size() && (text[i] == QLatin1Char(' ') || text[i] == QLatin1Char('\t'))) ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == QLatin1Char('-') || text[i] == QLatin1Char('+'))) {
-        negative = text[i] == QLatin1Char('-');
-        ++i;
-    }
-    // Beyond the range of int the value stays at the nearest end of it.
-    constexpr long long limit = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
-    long long value = 0;
-    for (; i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'); ++i)
-        value = std::min(limit, value * 10 + (text[i].unicode() - '0'));
-    if (!negative) value = std::min(value, limit - 1);
-    if (negative) value = -value;
-    return static_cast<int>(value);
+    return settingNumber(text.toStdString());
 }
 
 } // namespace cb

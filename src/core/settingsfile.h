@@ -31,8 +31,8 @@ private:
     Prompter& m_prompter;
 };
 
-// The numeric value of a setting text: the number written at its start, 0 when it does not
-// start with a number ("12abc" gives 12, "abc" 0, "" 0).
-int numericValue(const QString& text);
+// The numeric value of a setting text (settingNumber): the number written at its start, 0 when
+// it does not start with a number ("12abc" gives 12, "0.5" 0.5, "abc" 0, "" 0).
+double numericValue(const QString& text);
 
 } // namespace cb

@@ -3,6 +3,7 @@
 #include "database.h"
 #include "gamedocument.h"
 #include "playernames.h"
+#include "settingnumber.h"
 #include "settingsfile.h"
 
 namespace cb {

@@ -38,8 +38,4 @@ struct CheckerFont {
     static CheckerFont read(const ReadSetting& readSetting);
 };
 
-// The numeric value of a settings text as the settings keys use it: a leading number, after
-// blanks, with optional sign and decimals ("1", " 2", "0.5", "3abc"); 0 for text that is no number.
-double settingNumber(std::string_view text);
-
 } // namespace cb

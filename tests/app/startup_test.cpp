@@ -253,6 +253,10 @@ void StartUpTest::restoredGeometry_data()
                                                                 << "12abc"
                                                                 << ""
                                                                 << "4500" << QRect(10, 20, 300, 300);
+    QTest::newRow("nan and infinities keep the design") << "nan"
+                                                        << "NaN"
+                                                        << "inf"
+                                                        << "-inf" << QRect(10, 20, 300, 200);
     QTest::newRow("blanks and fractions") << " 1500 "
                                           << "3000.9"
                                           << "6000"

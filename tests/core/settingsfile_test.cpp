@@ -199,7 +199,7 @@ TEST_F(SettingsFileTest, FailedReplaceLeavesTheFileIntact)
 struct NumericCase {
     const char* name;
     const char* text;
-    int expected;
+    double expected;
 };
 
 void PrintTo(const NumericCase& c, std::ostream* os)
@@ -221,9 +221,10 @@ const NumericCase numericCases[] = {
     {"Empty", "", 0},
     {"LeadingBlanks", "  7", 7},
     {"Negative", "-15", -15},
-    {"Fraction", "2.9", 2},
-    {"HugeIsClamped", "99999999999999", 2147483647},
-    {"HugeNegativeIsClamped", "-99999999999999", -2147483647 - 1},
+    {"Fraction", "2.9", 2.9},
+    {"FractionBelowOne", "0.5", 0.5},
+    {"Huge", "99999999999999", 99999999999999.0},
+    {"HugeNegative", "-99999999999999", -99999999999999.0},
 };
 
 INSTANTIATE_TEST_SUITE_P(Cases, NumericValueTest, ::testing::ValuesIn(numericCases),

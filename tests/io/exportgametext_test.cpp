@@ -3,6 +3,7 @@
 #include "datenumber.h"
 #include "exportgametext.h"
 #include "fen.h"
+#include "settingnumber.h"
 #include "squares.h"
 
 #include "rowname.h"
