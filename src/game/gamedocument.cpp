@@ -47,6 +47,15 @@ bool isPieceOrEmpty(PieceCode code)
     return code == piece::Empty || std::abs(code) == 2 || std::abs(code) == 3;
 }
 
+// Sets a flag for as long as a modal chooser or question is open.
+struct FlagWhileOpen {
+    bool& flag;
+    explicit FlagWhileOpen(bool& f) : flag(f) { flag = true; }
+    ~FlagWhileOpen() { flag = false; }
+    FlagWhileOpen(const FlagWhileOpen&) = delete;
+    FlagWhileOpen& operator=(const FlagWhileOpen&) = delete;
+};
+
 } // namespace
 
 GameDocument::GameDocument(Prompter& prompter, SessionFlags& flags, Rebuild rebuild)
@@ -386,7 +395,11 @@ bool GameDocument::Promote()
 bool GameDocument::deleteRemainder()
 {
     if (m_moves.moveCount() == 0) return false;
-    if (m_flags.interactive && !m_prompter.confirm(DeleteQuestion)) return false;
+    if (m_flags.interactive) {
+        // The question is about the move shown now: replay ticks must not move on under it.
+        FlagWhileOpen asking(m_asking);
+        if (!m_prompter.confirm(DeleteQuestion)) return false;
+    }
     const int e = std::max(m_current, 1);
     const int removed = m_moves.deleteRemainder(e);
     m_after.erase(m_after.begin() + e, m_after.begin() + e + removed);
@@ -455,14 +468,9 @@ void GameDocument::next()
     if (n == m_moves.endEntry()) return;
     if (m_chooser && m_moves.level(n + 1) > m_moves.level(n)) {
         const std::vector<std::string> choices = m_moves.choicesAt(n);
-        struct Choosing {
-            bool& flag;
-            explicit Choosing(bool& f) : flag(f) { flag = true; }
-            ~Choosing() { flag = false; }
-        };
         int chosen = 0;
         {
-            Choosing guard(m_choosing);
+            FlagWhileOpen choosing(m_choosing);
             chosen = m_chooser->chooseVariation(choices);
         }
         n += std::clamp(chosen, 0, static_cast<int>(choices.size()) - 1);
@@ -506,7 +514,7 @@ void GameDocument::toggleReplay()
 
 void GameDocument::replayTick()
 {
-    if (!m_replayRunning || m_choosing) return;
+    if (!m_replayRunning || m_choosing || m_asking) return;
     if (m_current < m_moves.moveCount())
         next();
     else

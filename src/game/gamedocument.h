@@ -169,7 +169,7 @@ public:
     // Starts a replay (from the start when the current entry is the last one) or stops it.
     void toggleReplay();
     // One step of a running replay: Next, or stop after the last entry. Does nothing while a
-    // variation chooser is open.
+    // variation chooser or the question of deleteRemainder is open.
     void replayTick();
     void stopReplay();
     bool isReplayRunning() const { return m_replayRunning; }
@@ -261,6 +261,7 @@ private:
     bool m_replaying = false;
     bool m_replayRunning = false;
     bool m_choosing = false;
+    bool m_asking = false; // the delete question is open
 
     int m_gameNumber = -1;
     int m_notSpecified = 0;

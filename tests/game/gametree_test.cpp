@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <tuple>
 
 namespace cb::test {
@@ -335,6 +336,38 @@ TEST(DeleteRemainder, NoOrNothingToDeleteChangesNothing)
     EXPECT_EQ(f.doc.moveCount(), 8);
     EXPECT_EQ(f.doc.currentEntry(), 3);
     EXPECT_FALSE(f.doc.isModified());
+}
+
+// Answers like the scripted prompter, after running whileShown, as the events a real message
+// box lets through while it waits for the answer.
+struct WaitingPrompter : ScriptedPrompter {
+    std::function<void()> whileShown;
+    Answer show(const Message& message) override
+    {
+        if (whileShown) whileShown();
+        return ScriptedPrompter::show(message);
+    }
+};
+
+TEST(DeleteRemainder, ReplayTicksWaitForTheAnswer)
+{
+    WaitingPrompter prompter;
+    SessionFlags flags;
+    GameDocument doc(prompter, flags);
+    ASSERT_TRUE(play(doc, "11-15 23-19 8-11 22-17"));
+    doc.positionAtEntry(2);
+    doc.toggleReplay();
+    ASSERT_TRUE(doc.isReplayRunning());
+    prompter.whileShown = [&] {
+        doc.replayTick();
+        doc.replayTick();
+    };
+    prompter.script({Answer::Yes});
+    EXPECT_TRUE(doc.deleteRemainder());
+    // The move asked about is deleted, with the rest of its line.
+    EXPECT_EQ(listing(doc), "11-15/1");
+    EXPECT_EQ(doc.currentEntry(), 1);
+    EXPECT_TRUE(doc.isReplayRunning());
 }
 
 } // namespace

@@ -16,6 +16,7 @@
 #include "toolbaricons.h"
 #include "windowhost.h"
 
+#include <QApplication>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
@@ -43,7 +44,11 @@ frmGame::frmGame(AppContext& context, GameWindowHooks hooks, QWidget* parent)
     });
     connect(&m_view, &BoardView::squarePressed, this, [this] { m_doc.stopReplay(); });
     connect(&m_view, &BoardView::squareClicked, this, &frmGame::imgBoard_Click);
-    connect(&m_timReplay, &QTimer::timeout, this, [this] { m_doc.replayTick(); });
+    // While a dialog or message box is open the replay waits: its ticks would move the game on
+    // under an annotation of the move shown, or open the variation chooser above the dialog.
+    connect(&m_timReplay, &QTimer::timeout, this, [this] {
+        if (!QApplication::activeModalWidget()) m_doc.replayTick();
+    });
 
     context.flags.interactive = true;
     // The design size of the interior: 4695 x 3375 twips.

@@ -29,11 +29,6 @@ MoveTextBox::MoveTextBox(QWidget* parent) : QPlainTextEdit(parent)
 void MoveTextBox::setMoveText(const std::string& text)
 {
     QString shown = QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
-    // Line breaks inside comments would become paragraph breaks, and CR LF a single one, which
-    // shifts every later offset: they are shown as blanks, one for one.
-    for (QChar& c : shown) {
-        if (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = u' ';
-    }
     m_byteAt.clear();
     if (shown.size() != static_cast<qsizetype>(text.size())) {
         // UTF-16 positions to UTF-8 offsets; a surrogate pair takes two positions and four bytes.
@@ -51,6 +46,12 @@ void MoveTextBox::setMoveText(const std::string& text)
             }
         }
         m_byteAt.push_back(bytes);
+    }
+    // Line breaks inside comments would become paragraph breaks, and CR LF a single one, which
+    // shifts every later offset: they are shown as blanks, one for one. The byte offsets above
+    // are those of the characters as they are, so a separator keeps its three bytes.
+    for (QChar& c : shown) {
+        if (c == u'\r' || c == u'\n' || c == QChar::ParagraphSeparator || c == QChar::LineSeparator) c = u' ';
     }
     setPlainText(shown);
 }

@@ -215,6 +215,7 @@ private slots:
     void deleteKeyAsksFirst_data();
     void deleteKeyAsksFirst();
     void clickInTheMoveTextPositionsTheBoard();
+    void commentsInAnyLanguageKeepTheHighlight_data();
     void commentsInAnyLanguageKeepTheHighlight();
     void nextOffersTheChooserAtAlternatives_data();
     void nextOffersTheChooserAtAlternatives();
@@ -235,6 +236,7 @@ private slots:
     void gameWindowTakesTheEditedBoard();
     void gameWindowStoresTheAnnotation_data();
     void gameWindowStoresTheAnnotation();
+    void annotationDuringAReplayStaysOnItsMove();
     void closingAsksOnlyWhileInteractive_data();
     void closingAsksOnlyWhileInteractive();
 
@@ -682,13 +684,30 @@ void GameWindowTest::clickInTheMoveTextPositionsTheBoard()
     QCOMPARE(window->document().currentEntry(), 6);
 }
 
+void GameWindowTest::commentsInAnyLanguageKeepTheHighlight_data()
+{
+    QTest::addColumn<QString>("comment");
+    QTest::addColumn<QString>("shown"); // as the move text shows it
+
+    QTest::newRow("accents and a character beyond the basic plane")
+        << QStringLiteral("Zwölf Steine, café \U0001F600 ok")
+        << QStringLiteral("Zwölf Steine, café \U0001F600 ok");
+    // Shown as blanks, one for one; each separator still takes its three bytes in the game.
+    QTest::newRow("line and paragraph separators")
+        << QStringLiteral("one\u2028two\u2029three") << QStringLiteral("one two three");
+    QTest::newRow("line breaks") << QStringLiteral("one\r\ntwo") << QStringLiteral("one  two");
+}
+
 void GameWindowTest::commentsInAnyLanguageKeepTheHighlight()
 {
+    QFETCH(QString, comment);
+    QFETCH(QString, shown);
+
     OpenWindow window(*m_session);
     QVERIFY(test::play(window->document(), "11-15 23-19 8-11"));
     QVERIFY(window->document().positionAtEntry(1));
-    QVERIFY(window->document().applyAnnotation("!", "Zwölf Steine, café \xF0\x9F\x98\x80 ok"));
-    QCOMPARE(highlighted(*window), QStringLiteral("11-15! {Zwölf Steine, café \U0001F600 ok}"));
+    QVERIFY(window->document().applyAnnotation("!", comment.toStdString()));
+    QCOMPARE(highlighted(*window), QStringLiteral("11-15! {%1}").arg(shown));
 
     QTest::keyClick(&window->moveTextBox(), Qt::Key_Right);
     QCOMPARE(highlighted(*window), QStringLiteral("23-19"));
@@ -1072,6 +1091,32 @@ void GameWindowTest::gameWindowStoresTheAnnotation()
     QCOMPARE(opened, !button.isEmpty());
     QCOMPARE(window->moveTextBox().toPlainText(), moveText);
     QCOMPARE(window->document().isModified(), modified);
+}
+
+void GameWindowTest::annotationDuringAReplayStaysOnItsMove()
+{
+    OpenWindow window(*m_session);
+    QVERIFY(test::play(window->document(), "11-15 23-19 8-11 22-17"));
+    QVERIFY(window->document().positionAtEntry(1));
+    runSelection(*window, *m_session, gamecommand::Replay);
+    QVERIFY(window->replayTimer().isActive());
+
+    int entryWhileOpen = -1;
+    whenModal([&](QWidget* dialog) {
+        // Longer than a replay step: a tick now would move the game on under the dialog.
+        QTest::qWait(frmGame::ReplayInterval + 300);
+        entryWhileOpen = window->document().currentEntry();
+        child<QPlainTextEdit>(dialog, "txtComment")->setPlainText(QStringLiteral("the opening move"));
+        child<QPushButton>(dialog, "cmdOK")->click();
+    });
+    runSelection(*window, *m_session, frmGame::Annotate);
+    QCOMPARE(window->document().moves().entry(1).comment, std::string("the opening move"));
+    QCOMPARE(window->document().moves().entry(2).comment, std::string());
+    QCOMPARE(entryWhileOpen, 1);
+    QCOMPARE(window->document().currentEntry(), 1);
+    // The replay goes on from the annotated move.
+    QVERIFY(window->replayTimer().isActive());
+    QTRY_COMPARE_WITH_TIMEOUT(window->document().currentEntry(), 2, 3000);
 }
 
 void GameWindowTest::closingAsksOnlyWhileInteractive_data()
