@@ -33,6 +33,8 @@ private slots:
     void dateSplitOnOpening_data();
     void dateSplitOnOpening();
     void longRoundTextIsKept();
+    void typedYearIsStored_data();
+    void typedYearIsStored();
 
     void additionSelectsTheNewRow_data();
     void additionSelectsTheNewRow();
@@ -243,6 +245,48 @@ void GameInformationTest::longRoundTextIsKept()
     typed->textBox(Info::RoundBox)->setFocus();
     QTest::keyClicks(typed->textBox(Info::RoundBox), round);
     QCOMPARE(typed->textBox(Info::RoundBox)->text(), round.left(20));
+}
+
+void GameInformationTest::typedYearIsStored_data()
+{
+    QTest::addColumn<QString>("locale"); // the user's locale while the dialog is made
+    QTest::addColumn<QString>("keys");   // what the user types into the year box
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("year");
+
+    QTest::newRow("digits") << "en_GB"
+                            << "1997"
+                            << "1997" << 1997;
+    QTest::newRow("English group separator") << "en_US"
+                                             << "1,997"
+                                             << "1997" << 1997;
+    QTest::newRow("German group separator") << "de_DE"
+                                            << "1.997"
+                                            << "1997" << 1997;
+    QTest::newRow("letters") << "en_GB"
+                             << "19x7"
+                             << "197" << 197;
+}
+
+// What the year box lets the user type is the year that is stored: a group separator that the
+// user's locale writes in numbers would otherwise be taken and make the year 0.
+void GameInformationTest::typedYearIsStored()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    QFETCH(int, year);
+
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    fillDefaults();
+    const auto d = open();
+    QLocale::setDefault(before);
+    d->textBox(Info::YearBox)->setFocus();
+    QTest::keyClicks(d->textBox(Info::YearBox), keys);
+    QCOMPARE(d->textBox(Info::YearBox)->text(), shown);
+    d->okButton()->click();
+    QCOMPARE(m->buffer[3].toInt(), year * 65536);
 }
 
 void GameInformationTest::additionSelectsTheNewRow_data()

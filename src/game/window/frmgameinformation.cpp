@@ -20,6 +20,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPushButton>
 
 #include <algorithm>
@@ -176,8 +177,14 @@ void frmGameInformation::buildControls()
     makeCombo(MonthList, 3360, 840, 1695, 315);
     m_lblInformation[7] = label(grid, this, "Year", 7, 5400, 840, true);
     makeText(YearBox, 5880, 840, 1455, 285);
-    // Years whose date number fits in 32 bits; a longer number would wrap round.
-    textBox(YearBox)->setValidator(new QIntValidator(0, MaxYear, textBox(YearBox)));
+    // Years whose date number fits in 32 bits; a longer number would wrap round. Digits only,
+    // whatever the user's locale: the year is read back as plain digits, so a group separator
+    // that the locale writes in numbers ("1,997", "1.997") would turn the year into 0.
+    auto* years = new QIntValidator(0, MaxYear, textBox(YearBox));
+    QLocale digits = QLocale::c();
+    digits.setNumberOptions(QLocale::RejectGroupSeparator);
+    years->setLocale(digits);
+    textBox(YearBox)->setValidator(years);
     m_lblInformation[2] = label(grid, this, "Game/Round:", 2, 120, 1200);
     makeText(RoundBox, 1200, 1200, 6135, 285);
     m_lblInformation[6] = label(grid, this, "Notes:", 6, 120, 2640);
