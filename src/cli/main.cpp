@@ -23,11 +23,13 @@ constexpr Command commands[] = {
     {"export", "export LIBRARY GAME [--pdn] [--board] [--numbers]", cb::cli::runExport},
 };
 
-int printUsage()
+// The command list; on standard output with status 0 when asked for, on standard error with
+// status 2 after a wrong call.
+int printUsage(std::FILE* to = stderr)
 {
-    std::fputs("usage: crownbook-cli COMMAND [ARGUMENTS]\ncommands:\n", stderr);
-    for (const Command& c : commands) std::fprintf(stderr, "  %s\n", c.usage);
-    return 2;
+    std::fputs("usage: crownbook-cli COMMAND [ARGUMENTS]\ncommands:\n", to);
+    for (const Command& c : commands) std::fprintf(to, "  %s\n", c.usage);
+    return to == stderr ? 2 : 0;
 }
 
 } // namespace
@@ -46,6 +48,7 @@ int main(int argc, char* argv[])
 {
     if (argc < 2) return printUsage();
     const std::string_view name = argv[1];
+    if (name == "--help" || name == "-h" || name == "help") return printUsage(stdout);
     for (const Command& c : commands) {
         if (name == c.name) return c.run(cb::cli::Args(argv + 2, argv + argc));
     }
