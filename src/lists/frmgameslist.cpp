@@ -220,7 +220,13 @@ bool frmGamesList::eventFilter(QObject* watched, QEvent* event)
         QTimer::singleShot(0, this, &frmGamesList::loadWholeOrder);
     }
     if (watched == m_lstGames && event->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent*>(event)->key()) {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        // The view makes the first line current, unselected, when it takes the focus; the keys
+        // act on the line that shows the focus, or a one-line list could not be used by keys.
+        const bool acts = key == Qt::Key_Delete || key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (acts && !m_lstGames->selectionModel()->hasSelection() && m_lstGames->currentIndex().isValid())
+            m_lstGames->setCurrentIndex(m_lstGames->currentIndex());
+        switch (key) {
         case Qt::Key_Delete:
             Delete();
             return true;

@@ -9,6 +9,7 @@
 #include "referencedata.h"
 #include "squares.h"
 #include "templibrary.h"
+#include "whenmodal.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -116,22 +117,7 @@ void checkBoardDrawn(frmGame& window, GameWindowSession& session)
     }
 }
 
-// Runs `act` on the modal dialog that the next call opens. Should the dialog never close, it
-// is rejected after a while so that a failing test cannot hang.
-void whenModal(std::function<void(QWidget*)> act)
-{
-    QTimer::singleShot(0, qApp, [act = std::move(act)] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        QVERIFY2(dialog, "no modal dialog was open");
-        QPointer<QWidget> guard(dialog);
-        act(dialog);
-        if (guard && guard->isVisible()) {
-            QTimer::singleShot(3000, qApp, [guard] {
-                if (auto* d = qobject_cast<QDialog*>(guard.data()); d && d->isVisible()) d->reject();
-            });
-        }
-    });
-}
+using test::whenModal;
 
 template <class T> T* child(QWidget* parent, const char* name)
 {
