@@ -23,6 +23,7 @@
 #include "settingsfile.h"
 #include "squares.h"
 #include "templibrary.h"
+#include "testprogram.h"
 #include "windowkinds.h"
 
 #include <QAction>
@@ -50,24 +51,11 @@ namespace {
 // A program over a fresh library that already knows two players, an event and a site, with a
 // settings file asking for PDN-style exports with move numbers and a word processor that does
 // nothing with the file it is given.
-struct Program {
-    test::TempLibrary library;
-    test::ScriptedPrompter prompter;
-    test::ScriptedFilePicker filePicker;
-    SettingsFile settings{library.file("crownb2.ini"), prompter};
-    RecordBuffer buffer;
-    SessionFlags flags;
-    BoardPictures pictures;
-    AppContext context{prompter, filePicker, settings, library.db(), buffer, flags, pictures};
-    std::unique_ptr<frmCrownbook> window;
-
+struct Program : test::TestProgram {
     Program()
+        : TestProgram("[Settings]\r\nPGN=1\r\nIncludeMoveNumbers=1\r\nIncludeBoard=0\r\nWordProcessor=true\r\n",
+                      {1000, 760})
     {
-        QFile ini(library.file("crownb2.ini"));
-        if (ini.open(QIODevice::WriteOnly))
-            ini.write(
-                "[Settings]\r\nPGN=1\r\nIncludeMoveNumbers=1\r\nIncludeBoard=0\r\nWordProcessor=true\r\n");
-        ini.close();
         QDir(library.home()).mkpath(QStringLiteral("export"));
         Database& db = library.db();
         db.execute(QStringLiteral(
@@ -77,17 +65,10 @@ struct Program {
         db.execute(
             QStringLiteral(R"sql(INSERT INTO "Events" ("Event Description") VALUES ('County Open'))sql"));
         db.execute(QStringLiteral(R"sql(INSERT INTO "Sites" ("Site Description") VALUES ('Leeds'))sql"));
-        pictures.useDrawn();
-        window = std::make_unique<frmCrownbook>(context, StartUpHooks{});
-        registerWindowKinds(*window);
-        window->resize(1000, 760);
-        window->show();
     }
 
     ~Program() { setModalShow({}); }
 
-    template <class W> W* active() const { return qobject_cast<W*>(window->activeChild()); }
-    qint64 count(const QString& sql) { return library.db().scalar(sql).value_or(-1).toLongLong(); }
     qint64 games() { return count(QStringLiteral(R"sql(SELECT COUNT(*) FROM "Games")sql")); }
 
     // Chooses a menu item through its own action, as a click on it would.

@@ -19,6 +19,7 @@
 #include "settingsfile.h"
 #include "squares.h"
 #include "templibrary.h"
+#include "testprogram.h"
 #include "windowkinds.h"
 
 #include <QComboBox>
@@ -32,32 +33,7 @@ using namespace cb;
 
 namespace {
 
-struct Program {
-    test::TempLibrary library;
-    test::ScriptedPrompter prompter;
-    test::ScriptedFilePicker filePicker;
-    SettingsFile settings{library.file("crownb2.ini"), prompter};
-    RecordBuffer buffer;
-    SessionFlags flags;
-    BoardPictures pictures;
-    AppContext context{prompter, filePicker, settings, library.db(), buffer, flags, pictures};
-    std::unique_ptr<frmCrownbook> window;
-
-    Program()
-    {
-        QFile ini(library.file("crownb2.ini"));
-        if (ini.open(QIODevice::WriteOnly)) ini.write("[Settings]\n");
-        ini.close();
-        pictures.useDrawn();
-        window = std::make_unique<frmCrownbook>(context, StartUpHooks{});
-        registerWindowKinds(*window);
-        window->resize(900, 700);
-        window->show();
-    }
-
-    template <class W> W* active() const { return qobject_cast<W*>(window->activeChild()); }
-    qint64 count(const QString& sql) { return library.db().scalar(sql).value_or(-1).toLongLong(); }
-};
+using Program = test::TestProgram;
 
 // Plays moves given in standard notation by clicking their squares on the board.
 bool play(GameDocument& doc, std::initializer_list<std::pair<int, int>> moves)

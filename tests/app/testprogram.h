@@ -1,0 +1,52 @@
+#pragma once
+
+#include "appcontext.h"
+#include "boardpictures.h"
+#include "database.h"
+#include "frmcrownbook.h"
+#include "recordbuffer.h"
+#include "scriptedprompter.h"
+#include "sessionflags.h"
+#include "settingsfile.h"
+#include "templibrary.h"
+#include "windowkinds.h"
+
+#include <QByteArray>
+#include <QFile>
+#include <QSize>
+
+#include <memory>
+
+namespace cb::test {
+
+// The whole program over a fresh library in a temporary program folder: the real main window
+// with the real window kinds, drawn board pictures, scripted answers and file choices, and a
+// settings file holding settingsText. The window is shown at the given size.
+struct TestProgram {
+    TempLibrary library;
+    ScriptedPrompter prompter;
+    ScriptedFilePicker filePicker;
+    SettingsFile settings{library.file("crownb2.ini"), prompter};
+    RecordBuffer buffer;
+    SessionFlags flags;
+    BoardPictures pictures;
+    AppContext context{prompter, filePicker, settings, library.db(), buffer, flags, pictures};
+    std::unique_ptr<frmCrownbook> window;
+
+    explicit TestProgram(const QByteArray& settingsText = "[Settings]\n", QSize size = {900, 700})
+    {
+        QFile ini(library.file("crownb2.ini"));
+        if (ini.open(QIODevice::WriteOnly)) ini.write(settingsText);
+        ini.close();
+        pictures.useDrawn();
+        window = std::make_unique<frmCrownbook>(context, StartUpHooks{});
+        registerWindowKinds(*window);
+        window->resize(size);
+        window->show();
+    }
+
+    template <class W> W* active() const { return qobject_cast<W*>(window->activeChild()); }
+    qint64 count(const QString& sql) { return library.db().scalar(sql).value_or(-1).toLongLong(); }
+};
+
+} // namespace cb::test
