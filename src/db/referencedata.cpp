@@ -242,6 +242,23 @@ std::optional<bool> ReferenceData::isInUse(ReferenceTable table, qint64 key)
     return !found->isNull();
 }
 
+std::optional<bool> ReferenceData::standsForNothingGiven(ReferenceTable table, qint64 key)
+{
+    const char* sql = nullptr;
+    if (table == ReferenceTable::Players)
+        sql = R"sql(SELECT 1 FROM "Players" WHERE "PlayerID" = ? AND "Last Name" = '')sql";
+    else if (table == ReferenceTable::Markers)
+        sql = R"sql(SELECT 1 FROM "Markers" WHERE "MarkerID" = ? AND "MarkerID" = (SELECT MIN("MarkerID") FROM "Markers"))sql";
+    else
+        return false;
+    std::optional<QVariant> found = m_db.scalar(QString::fromLatin1(sql), {key});
+    if (!found) {
+        failed();
+        return std::nullopt;
+    }
+    return !found->isNull();
+}
+
 std::optional<bool> ReferenceData::isDuplicate(ReferenceTable table, const QVariantList& values,
                                                qint64 ownKey)
 {

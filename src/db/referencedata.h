@@ -84,6 +84,11 @@ public:
     // game, a player who is Black or White in a game, a marker whose characters are among the
     // move markers of stored games (markers are stored by their characters, not their key).
     std::optional<bool> isInUse(ReferenceTable table, qint64 key);
+    // True for a row that stands for information not given, which the program finds by its
+    // place rather than by a game pointing at it: the not-specified player (the one whose last
+    // name is empty) and the first marker in stored order (line 0 of the annotation dialog, a
+    // move without marker). Deleting either would make another row take its meaning.
+    std::optional<bool> standsForNothingGiven(ReferenceTable table, qint64 key);
 
     // True when another row has the same unique value as values (in hand-over order): the same
     // description, or for markers the same characters, or for players the same last name and

@@ -106,6 +106,19 @@ void frmReferenceList::editSelected()
         ctx.prompter.error("You cannot edit any of the three fundamental results, 1-0, 1/2-1/2, 0-1.");
         return;
     }
+    // The editor needs a last name, and with one the row would no longer be the not-specified
+    // player: every game without a player would then show that name.
+    if (m_table == ReferenceTable::Players) {
+        const std::optional<bool> placeholder = m_data.standsForNothingGiven(m_table, key);
+        if (!placeholder) {
+            tellEngineError(ctx, m_data);
+            return;
+        }
+        if (*placeholder) {
+            ctx.prompter.error(NotSpecifiedPlayerEdit);
+            return;
+        }
+    }
 
     ctx.buffer[1] = key;
     {
@@ -165,6 +178,15 @@ void frmReferenceList::deleteSelected()
     }
     if (m_table == ReferenceTable::Results && ReferenceData::isFixedResult(key)) {
         ctx.prompter.error("You cannot delete any of the three fundamental results, 1-0, 1/2-1/2, 0-1.");
+        return;
+    }
+    const std::optional<bool> placeholder = m_data.standsForNothingGiven(m_table, key);
+    if (!placeholder) {
+        tellEngineError(ctx, m_data);
+        return;
+    }
+    if (*placeholder) {
+        ctx.prompter.error(m_table == ReferenceTable::Players ? NotSpecifiedPlayerDelete : NoMarkerDelete);
         return;
     }
     if (!ctx.prompter.confirm(m_kind.confirmation)) return;

@@ -33,6 +33,14 @@ public:
     static constexpr int AddCommand = 1;
     static constexpr int DeleteCommand = 2;
 
+    // The refusals for the rows that stand for information not given.
+    static constexpr const char* NotSpecifiedPlayerEdit =
+        "You cannot edit the not-specified player: it stands for every player who was not given.";
+    static constexpr const char* NotSpecifiedPlayerDelete =
+        "You cannot delete the not-specified player: it stands for every player who was not given.";
+    static constexpr const char* NoMarkerDelete =
+        "You cannot delete the first marker: it stands for a move without marker.";
+
     // context is not owned and must outlive the window.
     frmReferenceList(AppContext& context, ReferenceTable table, QWidget* parent = nullptr);
 

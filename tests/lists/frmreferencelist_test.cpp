@@ -35,6 +35,8 @@ private slots:
     void fixedResultsAreRefused_data();
     void fixedResultsAreRefused();
     void resultInUseIsRefusedAsInUseFirst();
+    void rowsForNothingGivenAreKept_data();
+    void rowsForNothingGivenAreKept();
     void renamedMarkerBecomesDeletable();
 
     void addWritesAndSelectsTheNewRow_data();
@@ -214,6 +216,58 @@ void ReferenceListTest::resultInUseIsRefusedAsInUseFirst()
     QVERIFY(w->selectKey(2));
     w->deleteSelected();
     QCOMPARE(m->messages(), QStringList({referenceKind(ReferenceTable::Results).inUseMessage}));
+}
+
+void ReferenceListTest::rowsForNothingGivenAreKept_data()
+{
+    QTest::addColumn<ReferenceTable>("table");
+    QTest::addColumn<QStringList>("editors"); // the editors that Edit opens (each is cancelled)
+    QTest::addColumn<QStringList>("messages");
+    QTest::addColumn<QVariantList>("other"); // another row, which can be deleted
+
+    QTest::newRow("not-specified player")
+        << ReferenceTable::Players << QStringList()
+        << QStringList({frmReferenceList::NotSpecifiedPlayerEdit, frmReferenceList::NotSpecifiedPlayerDelete})
+        << QVariantList{"Smith", "John"};
+    // The first marker may be edited: it still stands for a move without marker.
+    QTest::newRow("first marker") << ReferenceTable::Markers << QStringList({"frmMarker"})
+                                  << QStringList({frmReferenceList::NoMarkerDelete})
+                                  << QVariantList{"+", "Only move"};
+}
+
+// The not-specified player and the first marker are found by their place, not by a game
+// that points at them: deleting the first marker would make "! - Good move" line 0 of the
+// annotation dialog, where choosing it stores no marker, and a name given to the
+// not-specified player would show in every game without players.
+void ReferenceListTest::rowsForNothingGivenAreKept()
+{
+    QFETCH(ReferenceTable, table);
+    QFETCH(QStringList, editors);
+    QFETCH(QStringList, messages);
+    QFETCH(QVariantList, other);
+    const qint64 otherKey = ReferenceData(m->db()).addRow(table, other).value_or(-1);
+    const qint64 rows = count(table);
+    ScriptedDialogs dialogs;
+    for (int i = 0; i < editors.size(); ++i) dialogs.then(cancelDialog());
+    const auto w = open(table);
+    QVERIFY(w->selectKey(1));
+
+    m->buffer.setMenuSelection(frmReferenceList::EditCommand);
+    w->ProcessMenuSelection();
+    m->buffer.setMenuSelection(frmReferenceList::DeleteCommand);
+    w->ProcessMenuSelection();
+
+    QCOMPARE(dialogs.shown, editors);
+    QCOMPARE(m->messages(), messages);
+    QCOMPARE(m->prompter.last().title, std::string("Error!"));
+    QCOMPARE(count(table), rows);
+
+    // Any other row goes as before.
+    QVERIFY(w->selectKey(otherKey));
+    m->prompter.script({Answer::Yes});
+    w->deleteSelected();
+    QCOMPARE(m->prompter.last().title, std::string("Confirm..."));
+    QCOMPARE(count(table), rows - 1);
 }
 
 void ReferenceListTest::renamedMarkerBecomesDeletable()
