@@ -248,7 +248,8 @@ std::optional<bool> ReferenceData::standsForNothingGiven(ReferenceTable table, q
     if (table == ReferenceTable::Players)
         sql = R"sql(SELECT 1 FROM "Players" WHERE "PlayerID" = ? AND "Last Name" = '')sql";
     else if (table == ReferenceTable::Markers)
-        sql = R"sql(SELECT 1 FROM "Markers" WHERE "MarkerID" = ? AND "MarkerID" = (SELECT MIN("MarkerID") FROM "Markers"))sql";
+        sql =
+            R"sql(SELECT 1 FROM "Markers" WHERE "MarkerID" = ? AND "MarkerID" = (SELECT MIN("MarkerID") FROM "Markers"))sql";
     else
         return false;
     std::optional<QVariant> found = m_db.scalar(QString::fromLatin1(sql), {key});

@@ -108,17 +108,7 @@ void frmReferenceList::editSelected()
     }
     // The editor needs a last name, and with one the row would no longer be the not-specified
     // player: every game without a player would then show that name.
-    if (m_table == ReferenceTable::Players) {
-        const std::optional<bool> placeholder = m_data.standsForNothingGiven(m_table, key);
-        if (!placeholder) {
-            tellEngineError(ctx, m_data);
-            return;
-        }
-        if (*placeholder) {
-            ctx.prompter.error(NotSpecifiedPlayerEdit);
-            return;
-        }
-    }
+    if (m_table == ReferenceTable::Players && refusedForNothingGiven(key, NotSpecifiedPlayerEdit)) return;
 
     ctx.buffer[1] = key;
     {
@@ -180,20 +170,25 @@ void frmReferenceList::deleteSelected()
         ctx.prompter.error("You cannot delete any of the three fundamental results, 1-0, 1/2-1/2, 0-1.");
         return;
     }
-    const std::optional<bool> placeholder = m_data.standsForNothingGiven(m_table, key);
-    if (!placeholder) {
-        tellEngineError(ctx, m_data);
+    if (refusedForNothingGiven(key, m_table == ReferenceTable::Players ? NotSpecifiedPlayerDelete
+                                                                       : NoMarkerDelete))
         return;
-    }
-    if (*placeholder) {
-        ctx.prompter.error(m_table == ReferenceTable::Players ? NotSpecifiedPlayerDelete : NoMarkerDelete);
-        return;
-    }
     if (!ctx.prompter.confirm(m_kind.confirmation)) return;
 
     if (!m_data.deleteRow(m_table, key)) tellEngineError(ctx, m_data);
     refresh();
     selectRow(row);
+}
+
+bool frmReferenceList::refusedForNothingGiven(qint64 key, const char* message)
+{
+    const std::optional<bool> placeholder = m_data.standsForNothingGiven(m_table, key);
+    if (!placeholder) {
+        tellEngineError(context(), m_data);
+        return true;
+    }
+    if (*placeholder) context().prompter.error(message);
+    return *placeholder;
 }
 
 void frmReferenceList::refresh()

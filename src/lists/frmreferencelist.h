@@ -86,6 +86,9 @@ private:
     int selectedRow() const;
     qint64 keyAt(int row) const;
     void layOut();
+    // True, after telling the user, when key is a row that stands for information not given
+    // (message then) or when the engine fails to say.
+    bool refusedForNothingGiven(qint64 key, const char* message);
 
     ReferenceTable m_table;
     const ReferenceKind& m_kind;

@@ -18,12 +18,12 @@
 #include "movetextbox.h"
 #include "recordbuffer.h"
 #include "scriptedprompter.h"
-#include "whenmodal.h"
 #include "sessionflags.h"
 #include "settingsfile.h"
 #include "squares.h"
 #include "templibrary.h"
 #include "testprogram.h"
+#include "whenmodal.h"
 #include "windowkinds.h"
 
 #include <QAction>
@@ -53,8 +53,9 @@ namespace {
 // nothing with the file it is given.
 struct Program : test::TestProgram {
     Program()
-        : TestProgram("[Settings]\r\nPGN=1\r\nIncludeMoveNumbers=1\r\nIncludeBoard=0\r\nWordProcessor=true\r\n",
-                      {1000, 760})
+        : TestProgram(
+              "[Settings]\r\nPGN=1\r\nIncludeMoveNumbers=1\r\nIncludeBoard=0\r\nWordProcessor=true\r\n",
+              {1000, 760})
     {
         QDir(library.home()).mkpath(QStringLiteral("export"));
         Database& db = library.db();
