@@ -1,12 +1,8 @@
 # Lays out the program folder ${CB_APP_DIR}: the executables land there by themselves; this adds
 # the settings file, the default library, the board pictures, the help file and export/.
-# The template crownb2t.db is made by cb_template (src/db/tools).
+# The template crownb2t.db is made by cb_template (src/tools/maketemplate).
 
-# The board pictures, drawn by our own generator.
-add_executable(cb_boardpictures tools/drawboardpictures.cpp boardpictures.cpp)
-target_include_directories(cb_boardpictures PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
-target_link_libraries(cb_boardpictures PRIVATE Qt6::Gui)
-set_target_properties(cb_boardpictures PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+# The board pictures, drawn by our own generator (src/tools/boardpictures).
 
 set(cb_picture_files emptygry.bmp emptygrn.bmp rmc.bmp rkc.bmp rmm.bmp rkm.bmp wm.bmp wk.bmp)
 list(TRANSFORM cb_picture_files PREPEND ${CB_APP_DIR}/ OUTPUT_VARIABLE cb_picture_paths)
