@@ -17,7 +17,7 @@ namespace {
 constexpr const char* Usage = "import-pdn LIBRARY FILE [--keep-going]";
 
 // The import asks nothing: its game documents run with the interactive flag off.
-// The import's texts on a terminal: every error text goes to standard error as it comes. The
+// The import's texts on a terminal: every error text and note goes to standard error as it comes. The
 // status line ("Importing PGN game file #N", ...) changes twice per game, far faster than
 // anyone can read, so it is shown only when standard error is a terminal, overwritten in place
 // at most ten times a second, and cleared at the end; a pipe or file gets the errors alone.
@@ -46,6 +46,8 @@ public:
         clearStatus();
         std::fprintf(stderr, "%s\n", text.c_str());
     }
+
+    void reportNote(const std::string& text) override { reportError(text); }
 
 private:
     void clearStatus()

@@ -158,10 +158,7 @@ PdnImportSummary importPdnFile(Database& db, Prompter& prompter, SessionFlags& f
 
     summary.imported = sink.storedGames();
     summary.failed += saved - sink.storedGames();
-    summary.message = std::to_string(summary.imported) + " games imported";
-    if (mode == PdnImportMode::KeepGoing)
-        summary.message += ", " + std::to_string(summary.failed) + " games failed";
-    summary.message += ".";
+    summary.message = importCompletionMessage(summary, mode);
     return summary;
 }
 

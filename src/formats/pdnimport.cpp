@@ -24,16 +24,19 @@ PdnImport::PdnImport(PdnGameSink& sink, PdnImportProgress& progress, PdnImportMo
 {
 }
 
-std::string PdnImport::completionMessage(int imported, int failed) const
+std::string importCompletionMessage(const PdnImportSummary& summary, PdnImportMode mode)
 {
-    std::string message = std::to_string(imported) + " games imported";
-    if (m_mode == PdnImportMode::KeepGoing) message += ", " + std::to_string(failed) + " games failed";
+    std::string message = std::to_string(summary.imported) + " games imported";
+    if (summary.withNotes > 0) message += " (" + std::to_string(summary.withNotes) + " with notes)";
+    if (mode == PdnImportMode::KeepGoing) message += ", " + std::to_string(summary.failed) + " games failed";
+    if (summary.skipped > 0) message += ", " + std::to_string(summary.skipped) + " duplicates skipped";
     return message + ".";
 }
 
 PdnImportSummary PdnImport::run(std::string_view bytes)
 {
     PdnReader reader(bytes);
+    reader.setKeepBrokenVariations(m_mode == PdnImportMode::KeepGoing);
     PdnImportSummary summary;
     while (!reader.atEnd()) {
         if (m_progress.stopRequested()) {
@@ -52,7 +55,16 @@ PdnImportSummary PdnImport::run(std::string_view bytes)
             fatal = true;
         } else {
             error = reader.readGame(m_sink);
-            if (!error) {
+            while (error && error->retry) {
+                m_sink.discardGame();
+                if (SinkError again = m_sink.beginGame()) {
+                    error = PdnError{again->message, PdnError::Base, true};
+                    fatal = true;
+                } else {
+                    error = reader.readGame(m_sink);
+                }
+            }
+            if (!error && !fatal) {
                 m_progress.setStatus("Saving PGN game file #" + number);
                 if (SinkError saved = m_sink.saveGame())
                     error = PdnError{saved->message, PdnError::Base, saved->fatal};
@@ -60,6 +72,12 @@ PdnImportSummary PdnImport::run(std::string_view bytes)
         }
         if (!error) {
             ++summary.imported;
+            bool withNotes = false;
+            for (const PdnNote& note : reader.notes()) {
+                m_progress.reportNote(errorText(note.message, note.line, game));
+                withNotes = withNotes || note.withNotes;
+            }
+            if (withNotes) ++summary.withNotes;
             continue;
         }
 
@@ -70,7 +88,7 @@ PdnImportSummary PdnImport::run(std::string_view bytes)
         reader.skipFailedGame();
     }
     m_progress.setStatus("Ready");
-    summary.message = completionMessage(summary.imported, summary.failed);
+    summary.message = importCompletionMessage(summary, m_mode);
     return summary;
 }
 
@@ -93,7 +111,7 @@ PdnImportSummary PdnImport::runFile(const std::string& path)
     m_progress.setStatus("Ready");
     PdnImportSummary summary;
     summary.unreadable = true;
-    summary.message = completionMessage(0, 0);
+    summary.message = importCompletionMessage(summary, m_mode);
     return summary;
 }
 

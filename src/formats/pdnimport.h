@@ -15,18 +15,28 @@ enum class PdnImportMode {
 
 struct PdnImportSummary {
     int imported = 0;
+    int withNotes = 0; // of the imported games, those with a broken variation kept as a comment
     int failed = 0;
+    int skipped = 0;         // duplicates not stored (see LibraryImportSink)
     bool stopped = false;    // the user stopped the import between games
     bool unreadable = false; // the file could not be read (reported, no game read)
-    // "N games imported."; in keep-going mode "N games imported, K games failed.".
+    // "N games imported."; in keep-going mode "N games imported, K games failed.". With notes
+    // "N games imported (W with notes)", with duplicates skipped ", D duplicates skipped" before
+    // the period.
     std::string message;
 };
+
+// The completion message of a summary's counts, as PdnImportSummary::message describes it.
+std::string importCompletionMessage(const PdnImportSummary& summary, PdnImportMode mode);
 
 // The import run: reads every game of a PDN text into the sink, one game at a time (begin,
 // read, save; a failing game is discarded), and reports through the progress interface. Games
 // saved before a failure stay. The game number in the error texts is the game's place in the
 // file, so in keep-going mode it counts the failed games too. An error of the sink when a game
-// begins, or one it calls fatal, ends a keep-going import as well.
+// begins, or one it calls fatal, ends a keep-going import as well. The notes of a game read
+// (PdnNote) are reported after it is saved; they never make it fail. In keep-going mode a game
+// whose fault lies inside a variation is read again with that variation kept as a comment, and
+// counts as imported with notes.
 class PdnImport {
 public:
     PdnImport(PdnGameSink& sink, PdnImportProgress& progress,
@@ -38,8 +48,6 @@ public:
     PdnImportSummary runFile(const std::string& path);
 
 private:
-    std::string completionMessage(int imported, int failed) const;
-
     PdnGameSink& m_sink;
     PdnImportProgress& m_progress;
     PdnImportMode m_mode;

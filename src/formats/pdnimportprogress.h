@@ -18,6 +18,10 @@ public:
     virtual bool stopRequested() = 0;
     // A game that could not be read or saved: message & " in line " & N & " (game #" & M & ")".
     virtual void reportError(const std::string& text) = 0;
+    // A remark on a game that was imported all the same, in the form of reportError: a Result
+    // tag that differs from the result at the end of the move text, or a variation kept as a
+    // comment ("Imported with notes: ..."). Shown nowhere unless overridden.
+    virtual void reportNote(const std::string& text) { (void)text; }
 };
 
 } // namespace cb

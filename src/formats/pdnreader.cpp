@@ -17,6 +17,7 @@ constexpr int EndOfText = -1;
 // Thrown inside the reader only; readGame turns it into its result.
 struct ParseFailure {
     PdnError error;
+    bool fromSink = false;
 };
 
 constexpr std::string_view SymbolCharacters =
@@ -124,12 +125,91 @@ bool isValidUtf8(std::string_view text)
     return true;
 }
 
+// Windows-1252 at 0x80..0x9F; the five bytes it leaves undefined keep their C1 control.
+constexpr char16_t Windows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+                                          0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+void appendUtf8(std::string& out, char32_t code)
+{
+    if (code < 0x80) {
+        out += static_cast<char>(code);
+    } else if (code < 0x800) {
+        out += static_cast<char>(0xC0 | (code >> 6));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    } else {
+        out += static_cast<char>(0xE0 | (code >> 12));
+        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (code & 0x3F));
+    }
+}
+
+// A text as UTF-8: valid UTF-8 stays as it is, anything else is read as Windows-1252.
+std::string_view decodeText(std::string_view text, std::string& buffer)
+{
+    if (isAscii(text) || isValidUtf8(text)) return text;
+    buffer.clear();
+    for (char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        appendUtf8(buffer, byte >= 0x80 && byte < 0xA0 ? Windows1252High[byte - 0x80] : char32_t(byte));
+    }
+    return buffer;
+}
+
+// Line ends of raw file text as the reader gives them: each one a carriage return.
+std::string withReaderLineEnds(std::string_view text)
+{
+    std::string out;
+    out.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+        out += text[i] == '\n' ? '\r' : text[i];
+    }
+    return out;
+}
+
+std::string trimmedSpaces(std::string_view text)
+{
+    const auto first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
+
+// Several comments at one place make one: joined with a blank, or with a line break for line
+// comments on consecutive lines (one comment written line by line).
+void joinComment(std::string& comment, std::string_view piece, bool asNextLine)
+{
+    if (asNextLine) {
+        comment += '\r';
+        comment += piece;
+        return;
+    }
+    if (comment.empty()) {
+        comment = piece;
+        return;
+    }
+    const std::string more = trimmedSpaces(piece);
+    if (more.empty()) return;
+    comment = trimmedSpaces(comment);
+    if (!comment.empty()) comment += ' ';
+    comment += more;
+}
+
+// The marker of a numeric annotation glyph: $1 to $6 are the move strengths of the standard,
+// any other stays as written.
+std::string_view glyphMarker(std::string_view glyph)
+{
+    static constexpr std::string_view Strengths[] = {"!", "?", "!!", "??", "!?", "?!"};
+    if (glyph.size() == 2 && glyph[1] >= '1' && glyph[1] <= '6') return Strengths[glyph[1] - '1'];
+    return glyph;
+}
+
 } // namespace
 
 PdnReader::PdnReader(std::string_view bytes) : m_bytes(bytes)
 {
     if (m_bytes.substr(0, 3) == "\xEF\xBB\xBF") m_next = 3;
-    m_latin1 = !isValidUtf8(m_bytes);
 }
 
 // ---- characters -----------------------------------------------------------------------------
@@ -168,6 +248,10 @@ void PdnReader::skipBlanks()
         if (m_pos > m_lineEnd) {
             fetchLine();
             if (m_endOfFile) return;
+            if (m_pos < m_lineEnd && data[m_pos] == '%') { // an escape line, passed whole
+                m_pos = m_lineEnd + 1;
+                continue;
+            }
         }
         while (m_pos < m_lineEnd && (data[m_pos] == ' ' || data[m_pos] == '\t')) ++m_pos;
         if (m_pos < m_lineEnd) return;
@@ -207,6 +291,41 @@ std::string_view PdnReader::readDelimited(char close)
     }
 }
 
+// A tag value up to its closing quote, with \" and \\ standing for the character after the
+// backslash; any other backslash is an ordinary character. Like readDelimited otherwise.
+std::string_view PdnReader::readString()
+{
+    const char* data = m_bytes.data();
+    const std::size_t start = m_pos;
+    std::size_t i = m_pos;
+    while (i < m_lineEnd && data[i] != '"' && data[i] != '\\') ++i;
+    if (i < m_lineEnd && data[i] == '"') {
+        m_pos = i + 1;
+        return m_bytes.substr(start, i - start);
+    }
+    if (i == m_lineEnd) return readDelimited('"');
+    m_escaped.assign(data + start, i - start);
+    m_pos = i;
+    for (;;) {
+        if (m_pos > m_lineEnd) {
+            fetchLine();
+            if (m_endOfFile) return m_escaped;
+        }
+        if (m_pos == m_lineEnd) {
+            m_escaped += '\r';
+            ++m_pos;
+            continue;
+        }
+        const char c = data[m_pos++];
+        if (c == '"') return m_escaped;
+        if (c == '\\' && m_pos < m_lineEnd && (data[m_pos] == '"' || data[m_pos] == '\\')) {
+            m_escaped += data[m_pos++];
+            continue;
+        }
+        m_escaped += c;
+    }
+}
+
 // Reads the next token, or leaves an unrecognised character unread and returns false. At the
 // end of the file the token is EndOfFile, which every parser step refuses with its own error.
 bool PdnReader::tryReadToken(Token& token)
@@ -218,6 +337,7 @@ bool PdnReader::tryReadToken(Token& token)
     }
     skipBlanks();
     token.line = m_lineCount;
+    token.lineComment = false;
     const int c = peek();
     const char* data = m_bytes.data();
     switch (c) {
@@ -228,7 +348,7 @@ bool PdnReader::tryReadToken(Token& token)
     case '"':
         ++m_pos;
         token.kind = PdnTokenKind::String;
-        token.text = readDelimited('"');
+        token.text = readString();
         break;
     case '.':
     case '*':
@@ -258,6 +378,7 @@ bool PdnReader::tryReadToken(Token& token)
     case ';':
         ++m_pos;
         token.kind = PdnTokenKind::Comment;
+        token.lineComment = true;
         token.text = m_bytes.substr(m_pos, m_lineEnd - m_pos);
         m_pos = m_lineEnd + 1; // the carriage return is taken too
         break;
@@ -333,33 +454,22 @@ int expected(PdnTokenKind kind)
     return PdnError::Base + static_cast<int>(kind);
 }
 
-// An error of the sink ends the game like a parse error.
+// An error of the sink ends the game like a parse error; it is never a fault of the text.
 void check(const SinkError& error)
 {
-    if (error) raise(error->message, PdnError::Base, error->fatal);
+    if (error) throw ParseFailure{{error->message, PdnError::Base, error->fatal}, true};
+}
+
+bool isResultToken(PdnTokenKind kind, std::string_view text)
+{
+    return kind == PdnTokenKind::Asterisk || (kind == PdnTokenKind::Symbol && isGameResult(text));
 }
 
 } // namespace
 
-std::string_view PdnReader::toUtf8(std::string_view text)
-{
-    if (!m_latin1 || isAscii(text)) return text;
-    m_converted.clear();
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x80) {
-            m_converted += c;
-        } else {
-            m_converted += static_cast<char>(0xC0 | (byte >> 6));
-            m_converted += static_cast<char>(0x80 | (byte & 0x3F));
-        }
-    }
-    return m_converted;
-}
-
 void PdnReader::setTag(std::string_view name, std::string_view rawValue)
 {
-    const std::string_view value = toUtf8(rawValue);
+    const std::string_view value = decodeText(rawValue, m_decoded);
     if (sameName(name, "EVENT")) {
         m_event = value;
     } else if (sameName(name, "SITE")) {
@@ -429,6 +539,15 @@ bool PdnReader::isTermination(const Token& token) const
     return token.kind == PdnTokenKind::Symbol && token.text == m_result;
 }
 
+// After a result token: true when the next game or the end of the file follows, so that a
+// result other than the tag's is the game's end and not a stray mark in the move text.
+bool PdnReader::endsGameHere()
+{
+    if (m_bracketPushedBack) return true;
+    const int c = peek();
+    return c == EndOfText || c == '[';
+}
+
 // The export writes a move's marker directly after it ("11-15!", "9-14?!"); one or two of "!"
 // and "?" glued to the move are read as its marker instead of ending the game.
 std::string_view PdnReader::takeGluedMarker()
@@ -440,6 +559,22 @@ std::string_view PdnReader::takeGluedMarker()
     const std::string_view marker = m_bytes.substr(start, m_pos - start);
     if (!marker.empty()) skipBlanks();
     return marker;
+}
+
+// A move strength in parentheses ("19-23(!?)"): the "(" just read directly followed by "!" and
+// "?" only and a ")" on the same line. Taken whole; empty (nothing read) otherwise.
+std::string_view PdnReader::takeStrengthInParentheses(const Token& open)
+{
+    const std::size_t at = static_cast<std::size_t>(open.text.data() - m_bytes.data());
+    if (m_pos != at + 1 || m_pos > m_lineEnd) return {};
+    const char* data = m_bytes.data();
+    std::size_t end = m_pos;
+    while (end < m_lineEnd && (data[end] == '!' || data[end] == '?')) ++end;
+    if (end == m_pos || end >= m_lineEnd || data[end] != ')') return {};
+    const std::string_view strength = m_bytes.substr(m_pos, end - m_pos);
+    m_pos = end + 1;
+    skipBlanks();
+    return strength;
 }
 
 // A multiple capture written with every landing square (11x18x25) is entered from its first
@@ -466,23 +601,139 @@ void PdnReader::enterMove(PdnGameSink& sink, const Token& move, std::string_view
     const int to = runs > 1 ? squares[1] : 0;
     if (from < 1 || from > 32 || to < 1 || to > 32) raise("Invalid move");
 
+    // The first move of a variation opens it: only now is it sure not to be empty.
+    std::string comment;
+    if (!m_variations.empty() && !m_variations.back().opened) {
+        check(sink.openVariation());
+        m_variations.back().opened = true;
+        comment = std::move(m_variations.back().comment);
+    }
     const MoveOutcome outcome = sink.enterMove(from, to);
     check(outcome.error);
     if (!outcome.made) raise("Illegal move (" + std::string(move.text) + ")");
-    if (!marker.empty()) check(sink.annotate(marker, ""));
+    m_current = {std::string(marker), std::move(comment)};
+    if (!m_current.marker.empty() || !m_current.comment.empty())
+        check(sink.annotate(m_current.marker, m_current.comment));
+}
+
+void PdnReader::addMarker(PdnGameSink& sink, std::string_view marker)
+{
+    m_current.marker += marker;
+    check(sink.annotate(m_current.marker, m_current.comment));
+}
+
+// A comment belongs to the move before it, also after a ")" (the move the variation was an
+// alternative to); before the first move of a variation it waits for that move. Before the
+// first move of the game it is dropped.
+void PdnReader::addComment(PdnGameSink& sink, const Token& token, bool haveMove)
+{
+    const std::string_view text = decodeText(token.text, m_decoded);
+    if (!m_variations.empty() && !m_variations.back().opened) {
+        Variation& variation = m_variations.back();
+        joinComment(variation.comment, text, variation.commentEndsLine && token.lineComment);
+        variation.commentEndsLine = token.lineComment;
+        return;
+    }
+    if (!haveMove) return;
+    joinComment(m_current.comment, text, m_lastCommentEndsLine && token.lineComment);
+    m_lastCommentEndsLine = token.lineComment;
+    check(sink.annotate(m_current.marker, m_current.comment));
+}
+
+void PdnReader::closeVariation(PdnGameSink& sink)
+{
+    Variation variation = std::move(m_variations.back());
+    m_variations.pop_back();
+    if (variation.opened) {
+        check(sink.closeVariation());
+        m_current = std::move(variation.replaced);
+    } else if (!variation.comment.empty()) {
+        // An empty variation adds nothing but its comments, which go to the move before it.
+        joinComment(m_current.comment, variation.comment, false);
+        check(sink.annotate(m_current.marker, m_current.comment));
+    }
+}
+
+// Keep-going reading: a variation found broken on an earlier reading of this game is passed
+// over and its text becomes a comment on the move before it.
+bool PdnReader::keepVariationAsComment(PdnGameSink& sink, const Token& open)
+{
+    if (m_keptAsComments.empty()) return false;
+    const std::size_t at = static_cast<std::size_t>(open.text.data() - m_bytes.data());
+    const auto kept = m_keptAsComments.find(at);
+    if (kept == m_keptAsComments.end()) return false;
+    const std::size_t close = kept->second.close;
+    const std::string text = withReaderLineEnds(m_bytes.substr(at + 1, close - at - 1));
+    joinComment(m_current.comment, trimmed(decodeText(text, m_decoded)), false);
+    check(sink.annotate(m_current.marker, m_current.comment));
+    m_notes.push_back({"Imported with notes: a variation that could not be read (" + kept->second.reason +
+                           ") is kept as a comment",
+                       open.line, true});
+    skipTo(close);
+    return true;
+}
+
+void PdnReader::skipTo(std::size_t close)
+{
+    while (close >= m_lineEnd && !m_endOfFile) fetchLine();
+    m_pos = close + 1;
+    skipBlanks();
 }
 
 PdnReader::Token PdnReader::readMoveText(PdnGameSink& sink, Token token)
 {
-    int depth = 1;
+    m_variations.clear();
+    m_current = {};
+    m_lastCommentEndsLine = false;
+    bool haveMove = false;
     bool resultSeen = false;
-    while (token.kind == PdnTokenKind::Symbol || isTermination(token)) {
+    for (;;) {
         m_failedAt = token;
+        if (token.kind == PdnTokenKind::Comment) {
+            addComment(sink, token, haveMove);
+            token = readToken();
+            continue;
+        }
+        m_lastCommentEndsLine = false;
+        if (token.kind == PdnTokenKind::OpenParenthesis && haveMove) {
+            if (const std::string_view strength = takeStrengthInParentheses(token); !strength.empty()) {
+                addMarker(sink, strength);
+            } else if (!keepVariationAsComment(sink, token)) {
+                Variation variation;
+                variation.offset = static_cast<std::size_t>(token.text.data() - m_bytes.data());
+                variation.line = token.line;
+                variation.replaced = m_current;
+                m_variations.push_back(std::move(variation));
+            }
+            token = readToken();
+            continue;
+        }
+        if (token.kind == PdnTokenKind::CloseParenthesis) {
+            if (m_variations.empty()) raise("Extra closing bracket");
+            closeVariation(sink);
+            token = readToken();
+            continue;
+        }
+        if (token.kind == PdnTokenKind::AnnotationGlyph && haveMove && token.text.size() > 1) {
+            addMarker(sink, glyphMarker(token.text));
+            token = readToken();
+            continue;
+        }
         if (isTermination(token)) {
             resultSeen = true;
             if (m_result.empty()) m_resultFromMoveText = token.text;
             break;
         }
+        if (isResultToken(token.kind, token.text) && endsGameHere()) {
+            // The PDN standard's own example closes a drawn game with "*": the tag holds.
+            m_notes.push_back({"The Result tag \"" + m_result + "\" differs from the result " +
+                                   std::string(token.text) +
+                                   " that ends the move text; the tag's result is kept",
+                               token.line, false});
+            resultSeen = true;
+            break;
+        }
+        if (token.kind != PdnTokenKind::Symbol) break;
         if (isNumber(token.text)) {
             token = readToken();
             m_failedAt = token;
@@ -495,40 +746,76 @@ PdnReader::Token PdnReader::readMoveText(PdnGameSink& sink, Token token)
         const std::string_view marker =
             token.kind == PdnTokenKind::Symbol ? takeGluedMarker() : std::string_view{};
         enterMove(sink, token, marker);
-
+        haveMove = true;
         token = readToken();
-        m_failedAt = token;
-        while (token.kind == PdnTokenKind::Comment) {
-            // With a marker the comment keeps it; several comments after one move leave the last.
-            check(sink.annotate(marker, toUtf8(token.text)));
-            token = readToken();
-            m_failedAt = token;
-        }
-        if (token.kind == PdnTokenKind::OpenParenthesis) {
-            ++depth;
-            check(sink.openVariation());
-            token = readToken();
-        } else {
-            while (token.kind == PdnTokenKind::CloseParenthesis) {
-                if (--depth == 0) raise("Extra closing bracket");
-                check(sink.closeVariation());
-                token = readToken();
-                m_failedAt = token;
-            }
-        }
     }
     m_failedAt = token;
-    if (depth > 1) raise(std::to_string(depth - 1) + " closing bracket(s) missing");
+    if (!m_variations.empty()) raise(std::to_string(m_variations.size()) + " closing bracket(s) missing");
     if (!resultSeen) raise("Result not matching");
     return token;
 }
 
+PdnReader::Mark PdnReader::mark() const
+{
+    return {m_lineEnd, m_next, m_pos, m_symbolEnd, m_endOfFile, m_bracketPushedBack, m_lineCount};
+}
+
+void PdnReader::rewind(const Mark& mark)
+{
+    m_lineEnd = mark.lineEnd;
+    m_next = mark.next;
+    m_pos = mark.pos;
+    m_symbolEnd = mark.symbolEnd;
+    m_endOfFile = mark.endOfFile;
+    m_bracketPushedBack = mark.bracketPushedBack;
+    m_lineCount = mark.lineCount;
+}
+
+// After a failure of the text inside a variation (not of the sink): when that variation has
+// its closing ")" before the next tag section, it is kept as a comment on a new reading of the
+// game. Each reading keeps one more variation, so a game is read at most once per variation.
+bool PdnReader::offerBrokenVariation(const std::string& reason)
+{
+    if (!m_keepBrokenVariations || m_phase != Phase::MoveText || m_variations.empty()) return false;
+    const std::size_t open = m_variations.back().offset;
+    if (m_keptAsComments.count(open) != 0) return false;
+    const char* data = m_bytes.data();
+    const std::size_t size = m_bytes.size();
+    int depth = 1;
+    std::size_t i = open + 1;
+    for (; i < size && depth > 0; ++i) {
+        const char c = data[i];
+        if (c == '(') {
+            ++depth;
+        } else if (c == ')') {
+            --depth;
+        } else if (c == '[') {
+            return false;
+        } else if (c == '{') {
+            const void* end = std::memchr(data + i, '}', size - i);
+            if (end == nullptr) return false;
+            i = static_cast<std::size_t>(static_cast<const char*>(end) - data);
+        }
+    }
+    if (depth > 0) return false;
+    m_keptAsComments[open] = {i - 1, reason};
+    rewind(m_gameStart);
+    m_retrying = true;
+    return true;
+}
+
 std::optional<PdnError> PdnReader::readGame(PdnGameSink& sink)
 {
+    if (!m_retrying) {
+        m_keptAsComments.clear();
+        m_gameStart = mark();
+    }
+    m_retrying = false;
     // Every game starts with empty tag values, so a game never takes a tag from the one before.
     for (std::string* tag : {&m_event, &m_site, &m_date, &m_round, &m_black, &m_white, &m_result, &m_setUp,
                              &m_fen, &m_resultFromMoveText})
         tag->clear();
+    m_notes.clear();
     m_tagOpenLine = 0;
     m_haveFailedToken = true;
     m_failedAt = {};
@@ -541,6 +828,7 @@ std::optional<PdnError> PdnReader::readGame(PdnGameSink& sink)
                                       m_date, m_event + " - " + m_round, m_site}));
         return std::nullopt;
     } catch (ParseFailure& failure) {
+        if (!failure.fromSink && offerBrokenVariation(failure.error.message)) failure.error.retry = true;
         return std::move(failure.error);
     }
 }

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <cstddef>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cb {
 
@@ -34,19 +36,42 @@ struct PdnError {
     std::string message;
     int number = Base;
     bool fatal = false; // the sink cannot go on (see SinkFailure)
+    // Keep-going reading only: the game's fault lies inside a variation that can be kept as a
+    // comment instead. The reader stands at the game's start again; discard the game, begin a
+    // new one and read it again.
+    bool retry = false;
+};
+
+// A remark on a game that was read: a Result tag that disagrees with the result closing the
+// move text, or (keep-going reading) a variation that could not be read and was kept as a
+// comment, which makes the game one "imported with notes".
+struct PdnNote {
+    std::string message;
+    int line = 0;           // where the matter starts
+    bool withNotes = false; // a variation kept as a comment
 };
 
 // Reads the games of a PDN text one at a time into a PdnGameSink.
 //
 // The text is read line by line; every line end (CR LF, LF or a lone CR) stands as one carriage
 // return, and the line count of the error messages counts the lines read so far. A UTF-8 byte
-// order mark at the start is skipped. Tag values and comments reach the sink as UTF-8: a file
-// that is valid UTF-8 as a whole is taken as it stands, any other file is read as Latin-1
-// (ISO 8859-1), one character per byte, and converted, so one file never mixes the two. Outside
+// order mark at the start is skipped, and so is every line that starts with "%" (an escape
+// line). Tag values and comments reach the sink as UTF-8, each decoded on its own: valid UTF-8
+// as it stands, anything else as Windows-1252, so one stray byte never spoils the other texts
+// of the file. Inside a tag value \" stands for a double quote and \\ for a backslash. Outside
 // strings and comments only ASCII belongs to PDN; any other byte is an unrecognised character.
 // The end of the file where a token is needed is refused by the step that needed it ("Missing
 // right bracket" for a tag value left open to the end, "Result not matching" for move text that
 // stops before its result).
+//
+// Move text: variations may stand side by side ("11-15 (9-13) (10-14) 23-19": alternatives to
+// the same move, in file order) or nested; an empty variation adds nothing. Comments after a
+// move, after a ")" or at the start of a variation are kept (several at one place are joined
+// with a blank; line comments on consecutive lines with a line break). Markers: "!" and "?"
+// glued to a move, a strength in parentheses right after it ("19-23(!?)"), and the numeric
+// glyphs, $1 to $6 as "!", "?", "!!", "??", "!?", "?!" and any other as "$" and its number.
+// Any of the four results ends the move text; one that differs from the Result tag (directly
+// before the next game or the end of the file) keeps the tag's result and gives a note.
 //
 // The bytes must outlive the reader. Nothing is allocated per character: tokens are views into
 // the text, except strings and comments that span lines, which are gathered in a reused buffer.
@@ -70,13 +95,43 @@ public:
     // Lines read so far, the line of the error messages.
     int lineCount() const { return m_lineCount; }
 
+    // The notes of the game last read (emptied by every readGame).
+    const std::vector<PdnNote>& notes() const { return m_notes; }
+
+    // Keep-going reading: a game whose fault lies inside a variation is read again with that
+    // variation's text kept as a comment on the move before it (see PdnError::retry). Off by
+    // default: the strict import refuses such a game.
+    void setKeepBrokenVariations(bool keep) { m_keepBrokenVariations = keep; }
+
 private:
     struct Token {
         PdnTokenKind kind = PdnTokenKind::EndOfFile;
         std::string_view text;
-        int line = 0; // line the token starts in
+        int line = 0;             // line the token starts in
+        bool lineComment = false; // a ";" comment
     };
     enum class Phase { Tags, MoveText };
+    // The marker and comment of a move as the sink was last told them.
+    struct Annotation {
+        std::string marker;
+        std::string comment;
+    };
+    // An open variation. It is opened in the sink only when its first move comes, so that an
+    // empty one adds nothing.
+    struct Variation {
+        std::size_t offset = 0; // of its "("
+        int line = 0;
+        bool opened = false;
+        Annotation replaced; // of the move it is an alternative to
+        std::string comment; // comments before its first move
+        bool commentEndsLine = false;
+    };
+    // Where a game starts, to read it again.
+    struct Mark {
+        std::size_t lineEnd, next, pos, symbolEnd;
+        bool endOfFile, bracketPushedBack;
+        int lineCount;
+    };
 
     // Characters.
     int peek();
@@ -88,20 +143,29 @@ private:
     Token readTokenSkippingComments();
     Token readLenientToken();
     std::string_view readDelimited(char close);
+    std::string_view readString();
     // Parsers.
     Token readTagSection();
     void setTag(std::string_view name, std::string_view value);
     Token readMoveText(PdnGameSink& sink, Token token);
     void enterMove(PdnGameSink& sink, const Token& move, std::string_view marker);
     std::string_view takeGluedMarker();
+    std::string_view takeStrengthInParentheses(const Token& open);
+    void addComment(PdnGameSink& sink, const Token& comment, bool haveMove);
+    void addMarker(PdnGameSink& sink, std::string_view marker);
+    void closeVariation(PdnGameSink& sink);
+    bool keepVariationAsComment(PdnGameSink& sink, const Token& open);
+    bool offerBrokenVariation(const std::string& reason);
     bool isTermination(const Token& token) const;
+    bool endsGameHere();
     void startPosition(PdnGameSink& sink);
-    std::string_view toUtf8(std::string_view text);
+    void skipTo(std::size_t offset);
+    Mark mark() const;
+    void rewind(const Mark& mark);
     void recoverInTags(Token token, bool haveToken);
     void recoverInMoveText(Token token, bool haveToken);
 
     std::string_view m_bytes;
-    bool m_latin1 = false;
 
     // Character reader: the line held ends at m_lineEnd, which stands for the carriage return
     // that ends it; m_pos past m_lineEnd means the next line must be fetched.
@@ -112,8 +176,9 @@ private:
     int m_lineCount = 0;
     std::size_t m_symbolEnd = 0; // where the last symbol ended, for a marker glued to it
 
-    std::string m_gathered;  // strings and comments that span lines
-    std::string m_converted; // Latin-1 text converted to UTF-8
+    std::string m_gathered; // strings and comments that span lines, and unescaped strings
+    std::string m_escaped;  // a string with escapes, unescaped
+    std::string m_decoded;  // a Windows-1252 text as UTF-8
 
     // State of the game being read.
     Phase m_phase = Phase::Tags;
@@ -123,6 +188,24 @@ private:
     int m_tagOpenLine = 0;            // line of the "[" of the last tag pair begun; 0 before the first
     std::string m_event, m_site, m_date, m_round, m_black, m_white, m_result, m_setUp, m_fen;
     std::string m_resultFromMoveText;
+
+    // Move text.
+    std::vector<Variation> m_variations;
+    Annotation m_current;               // of the current move
+    bool m_lastCommentEndsLine = false; // the token before was a line comment on the current move
+    std::vector<PdnNote> m_notes;
+
+    // Keep-going reading of broken variations: the "(" and ")" offsets of the variations of the
+    // game being read that are kept as comments.
+    bool m_keepBrokenVariations = false;
+    bool m_sinkFailed = false;
+    bool m_retrying = false;
+    Mark m_gameStart{};
+    struct KeptVariation {
+        std::size_t close = 0; // offset of its ")"
+        std::string reason;    // the error it gave
+    };
+    std::map<std::size_t, KeptVariation> m_keptAsComments;
 };
 
 } // namespace cb

@@ -34,6 +34,7 @@ const std::filesystem::path PdnFolder = std::filesystem::path(CB_SHARED_DATA_DIR
 struct ImportRun {
     PdnImportSummary summary;
     std::vector<std::string> errors;
+    std::vector<std::string> notes;
 };
 
 ImportRun importInto(Database& db, const std::string& path, PdnImportMode mode)
@@ -44,6 +45,7 @@ ImportRun importInto(Database& db, const std::string& path, PdnImportMode mode)
     ImportRun run;
     run.summary = importPdnFile(db, prompter, flags, progress, path, mode);
     run.errors = progress.errors;
+    run.notes = progress.notes;
     return run;
 }
 
@@ -168,6 +170,10 @@ struct FileCase {
     int failed;
     std::vector<std::string> errors; // every error, or the first ones when firstOnly
     bool firstOnly = false;
+    std::vector<std::string> notes = {}; // every note of the keep-going import
+    // The error that stops the strict import, when it differs from the first of keep-going
+    // (which reads broken variations as comments).
+    std::string stoppingError = {};
 };
 
 void PrintTo(const FileCase& row, std::ostream* out)
@@ -198,6 +204,7 @@ TEST_P(PdnRealFileIntoLibrary, StoresTheGamesAndReportsTheBrokenOnes)
     std::vector<std::string> errors = keepGoing.errors;
     if (c.firstOnly && errors.size() > c.errors.size()) errors.resize(c.errors.size());
     EXPECT_EQ(errors, c.errors);
+    EXPECT_EQ(keepGoing.notes, c.notes);
 
     const int storedWhenStopping =
         stoppingLibrary.db().scalar(R"(SELECT count(*) FROM "Games")").value_or(-1).toInt();
@@ -205,7 +212,8 @@ TEST_P(PdnRealFileIntoLibrary, StoresTheGamesAndReportsTheBrokenOnes)
     if (c.errors.empty()) {
         EXPECT_EQ(stopping.summary.imported, c.imported);
     } else {
-        EXPECT_EQ(stopping.errors, std::vector<std::string>{c.errors[0]});
+        EXPECT_EQ(stopping.errors,
+                  std::vector<std::string>{c.stoppingError.empty() ? c.errors[0] : c.stoppingError});
         EXPECT_LE(stopping.summary.imported, c.imported);
     }
 }
@@ -218,9 +226,10 @@ INSTANTIATE_TEST_SUITE_P(SharedData, PdnRealFileIntoLibrary, testing::Values(
         "Illegal move (32-28) in line 5588 (game #541)",
         "Result not matching in line 6435 (game #623)",
         "Result not matching in line 7170 (game #693)"}},
-    // Parentheses hold prose notes, not variations, and the last game has no result token.
+    // Parentheses hold prose notes, not variations (kept as comments), and no game has a result token.
     FileCase{"britishComputerChampionship", "gamescheckers_british_computer_championship_2002.pdn", 0, 16, {
-        "Invalid move in line 9 (game #1)", "Invalid move in line 19 (game #2)"}, true},
+        "Result not matching in line 11 (game #1)", "Result not matching in line 21 (game #2)"}, true, {},
+        "Invalid move in line 9 (game #1)"},
     FileCase{"britishTest", "gamescheckers_british_test.pdn", 1, 0, {}},
     FileCase{"beginnerProblems", "pdnstd_beginner_problems.pdn", 58, 0, {}},
     FileCase{"borderClassics", "pdnstd_boland_border_classics.pdn", 183, 0, {}},
@@ -232,7 +241,9 @@ INSTANTIATE_TEST_SUITE_P(SharedData, PdnRealFileIntoLibrary, testing::Values(
     FileCase{"infernoOfCheckers", "pdnstd_inferno_of_checkers.pdn", 68, 0, {}},
     FileCase{"germanOpen", "raven_german_open_2004.pdn", 1, 0, {}},
     // Its Result tag says 1/2-1/2 but the move text ends with "*".
-    FileCase{"doubleCornerDyke", "raven_sample_double_corner_dyke.pdn", 0, 1, {"Result not matching in line 16 (game #1)"}},
+    FileCase{"doubleCornerDyke", "raven_sample_double_corner_dyke.pdn", 1, 0, {}, false, {
+        "The Result tag \"1/2-1/2\" differs from the result * that ends the move text; the tag's result is kept "
+        "in line 16 (game #1)"}},
     // Not English draughts: the first moves are refused.
     FileCase{"italianDraughts", "other_variants/italian_campionato_assoluto_2005.pdn", 0, 53, {
         "Illegal move (21-17) in line 8 (game #1)"}, true},

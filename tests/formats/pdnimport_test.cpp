@@ -156,16 +156,95 @@ INSTANTIATE_TEST_SUITE_P(Resync, PdnImportKeepGoing, ::testing::Values(
     KeepGoingCase{"OneLineGamesAfterABrokenOne",
         "[Result \"*\"] *\n[Result \"2-0\"] *\n[Result \"*\"] *\n",
         "none none", "Invalid result in line 2 (game #2)", 2, 1},
+    // The prose is kept as comments, but the game still lacks its result.
     KeepGoingCase{"ProseInParenthesesAndNoResultToken",
         "[Result \"0-1\"]\n9-13 22-18 (Roberto's first choice.) 18-14 (a note) 10-17\n\n"
         "[Result \"0-1\"]\n11-15 23-19 0-1\n",
-        "11-15", "Invalid move in line 2 (game #1)", 1, 1},
+        "11-15", "Result not matching in line 4 (game #1)", 1, 1},
     KeepGoingCase{"GarbageBetweenGames",
-        "[Result \"1-0\"] 1. 11-15 1-0\n%%% ~~ \x01\x02\n[Result \"1-0\"] 1. 9-14 1-0",
+        "[Result \"1-0\"] 1. 11-15 1-0\n~~ %%% \x01\x02\n[Result \"1-0\"] 1. 9-14 1-0",
         "11-15 9-14", "Unrecognised character in line 2 (game #2)", 2, 1},
     KeepGoingCase{"EveryGameFails",
         "[Result \"1-0\"] 1. 32-28 1-0\n[Result \"1-0\"] 1. 32-28 1-0\n",
         "", "Illegal move (32-28) in line 1 (game #1); Illegal move (32-28) in line 2 (game #2)", 0, 2}
+), test::RowName{});
+// clang-format on
+
+// Keep-going mode: a game whose only fault lies inside a variation (prose in parentheses, a
+// broken line) is imported with that variation's text as a comment on the move before it, and
+// counts as imported with notes. The strict import refuses it as before.
+struct BrokenVariationCase {
+    const char* name;
+    std::string pdn;
+    std::string calls; // the sink calls of the keep-going import
+    std::string notes;
+    std::string message;
+    std::string strictError;
+};
+
+void PrintTo(const BrokenVariationCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class PdnImportBrokenVariation : public ::testing::TestWithParam<BrokenVariationCase> {};
+
+TEST_P(PdnImportBrokenVariation, IsKeptAsACommentOnlyWhenGoingOn)
+{
+    const BrokenVariationCase& c = GetParam();
+    RecordingSink sink;
+    sink.refused.insert("32-28");
+    RecordingProgress progress;
+    const PdnImportSummary summary = PdnImport(sink, progress, PdnImportMode::KeepGoing).run(c.pdn);
+    EXPECT_EQ(sink.log(), c.calls);
+    std::string notes;
+    for (const std::string& note : progress.notes) notes += (notes.empty() ? "" : "; ") + note;
+    EXPECT_EQ(notes, c.notes);
+    EXPECT_EQ(summary.message, c.message);
+
+    RecordingSink strictSink;
+    strictSink.refused.insert("32-28");
+    RecordingProgress strict;
+    PdnImport(strictSink, strict).run(c.pdn);
+    EXPECT_EQ(strict.errorLog(), c.strictError);
+    EXPECT_EQ(strict.notes, std::vector<std::string>{});
+}
+
+const std::string Kept = "Imported with notes: a variation that could not be read (";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(KeepGoing, PdnImportBrokenVariation, ::testing::Values(
+    BrokenVariationCase{"ProseInParentheses",
+        "[Result \"1-0\"]\n1. 11-15 (outside the capability of even a 10 piece db!) 23-19 1-0",
+        "begin; 11-15; discard; begin; 11-15; annotate |outside the capability of even a 10 piece db!; 23-19; "
+        "info ||1-0|| - |; save",
+        Kept + "Invalid move) is kept as a comment in line 2 (game #1)",
+        "1 games imported (1 with notes), 0 games failed.", "Invalid move in line 2 (game #1)"},
+    BrokenVariationCase{"IllegalMoveInAVariationAfterALegalOne",
+        "[Result \"1-0\"] 1. 11-15 {good} (9-14 32-28) (10-14) 23-19 1-0",
+        "begin; 11-15; annotate |good; open; 9-14; 32-28 refused; discard; "
+        "begin; 11-15; annotate |good; annotate |good 9-14 32-28; open; 10-14; close; 23-19; info ||1-0|| - |; save",
+        Kept + "Illegal move (32-28)) is kept as a comment in line 1 (game #1)",
+        "1 games imported (1 with notes), 0 games failed.", "Illegal move (32-28) in line 1 (game #1)"},
+    // The inner note is found first; then the outer one, which holds it, is kept whole.
+    BrokenVariationCase{"NestedProseOverTwoLines",
+        "[Result \"1-0\"] 1. 11-15 (9-14 22-17 (x!)\n more) 23-19 1-0\n[Result \"0-1\"] 1. 9-13 (?? $) 0-1",
+        "begin; 11-15; open; 9-14; 22-17; discard; begin; 11-15; open; 9-14; 22-17; annotate |x!; discard; "
+        "begin; 11-15; annotate |9-14 22-17 (x!)\r more; 23-19; info ||1-0|| - |; save; "
+        "begin; 9-13; discard; begin; 9-13; annotate |?? $; info ||0-1|| - |; save",
+        Kept + "Invalid move) is kept as a comment in line 1 (game #1); " +
+        Kept + "Unrecognised character) is kept as a comment in line 3 (game #2)",
+        "2 games imported (2 with notes), 0 games failed.", "Invalid move in line 1 (game #1)"},
+    // Without its ")" before the next game a variation is no note: the game fails.
+    BrokenVariationCase{"UnclosedVariationFails",
+        "[Result \"1-0\"] 1. 11-15 (9-14 x 1-0\n[Result \"0-1\"] 1. 9-13 0-1",
+        "begin; 11-15; open; 9-14; discard; begin; 9-13; info ||0-1|| - |; save", "",
+        "1 games imported, 1 games failed.", "Invalid move in line 1 (game #1)"},
+    // A fault outside every variation is no note either.
+    BrokenVariationCase{"FaultInTheMainLineFails",
+        "[Result \"1-0\"] 1. 11-15 (9-14) x 1-0",
+        "begin; 11-15; open; 9-14; close; discard", "",
+        "0 games imported, 1 games failed.", "Invalid move in line 1 (game #1)"}
 ), test::RowName{});
 // clang-format on
 

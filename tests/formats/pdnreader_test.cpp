@@ -24,7 +24,8 @@ struct ReaderCase {
     std::string calls;
     std::string error; // reported text, empty when none
     int imported;
-    std::string refused; // a move "from-to" the board refuses, empty for none
+    std::string refused;    // a move "from-to" the board refuses, empty for none
+    std::string notes = {}; // reported notes, joined by "; "
 };
 
 void PrintTo(const ReaderCase& row, std::ostream* out)
@@ -45,6 +46,9 @@ TEST_P(PdnReaderTable, DrivesTheSinkAndReportsAsExpected)
     EXPECT_EQ(progress.errorLog(), c.error);
     EXPECT_EQ(summary.imported, c.imported);
     EXPECT_EQ(summary.message, std::to_string(c.imported) + " games imported.");
+    std::string notes;
+    for (const std::string& note : progress.notes) notes += (notes.empty() ? "" : "; ") + note;
+    EXPECT_EQ(notes, c.notes);
 }
 
 const std::string Info10 = "info ||1-0|| - |";
@@ -81,9 +85,21 @@ INSTANTIATE_TEST_SUITE_P(Games, PdnReaderTable, ::testing::Values(
     ReaderCase{"ThreeMarkCharactersAreTooMany",
         "[Result \"1-0\"] 1. 11-15!!! 1-0",
         "begin; 11-15; annotate !!|; discard", "Unrecognised character in line 1 (game #1)", 0, ""},
-    ReaderCase{"AnnotationGlyphEndsTheMoveText",
-        "[Result \"1-0\"] 1. 11-15 $1 23-19 1-0",
-        "begin; 11-15; discard", "Result not matching in line 1 (game #1)", 0, ""},
+    ReaderCase{"StrengthGlyphsBecomeMarkers",
+        "[Result \"1-0\"] 1. 11-15 $1 23-19 $2 2. 8-11 $3 22-17 $4 3. 9-13 $5 17-14 $6 1-0",
+        "begin; 11-15; annotate !|; 23-19; annotate ?|; 8-11; annotate !!|; 22-17; annotate ??|; "
+        "9-13; annotate !?|; 17-14; annotate ?!|; " + Info10 + "; save", "", 1, ""},
+    ReaderCase{"OtherGlyphsKeepTheirNumber",
+        "[Result \"1-0\"] 1. 11-15 $14 {c} 23-19! $22 1-0",
+        "begin; 11-15; annotate $14|; annotate $14|c; 23-19; annotate !|; annotate !$22|; " + Info10 + "; save",
+        "", 1, ""},
+    ReaderCase{"GlyphBeforeAnyMoveEndsTheMoveText",
+        "[Result \"1-0\"] $1 11-15 1-0",
+        "begin; discard", "Result not matching in line 1 (game #1)", 0, ""},
+    ReaderCase{"StrengthInParentheses",
+        "[Result \"1-0\"] 1.11-15(!?) 23-19 (?) 2. 8-11(!?!!!) {c} 1-0",
+        "begin; 11-15; annotate !?|; 23-19; annotate ?|; 8-11; annotate !?!!!|; annotate !?!!!|c; " + Info10 +
+        "; save", "", 1, ""},
     ReaderCase{"UnclosedVariation",
         "[Result \"1-0\"] 1. 11-15 ( 9-14 1-0",
         "begin; 11-15; open; 9-14; discard", "1 closing bracket(s) missing in line 1 (game #1)", 0, ""},
@@ -97,23 +113,48 @@ INSTANTIATE_TEST_SUITE_P(Games, PdnReaderTable, ::testing::Values(
     ReaderCase{"TwoClosesInARow",
         "[Result \"1-0\"] 1. 11-15 ( 9-14 ( 10-14 ) ) 23-19 1-0",
         "begin; 11-15; open; 9-14; open; 10-14; close; close; 23-19; " + Info10 + "; save", "", 1, ""},
-    ReaderCase{"VariationsSideBySideAreNotRead",
-        "[Result \"1-0\"] 1. 11-15 ( 9-14 ) ( 10-14 ) 23-19 1-0",
-        "begin; 11-15; open; 9-14; close; discard", "Result not matching in line 1 (game #1)", 0, ""},
-    ReaderCase{"CommentAfterACloseParenthesis",
-        "[Result \"1-0\"] 1. 11-15 ( 9-14 ) {c} 23-19 1-0",
-        "begin; 11-15; open; 9-14; close; discard", "Result not matching in line 1 (game #1)", 0, ""},
-    ReaderCase{"CommentAfterAnOpenParenthesis",
-        "[Result \"1-0\"] 1. 11-15 ( {c} 9-14 ) 23-19 1-0",
-        "begin; 11-15; open; discard", "1 closing bracket(s) missing in line 1 (game #1)", 0, ""},
-    ReaderCase{"ResultDifferentFromTheTagIsAMove",
-        "[Result \"1-0\"] 1. 11-15 0-1",
+    ReaderCase{"VariationsSideBySide",
+        "[Result \"1-0\"] 1. 11-15 (9-14) (10-14 24-19) (1. 9-13) 23-19 1-0",
+        "begin; 11-15; open; 9-14; close; open; 10-14; 24-19; close; open; 9-13; close; 23-19; " + Info10 +
+        "; save", "", 1, ""},
+    ReaderCase{"SideBySideInsideAVariation",
+        "[Result \"1-0\"] 1. 11-15 23-19 (22-18 (24-20) (21-17)) 2. 8-11 1-0",
+        "begin; 11-15; 23-19; open; 22-18; open; 24-20; close; open; 21-17; close; close; 8-11; " + Info10 +
+        "; save", "", 1, ""},
+    ReaderCase{"CommentAfterACloseParenthesisGoesToTheMoveBefore",
+        "[Result \"1-0\"] 1. 11-15 {a} ( 9-14 {b} ) {c} 23-19 1-0",
+        "begin; 11-15; annotate |a; open; 9-14; annotate |b; close; annotate |a c; 23-19; " + Info10 + "; save",
+        "", 1, ""},
+    ReaderCase{"CommentAtTheStartOfAVariationGoesToItsFirstMove",
+        "[Result \"1-0\"] 1. 11-15 ( {c} 9-14 {d} ) 23-19 1-0",
+        "begin; 11-15; open; 9-14; annotate |c; annotate |c d; close; 23-19; " + Info10 + "; save", "", 1, ""},
+    ReaderCase{"EmptyVariationsAddNothing",
+        "[Result \"1-0\"] 1. 11-15 () ( ) (( )) 23-19 ( {only a comment} ) 1-0",
+        "begin; 11-15; 23-19; annotate |only a comment; " + Info10 + "; save", "", 1, ""},
+    ReaderCase{"VariationInsideAnEmptyOneIsAnAlternative",
+        "[Result \"1-0\"] 1. 11-15 (( 9-14 )) 23-19 1-0",
+        "begin; 11-15; open; 9-14; close; 23-19; " + Info10 + "; save", "", 1, ""},
+    ReaderCase{"EveryUnclosedParenthesisIsCounted",
+        "[Result \"1-0\"] 1. 11-15 " + [] { std::string s; for (int i = 0; i < 10000; ++i) s += "( "; return s; }() +
+        "1-0",
+        "begin; 11-15; discard", "10000 closing bracket(s) missing in line 1 (game #1)", 0, ""},
+    ReaderCase{"VariationBeforeTheFirstMoveEndsTheMoveText",
+        "[Result \"1-0\"] ( 9-14 ) 11-15 1-0",
+        "begin; discard", "Result not matching in line 1 (game #1)", 0, ""},
+    ReaderCase{"ResultDifferentFromTheTagBeforeMoreMovesIsAMove",
+        "[Result \"1-0\"] 1. 11-15 0-1 23-19 1-0",
         "begin; 11-15; discard", "Invalid move in line 1 (game #1)", 0, ""},
+    ReaderCase{"ResultDifferentFromTheTagAtTheEndKeepsTheTag",
+        "[Result \"1-0\"] 1. 11-15 0-1\n[Result \"1/2-1/2\"] 1. 9-14 *",
+        "begin; 11-15; " + Info10 + "; save; begin; 9-14; info ||1/2-1/2|| - |; save", "", 2, "",
+        "The Result tag \"1-0\" differs from the result 0-1 that ends the move text; the tag's result is kept "
+        "in line 1 (game #1); The Result tag \"1/2-1/2\" differs from the result * that ends the move text; "
+        "the tag's result is kept in line 2 (game #2)"},
     ReaderCase{"AsteriskEndsAGameWhoseResultIsAsterisk",
         "[Result \"*\"] 1. 11-15 *",
         "begin; 11-15; info ||*|| - |; save", "", 1, ""},
-    ReaderCase{"AsteriskDoesNotEndAGameWithAnotherResult",
-        "[Result \"1/2-1/2\"] 1. 11-15 *",
+    ReaderCase{"AsteriskBeforeMoreMovesDoesNotEndAGameWithAnotherResult",
+        "[Result \"1/2-1/2\"] 1. 11-15 * 23-19 1/2-1/2",
         "begin; 11-15; discard", "Result not matching in line 1 (game #1)", 0, ""},
     ReaderCase{"OtherTagsAreIgnored",
         "[Annotator \"X\"]\n[TimeControl \"40/2h\"]\n[Result \"0-1\"]\n1. 11-15 0-1",
@@ -122,7 +163,7 @@ INSTANTIATE_TEST_SUITE_P(Games, PdnReaderTable, ::testing::Values(
         "[event \"Open\"][BLACK \"Smith\"][result \"1-0\"] 1. 11-15 1-0",
         "begin; 11-15; info Smith||1-0||Open - |; save", "", 1, ""},
     ReaderCase{"SecondGameFails",
-        "[Result \"1-0\"]\n1. 11-15 1-0\n[Result \"0-1\"]\n1. 11-15 23-19 1-0\n",
+        "[Result \"1-0\"]\n1. 11-15 1-0\n[Result \"0-1\"]\n1. 11-15 23-19 0-5\n",
         "begin; 11-15; " + Info10 + "; save; begin; 11-15; 23-19; discard",
         "Invalid move in line 4 (game #2)", 1, ""},
     ReaderCase{"StringOpenAtTheEndOfTheFile",
@@ -153,10 +194,10 @@ INSTANTIATE_TEST_SUITE_P(Games, PdnReaderTable, ::testing::Values(
         "[Result \"1-0\"]\n1. 11-15\n[Result \"0-1\"]\n1. 9-14 0-1",
         "begin; 11-15; discard", "Result not matching in line 3 (game #1)", 0, ""},
     ReaderCase{"CrLfLinesAreCounted",
-        "[Result \"1-0\"]\r\n1. 11-15\r\n23-19 $2\r\n",
+        "[Result \"1-0\"]\r\n1. 11-15\r\n23-19 <\r\n",
         "begin; 11-15; 23-19; discard", "Result not matching in line 3 (game #1)", 0, ""},
     ReaderCase{"LoneCarriageReturnsEndLines",
-        "[Result \"1-0\"]\r1. 11-15\r23-19 $2\r",
+        "[Result \"1-0\"]\r1. 11-15\r23-19 <\r",
         "begin; 11-15; 23-19; discard", "Result not matching in line 3 (game #1)", 0, ""},
     ReaderCase{"ErrorLineIsWhereTheNextTokenStarts",
         "[Result \"1-0\"]\n1. 32-28\n\n2. 9-14 1-0",
@@ -180,8 +221,15 @@ INSTANTIATE_TEST_SUITE_P(Games, PdnReaderTable, ::testing::Values(
         "[Result \"1-0\"]\r\n1. 11-15 {one\r\ntwo} 1-0",
         "begin; 11-15; annotate |one\rtwo; " + Info10 + "; save", "", 1, ""},
     ReaderCase{"SeveralCommentsAfterOneMove",
-        "[Result \"1-0\"] 1. 11-15 {a} {b} 1-0",
-        "begin; 11-15; annotate |a; annotate |b; " + Info10 + "; save", "", 1, ""},
+        "[Result \"1-0\"] 1. 11-15 {a } { b} {} ;c\n{d} 1-0",
+        "begin; 11-15; annotate |a ; annotate |a b; annotate |a b; annotate |a b c; annotate |a b c d; " + Info10 +
+        "; save", "", 1, ""},
+    ReaderCase{"LineCommentsOnConsecutiveLinesAreOneComment",
+        "[Result \"1-0\"] 1. 11-15 ;one}\n;\n; two\n1-0",
+        "begin; 11-15; annotate |one}; annotate |one}\r; annotate |one}\r\r two; " + Info10 + "; save", "", 1, ""},
+    ReaderCase{"EscapeLinesArePassed",
+        "% an escape line\n[Result \"1-0\"]\n%[Result \"0-1\"] {\n1. 11-15 {a\n%kept in a comment} 1-0",
+        "begin; 11-15; annotate |a\r%kept in a comment; " + Info10 + "; save", "", 1, ""},
     ReaderCase{"LineComment",
         "[Result \"1-0\"] 1. 11-15 ; to the end\n1-0",
         "begin; 11-15; annotate | to the end; " + Info10 + "; save", "", 1, ""},
@@ -211,9 +259,16 @@ INSTANTIATE_TEST_SUITE_P(Games, PdnReaderTable, ::testing::Values(
     ReaderCase{"IllegalMove",
         "[Result \"1-0\"] 1. 11-15 32-28 1-0",
         "begin; 11-15; 32-28 refused; discard", "Illegal move (32-28) in line 1 (game #1)", 0, "32-28"},
-    ReaderCase{"Latin1TagValueBecomesUtf8",
+    ReaderCase{"Windows1252TagValueBecomesUtf8",
         "[White \"M\xFCller\"][Result \"*\"] *",
         "begin; info |M\xC3\xBCller|*|| - |; save", "", 1, ""},
+    ReaderCase{"EachTextIsDecodedOnItsOwn",
+        "[Black \"M\xC3\xBCller\"][White \"\x93Sm\xEFth\x94 \x96 \x80\"][Result \"*\"] 1. 11-15 {\x85\x81} *",
+        "begin; 11-15; annotate |\xE2\x80\xA6\xC2\x81; info M\xC3\xBCller|\xE2\x80\x9CSm\xC3\xAFth\xE2\x80\x9D "
+        "\xE2\x80\x93 \xE2\x82\xAC|*|| - |; save", "", 1, ""},
+    ReaderCase{"EscapedQuotesAndBackslashesInTagValues",
+        "[Black \"a \\\"b\\\" \\\\\"][White \"C:\\nemesis\\games\"][Result \"*\"] *",
+        "begin; info a \"b\" \\|C:\\nemesis\\games|*|| - |; save", "", 1, ""},
     ReaderCase{"Utf8TagValueStaysAsItIs",
         "[White \"\xD0\x9C\xD1\x8E\"][Result \"*\"] *",
         "begin; info |\xD0\x9C\xD1\x8E|*|| - |; save", "", 1, ""},

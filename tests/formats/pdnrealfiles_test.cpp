@@ -41,6 +41,7 @@ std::string readFile(const std::filesystem::path& path)
 struct FileRun {
     PdnImportSummary summary;
     std::vector<std::string> errors;
+    std::vector<std::string> notes;
     std::int64_t plies = 0;
 };
 
@@ -52,6 +53,7 @@ FileRun replayFile(const std::string& name, PdnImportMode mode)
     FileRun run;
     run.summary = PdnImport(sink, progress, mode).runFile((PdnFolder / name).string());
     run.errors = progress.errors;
+    run.notes = progress.notes;
     run.plies = sink.savedPlies();
     return run;
 }
@@ -74,6 +76,10 @@ struct FileCase {
     int failed;
     std::vector<std::string> errors; // every error, or the first ones when firstOnly
     bool firstOnly = false;
+    std::vector<std::string> notes = {}; // every note of the keep-going import
+    // The error that stops the strict import, when it differs from the first of keep-going
+    // (which reads broken variations as comments).
+    std::string stoppingError = {};
 };
 
 void PrintTo(const FileCase& row, std::ostream* out)
@@ -98,10 +104,11 @@ TEST_P(PdnRealFile, ReadsTheGamesAndReportsTheBrokenOnes)
     std::vector<std::string> errors = keepGoing.errors;
     if (c.firstOnly && errors.size() > c.errors.size()) errors.resize(c.errors.size());
     EXPECT_EQ(errors, c.errors);
+    EXPECT_EQ(keepGoing.notes, c.notes);
     // Stopping at the first error imports the games before it.
     if (!keepGoing.errors.empty()) {
         ASSERT_EQ(stopping.errors.size(), 1u);
-        EXPECT_EQ(stopping.errors[0], keepGoing.errors[0]);
+        EXPECT_EQ(stopping.errors[0], c.stoppingError.empty() ? keepGoing.errors[0] : c.stoppingError);
     } else {
         EXPECT_EQ(stopping.summary.imported, c.imported);
     }
@@ -116,9 +123,10 @@ INSTANTIATE_TEST_SUITE_P(SharedData, PdnRealFile, ::testing::Values(
         "Illegal move (32-28) in line 5588 (game #541)",
         "Result not matching in line 6435 (game #623)",
         "Result not matching in line 7170 (game #693)"}},
-    // Parentheses hold prose notes, not variations, and the last game has no result token.
+    // Parentheses hold prose notes, not variations (kept as comments), and no game has a result token.
     FileCase{"gamescheckers_british_computer_championship_2002.pdn", 0, 16, {
-        "Invalid move in line 9 (game #1)", "Invalid move in line 19 (game #2)"}, true},
+        "Result not matching in line 11 (game #1)", "Result not matching in line 21 (game #2)"}, true, {},
+        "Invalid move in line 9 (game #1)"},
     FileCase{"gamescheckers_british_test.pdn", 1, 0, {}},
     FileCase{"pdnstd_beginner_problems.pdn", 58, 0, {}},
     FileCase{"pdnstd_boland_border_classics.pdn", 183, 0, {}},
@@ -133,7 +141,9 @@ INSTANTIATE_TEST_SUITE_P(SharedData, PdnRealFile, ::testing::Values(
     FileCase{"pdnstd_tricks_traps_and_shots.pdn", 91, 0, {}},
     FileCase{"raven_german_open_2004.pdn", 1, 0, {}},
     // Its Result tag says 1/2-1/2 but the move text ends with "*".
-    FileCase{"raven_sample_double_corner_dyke.pdn", 0, 1, {"Result not matching in line 16 (game #1)"}},
+    FileCase{"raven_sample_double_corner_dyke.pdn", 1, 0, {}, false, {
+        "The Result tag \"1/2-1/2\" differs from the result * that ends the move text; the tag's result is kept "
+        "in line 16 (game #1)"}},
     // Other games: their first moves are no English draughts moves.
     FileCase{"other_variants/italian_campionato_assoluto_2005.pdn", 0, 53, {
         "Illegal move (21-17) in line 8 (game #1)"}, true},
@@ -143,9 +153,9 @@ INSTANTIATE_TEST_SUITE_P(SharedData, PdnRealFile, ::testing::Values(
     FileCase{"syntax/pdnstd_fen.pdn", 1, 2, {
         "Invalid FEN tag \"?:W29,13,11:B22,4,2\": unknown side to move \"?\" (expected B or W) in line 4 (game #1)",
         "Invalid FEN tag \"W:W31-50:B1-20\": square 50 is not on the board (1-32) in line 8 (game #3)"}},
-    FileCase{"syntax/pdnstd_linecomment.pdn", 0, 2, {
-        "Unrecognised character in line 1 (game #1)", "Illegal move (32-28) in line 3 (game #2)"}},
-    FileCase{"syntax/pdnstd_string.pdn", 0, 1, {"Missing right bracket in line 1 (game #1)"}},
+    // The escape line is passed; the escaped quote ends no tag value.
+    FileCase{"syntax/pdnstd_linecomment.pdn", 0, 1, {"Illegal move (32-28) in line 3 (game #1)"}},
+    FileCase{"syntax/pdnstd_string.pdn", 0, 1, {"Illegal move (32-28) in line 1 (game #1)"}},
     FileCase{"syntax/pdnstd_unicode.pdn", 0, 1, {"Illegal move (32-28) in line 3 (game #1)"}}
 ), test::RowName{});
 // clang-format on

@@ -7,13 +7,14 @@
 
 namespace cb::test {
 
-// Records the status texts and error reports of an import; asks it to stop once the given
+// Records the status texts, error reports and notes of an import; asks it to stop once the given
 // number of stop checks has passed (never by default).
 class RecordingProgress : public PdnImportProgress {
 public:
     void setStatus(const std::string& text) override { statuses.push_back(text); }
     bool stopRequested() override { return ++m_checks > stopAfterChecks && stopAfterChecks >= 0; }
     void reportError(const std::string& text) override { errors.push_back(text); }
+    void reportNote(const std::string& text) override { notes.push_back(text); }
 
     std::string errorLog() const
     {
@@ -25,6 +26,7 @@ public:
     int stopAfterChecks = -1;
     std::vector<std::string> statuses;
     std::vector<std::string> errors;
+    std::vector<std::string> notes;
 
 private:
     int m_checks = 0;

@@ -52,8 +52,10 @@ public:
     }
 
     void reportError(const std::string& text) override { errors.push_back(text); }
+    void reportNote(const std::string& text) override { notes.push_back(text); }
 
     std::vector<std::string> errors;
+    std::vector<std::string> notes;
 
 private:
     WindowHost* m_host;
@@ -63,6 +65,18 @@ private:
     QElapsedTimer m_shown;
     QElapsedTimer m_eventsRun;
 };
+
+// The notes of the games imported all the same, in one message: at most the first twenty
+// lines, then how many more there were.
+void showImportNotes(Prompter& prompter, const std::vector<std::string>& notes)
+{
+    if (notes.empty()) return;
+    constexpr std::size_t Shown = 20;
+    std::string text;
+    for (std::size_t i = 0; i < notes.size() && i < Shown; ++i) text += (i == 0 ? "" : "\r\n") + notes[i];
+    if (notes.size() > Shown) text += "\r\n(" + std::to_string(notes.size() - Shown) + " more notes)";
+    prompter.titled("PGN Import Notes", MessageIcon::Information, text);
+}
 
 } // namespace
 
@@ -109,6 +123,7 @@ void PdnImportCommand::importFile(const std::string& path)
     if (host) host->SetStatus(QStringLiteral("Ready"));
     for (const std::string& error : progress.errors)
         m_context.prompter.titled("PGN Import Error!", MessageIcon::Exclamation, error);
+    showImportNotes(m_context.prompter, progress.notes);
     m_context.prompter.titled("Import Complete", MessageIcon::Information, summary.message);
     m_running = false;
 }
