@@ -9,6 +9,7 @@
 #include "sessionflags.h"
 #include "settingsfile.h"
 #include "silentprompter.h"
+#include "terminaltext.h"
 
 #include <charconv>
 #include <cstdio>
@@ -73,7 +74,7 @@ int runExport(const Args& args)
     flags.interactive = false;
     GameDocument doc(prompter, flags);
     if (const std::optional<QString> error = GameStorage(db).load(doc, *number)) {
-        std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(*error));
+        printLine(stderr, "crownbook-cli: " + error->toStdString());
         return 1;
     }
     doc.positionAtEntry(lastTrunkEntry(doc));
@@ -83,10 +84,12 @@ int runExport(const Args& args)
     settings.options = options;
     std::string text;
     if (const std::optional<QString> error = gameExportFileText(db, doc, settings, text)) {
-        std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(*error));
+        printLine(stderr, "crownbook-cli: " + error->toStdString());
         return 1;
     }
-    std::fwrite(text.data(), 1, text.size(), stdout);
+    // Written as the export file holds it, but for control characters that a terminal would obey.
+    const std::string visible = visibleText(text);
+    std::fwrite(visible.data(), 1, visible.size(), stdout);
     return 0;
 }
 

@@ -6,6 +6,7 @@
 #include "prompter.h"
 #include "sessionflags.h"
 #include "silentprompter.h"
+#include "terminaltext.h"
 
 #include <chrono>
 #include <cstdio>
@@ -44,7 +45,7 @@ public:
     void reportError(const std::string& text) override
     {
         clearStatus();
-        std::fprintf(stderr, "%s\n", text.c_str());
+        printLine(stderr, text);
     }
 
     void reportNote(const std::string& text) override { reportError(text); }

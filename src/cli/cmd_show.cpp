@@ -7,6 +7,7 @@
 #include "prompter.h"
 #include "sessionflags.h"
 #include "silentprompter.h"
+#include "terminaltext.h"
 
 #include <cstdio>
 #include <string>
@@ -25,9 +26,9 @@ std::optional<std::int64_t> gameNumber(const std::string& text)
     return n;
 }
 
-void printLine(const char* label, const std::string& text)
+void printItem(const char* label, const std::string& text)
 {
-    if (!trimBlanks(text).empty()) std::printf("%s %s\n", label, text.c_str());
+    if (!trimBlanks(text).empty()) std::printf("%s %s\n", label, visibleText(text).c_str());
 }
 
 // The caption, one line per item of information that is given, a blank line and the move text
@@ -36,16 +37,17 @@ void printGame(const GameDocument& doc)
 {
     const GameInformation& info = doc.information();
     const int none = doc.notSpecifiedPlayer();
-    std::printf("%s\n", doc.captionText().c_str());
-    printLine("Event:", info.event);
-    printLine("Site:", info.site);
-    printLine("Date:", writtenDate(info.date));
-    printLine("Round/Game:", info.round);
-    printLine("Black:", playerName(info.black, info.blackName, none));
-    printLine("White:", playerName(info.white, info.whiteName, none));
-    printLine("Result:", info.result);
-    printLine("Notes:", info.notes);
-    std::printf("\n%s\n", doc.moveText().c_str());
+    printLine(stdout, doc.captionText());
+    printItem("Event:", info.event);
+    printItem("Site:", info.site);
+    printItem("Date:", writtenDate(info.date));
+    printItem("Round/Game:", info.round);
+    printItem("Black:", playerName(info.black, info.blackName, none));
+    printItem("White:", playerName(info.white, info.whiteName, none));
+    printItem("Result:", info.result);
+    printItem("Notes:", info.notes);
+    std::printf("\n");
+    printLine(stdout, doc.moveText());
 }
 
 } // namespace
@@ -66,7 +68,7 @@ int runShow(const Args& args)
     flags.interactive = false;
     GameDocument doc(prompter, flags);
     if (const std::optional<QString> error = GameStorage(library.db()).load(doc, *number)) {
-        std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(*error));
+        printLine(stderr, "crownbook-cli: " + error->toStdString());
         return 1;
     }
     printGame(doc);

@@ -17,6 +17,7 @@ int runInfo(const Args& args);         // info LIBRARY
 int runShow(const Args& args);         // show LIBRARY GAME
 int runImportPdn(const Args& args);    // import-pdn LIBRARY FILE [--keep-going]
 int runExport(const Args& args);       // export LIBRARY GAME [--pdn] [--board] [--numbers]
+int runCheck(const Args& args);        // check LIBRARY
 
 // Prints "usage: crownbook-cli <line>" to standard error and returns 2.
 int usage(const std::string& line);

@@ -21,6 +21,7 @@ constexpr Command commands[] = {
     {"show", "show LIBRARY GAME", cb::cli::runShow},
     {"import-pdn", "import-pdn LIBRARY FILE [--keep-going]", cb::cli::runImportPdn},
     {"export", "export LIBRARY GAME [--pdn] [--board] [--numbers]", cb::cli::runExport},
+    {"check", "check LIBRARY", cb::cli::runCheck},
 };
 
 // The command list; on standard output with status 0 when asked for, on standard error with

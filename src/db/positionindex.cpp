@@ -20,11 +20,6 @@ auto key(const Codes& c)
     return std::tie(c.c1, c.c2, c.c3);
 }
 
-std::uint32_t entryWord(std::int64_t gameId, int entry)
-{
-    return (static_cast<std::uint32_t>(gameId) & 0xFFFFFF) | (static_cast<std::uint32_t>(entry & 0xFF) << 24);
-}
-
 void appendWord(QByteArray& bytes, std::uint32_t word)
 {
     for (int shift = 0; shift < 32; shift += 8) bytes.append(static_cast<char>((word >> shift) & 0xFF));

@@ -38,6 +38,11 @@ public:
 
     // The 4-byte entry of entry number entry (1..MaxEntry) of game gameId (1..MaxGameId).
     static QByteArray entry(std::int64_t gameId, int entry);
+    // The same entry as the 32-bit number its four bytes hold.
+    static std::uint32_t entryWord(std::int64_t gameId, int entry)
+    {
+        return (static_cast<std::uint32_t>(gameId) & 0xFFFFFF) | (static_cast<std::uint32_t>(entry & 0xFF) << 24);
+    }
 
     // db must outlive the writer.
     explicit PositionIndex(Database& db);

@@ -1,34 +1,15 @@
 // crownbook-cli show: the stored game as the game window shows it, and its failures.
 #include "gamestorage.h"
 
+#include "clirun.h"
 #include "gametestsupport.h"
 #include "librarytest.h"
 #include "storagetestsupport.h"
-
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
 namespace cb::test {
 namespace {
-
-struct CliRun {
-    int code = -1;
-    QString out;
-    QString err;
-};
-
-CliRun runCli(const QStringList& arguments)
-{
-    QProcess p;
-    p.start(QStringLiteral(CB_CLI), arguments);
-    CliRun r;
-    if (!p.waitForFinished(30000)) return r;
-    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
-    r.out = QString::fromUtf8(p.readAllStandardOutput());
-    r.err = QString::fromUtf8(p.readAllStandardError());
-    return r;
-}
 
 class CliShow : public LibraryTest {};
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+namespace cb::cli {
+
+// Text taken from files (tags, comments, names) reaches the terminal in a visible form: a
+// control character other than tab and a line end (LF, or CR LF) is written as \xHH (the escape that starts a
+// terminal command among them), and so are the C1 controls U+0080 to U+009F. The stored text
+// is not changed.
+std::string visibleText(std::string_view text);
+
+// Writes visibleText(text) and a line end.
+void printLine(std::FILE* to, std::string_view text);
+
+} // namespace cb::cli

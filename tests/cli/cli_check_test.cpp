@@ -1,0 +1,114 @@
+// crownbook-cli check over real libraries, and the tool's guard against text from files that
+// a terminal would obey.
+#include "gamestorage.h"
+
+#include "clirun.h"
+#include "gametestsupport.h"
+#include "librarytest.h"
+#include "positionindex.h"
+#include "storagetestsupport.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace cb::test {
+namespace {
+
+class CliCheck : public LibraryTest {
+protected:
+    qint64 store(const std::string& moves, const std::string& event = {})
+    {
+        GameStorage storage(db());
+        GameDocument& doc = m_docs.make();
+        doc.setNotSpecifiedPlayer(*storage.notSpecifiedPlayer());
+        EXPECT_TRUE(play(doc, moves));
+        if (!event.empty()) {
+            GameInformation info = doc.information();
+            info.event = event;
+            doc.applyInformation(info);
+        }
+        EXPECT_FALSE(storage.save(doc, m_docs.prompter, m_docs.flags));
+        return doc.gameNumber();
+    }
+
+    Documents m_docs{false};
+};
+
+TEST_F(CliCheck, SoundLibraryWithAStaleEntry)
+{
+    store("11-15 23-19 8-11 22-17");
+    const qint64 gone = store("9-14 22-17 11-15");
+    ASSERT_FALSE(GameStorage(db()).deleteGame(gone));
+    db().close();
+
+    const CliRun r = runCli({"check", m_library.path()});
+    EXPECT_EQ(r.code, 0) << r.err.toStdString();
+    EXPECT_EQ(r.out.toStdString(),
+              "3 index entries name games no longer in the library (compaction removes them).\n"
+              "Library is sound.\n");
+    EXPECT_EQ(r.err.toStdString(), "");
+}
+
+TEST_F(CliCheck, DamageIsListedAndCounted)
+{
+    const qint64 id = store("11-15 23-19 8-11 22-17");
+    ASSERT_TRUE(db().execute(R"(UPDATE "Games" SET "Player1" = 404 WHERE "GameID" = ?)", {id}));
+    ASSERT_TRUE(db().execute(R"(DELETE FROM "Positions" WHERE "Games" = ?)", {PositionIndex::entry(id, 4)}));
+    db().close();
+
+    const CliRun r = runCli({"check", m_library.path()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out.toStdString(), "Game #1: its Black player (404) does not exist.\n"
+                                   "Game #1: the position after entry 4 is not in the index.\n"
+                                   "2 problems found.\n");
+}
+
+TEST_F(CliCheck, WrongCalls)
+{
+    db().close();
+    EXPECT_EQ(runCli({"check"}).code, 2);
+    EXPECT_EQ(runCli({"check", m_library.path(), "x"}).code, 2);
+    const CliRun missing = runCli({"check", m_library.path() + ".missing"});
+    EXPECT_EQ(missing.code, 1);
+    EXPECT_TRUE(missing.err.contains("does not exist")) << missing.err.toStdString();
+}
+
+// A tag or comment may hold bytes that a terminal takes as commands (ESC sequences that set the
+// title or clear the screen, C1 controls); the tool shows them escaped, the library keeps them.
+TEST_F(CliCheck, ControlCharactersFromFilesReachTheTerminalEscaped)
+{
+    db().close();
+    const QByteArray event = "Open\x1b]0;owned\x07\x1b[2J \xc2\x9b" "1m end\ttab";
+    const QString pdn = m_library.file("games.pdn");
+    QFile file(pdn);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[Event \"" + event + "\"]\n1. 11-15 {a \x1b[31mred\x1b[0m note} 23-19 *\n\n"
+               "[Event \"Second\"]\n1. 11-15 \x1b[2J 23-19 *\n");
+    file.close();
+    const CliRun imported = runCli({"import-pdn", m_library.path(), pdn, "--keep-going"});
+    EXPECT_EQ(imported.code, 1);
+    EXPECT_TRUE(imported.err.contains("(game #2)")) << imported.err.toStdString();
+    EXPECT_FALSE(imported.err.contains(QChar(0x1b))) << imported.err.toStdString();
+
+    const CliRun shown = runCli({"show", m_library.path(), "1"});
+    EXPECT_EQ(shown.code, 0);
+    EXPECT_TRUE(shown.out.contains(R"(Event: Open\x1B]0;owned\x07\x1B[2J \xC2\x9B1m end)" "\ttab\n"))
+        << shown.out.toStdString();
+    EXPECT_TRUE(shown.out.contains(R"({a \x1B[31mred\x1B[0m note})")) << shown.out.toStdString();
+    EXPECT_FALSE(shown.out.contains(QChar(0x1b)));
+
+    const CliRun exported = runCli({"export", m_library.path(), "1", "--pdn"});
+    EXPECT_EQ(exported.code, 0);
+    EXPECT_TRUE(exported.out.contains(R"([Event "Open\x1B]0;owned\x07)")) << exported.out.toStdString();
+    EXPECT_TRUE(exported.out.contains("\r\n")) << "CR LF line ends stay as they are";
+    EXPECT_FALSE(exported.out.contains(QChar(0x1b)));
+
+    ASSERT_TRUE(db().open(m_library.path())); // the stored text is unchanged
+    EXPECT_EQ(db().scalar(R"(SELECT "Event Description" FROM "Events" WHERE "Event Description" LIKE 'Open%')")
+                  ->toByteArray(),
+              event);
+}
+
+} // namespace
+} // namespace cb::test

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QByteArray>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+
+namespace cb::test {
+
+// One run of the built crownbook-cli (CB_CLI) with its exit status and both output streams.
+struct CliRun {
+    int code = -1; // -1: it crashed or did not finish within 30 s
+    QString out;
+    QString err;
+};
+
+inline CliRun runCli(const QStringList& arguments, const QByteArray& input = {})
+{
+    QProcess p;
+    p.start(QStringLiteral(CB_CLI), arguments);
+    if (!input.isEmpty()) p.write(input);
+    p.closeWriteChannel();
+    CliRun r;
+    if (!p.waitForFinished(30000)) return r;
+    r.code = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    r.out = QString::fromUtf8(p.readAllStandardOutput());
+    r.err = QString::fromUtf8(p.readAllStandardError());
+    return r;
+}
+
+} // namespace cb::test

@@ -1,0 +1,145 @@
+// The library check: a library that saves, deletes and re-saves left is sound; each way of
+// damaging it is reported on lines of its own, and nothing else is.
+#include "librarycheck.h"
+
+#include "gamestorage.h"
+#include "gametestsupport.h"
+#include "librarytest.h"
+#include "positionindex.h"
+#include "storagetestsupport.h"
+
+#include <gtest/gtest.h>
+
+namespace cb::test {
+namespace {
+
+class LibraryCheckTest : public LibraryTest {
+protected:
+    // Stores `count` random games with variations, and returns their numbers.
+    std::vector<qint64> storeGames(int count)
+    {
+        GameStorage storage(db());
+        std::vector<qint64> ids;
+        for (int g = 0; g < count; ++g) {
+            GameDocument& doc = m_docs.make();
+            doc.setNotSpecifiedPlayer(*storage.notSpecifiedPlayer());
+            addRandomGame(doc, 100 + g, 40, 2);
+            EXPECT_FALSE(storage.save(doc, m_docs.prompter, m_docs.flags));
+            ids.push_back(doc.gameNumber());
+        }
+        return ids;
+    }
+
+    std::vector<std::string> check(LibraryCheckReport& report)
+    {
+        std::vector<std::string> lines;
+        const std::optional<QString> error =
+            LibraryCheck(db()).run([&](const QString& line) { lines.push_back(line.toStdString()); }, report);
+        EXPECT_FALSE(error) << error->toStdString();
+        return lines;
+    }
+
+    // Rewrites the "Games" bytes of the index row of codes.
+    void setIndexBytes(const Codes& c, const QByteArray& bytes)
+    {
+        ASSERT_TRUE(db().execute(R"(UPDATE "Positions" SET "Games" = ? WHERE "Position1to4" = ? AND )"
+                                 R"("Position5to8" = ? AND "Position9to12" = ?)",
+                                 {bytes, c.c1, c.c2, c.c3}));
+    }
+
+    Documents m_docs{false};
+};
+
+TEST_F(LibraryCheckTest, SavedDeletedAndResavedGamesLeaveASoundLibrary)
+{
+    const std::vector<qint64> ids = storeGames(6);
+    GameStorage storage(db());
+    ASSERT_FALSE(storage.deleteGame(ids[1]));
+    // Saving a stored game again gives it a new number; the old number's entries stay behind.
+    GameDocument& doc = m_docs.make();
+    ASSERT_FALSE(storage.load(doc, ids[2]));
+    doc.setModified(true);
+    ASSERT_FALSE(storage.save(doc, m_docs.prompter, m_docs.flags));
+
+    LibraryCheckReport report;
+    EXPECT_EQ(check(report), std::vector<std::string>{});
+    EXPECT_EQ(report.problems, 0);
+    EXPECT_EQ(report.games, 5);
+    EXPECT_EQ(report.staleEntries, static_cast<std::int64_t>(indexEntriesOf(db(), ids[1]).size() +
+                                                             indexEntriesOf(db(), ids[2]).size()));
+    EXPECT_GT(report.indexEntries, 0);
+}
+
+TEST_F(LibraryCheckTest, AnEmptyLibraryIsSound)
+{
+    LibraryCheckReport report;
+    EXPECT_EQ(check(report), std::vector<std::string>{});
+    EXPECT_EQ(report.games, 0);
+}
+
+TEST_F(LibraryCheckTest, IndexDamageIsReportedEntryByEntry)
+{
+    const std::vector<qint64> ids = storeGames(3);
+    const std::vector<IndexedEntry> entries = indexEntriesOf(db(), ids[0]);
+    ASSERT_GT(entries.size(), 10u);
+
+    // Entry a's occurrence is dropped from its row; entry b's is listed twice; entry c's word
+    // is given another entry number.
+    const IndexedEntry& a = entries[3];
+    const IndexedEntry& b = entries[6];
+    const IndexedEntry& c = entries[9];
+    auto without = [&](QByteArray bytes, std::int64_t id, int entry) {
+        const QByteArray word = PositionIndex::entry(id, entry);
+        for (qsizetype at = 0; at + 4 <= bytes.size(); at += 4)
+            if (bytes.mid(at, 4) == word) return bytes.remove(at, 4);
+        return bytes;
+    };
+    setIndexBytes(a.codes, without(indexBytes(db(), a.codes), ids[0], a.entry));
+    setIndexBytes(b.codes, indexBytes(db(), b.codes) + PositionIndex::entry(ids[0], b.entry));
+    setIndexBytes(c.codes, without(indexBytes(db(), c.codes), ids[0], c.entry) + PositionIndex::entry(ids[0], 250));
+
+    LibraryCheckReport report;
+    std::vector<std::string> lines = check(report);
+    std::sort(lines.begin(), lines.end());
+    const std::string g = "Game #" + std::to_string(ids[0]) + ": ";
+    auto codes = [](const Codes& k) { return std::to_string(k.c1) + " " + std::to_string(k.c2) + " " + std::to_string(k.c3); };
+    std::vector<std::string> expected{
+        g + "the position after entry " + std::to_string(a.entry) + " is not in the index.",
+        g + "the position after entry " + std::to_string(c.entry) + " is not in the index.",
+        g + "the index lists entry " + std::to_string(b.entry) + " more than once (position " + codes(b.codes) + ").",
+        g + "the index lists entry 250 at a position the game does not reach there (position " + codes(c.codes) + ").",
+    };
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(lines, expected);
+    EXPECT_EQ(report.problems, 4);
+}
+
+TEST_F(LibraryCheckTest, GamesAndRowsThatCannotBeReadAreReported)
+{
+    const std::vector<qint64> ids = storeGames(3);
+    // A record of half a move word and no count byte; its index entries are then not judged.
+    ASSERT_TRUE(db().execute(R"(UPDATE "Games" SET "Initial Position/Moves" = ? WHERE "GameID" = ?)",
+                             {QByteArray("\x01\x02\x03", 3), ids[1]}));
+    // A player, an event and a result that do not exist.
+    ASSERT_TRUE(db().execute(R"(UPDATE "Games" SET "Player2" = 9999, "Result" = 777, "Event" = 4242 WHERE "GameID" = ?)",
+                             {ids[2]}));
+    // An index row whose bytes are not whole entries.
+    const IndexedEntry e = indexEntriesOf(db(), ids[0]).at(5);
+    setIndexBytes(e.codes, indexBytes(db(), e.codes) + QByteArray("\x01\x02", 2));
+
+    LibraryCheckReport report;
+    const std::vector<std::string> lines = check(report);
+    auto has = [&](const std::string& start) {
+        return std::count_if(lines.begin(), lines.end(), [&](const std::string& l) { return l.rfind(start, 0) == 0; });
+    };
+    EXPECT_EQ(has("Game #" + std::to_string(ids[1]) + ": its moves cannot be read ("), 1);
+    EXPECT_EQ(has("Game #" + std::to_string(ids[2]) + ": its White player (9999) does not exist."), 1);
+    EXPECT_EQ(has("Game #" + std::to_string(ids[2]) + ": its result (777) does not exist."), 1);
+    EXPECT_EQ(has("Game #" + std::to_string(ids[2]) + ": its event (4242) does not exist."), 1);
+    EXPECT_EQ(has("Index row "), 1);
+    EXPECT_EQ(report.problems, static_cast<std::int64_t>(lines.size()));
+    EXPECT_EQ(lines.size(), 5u) << testing::PrintToString(lines);
+}
+
+} // namespace
+} // namespace cb::test
