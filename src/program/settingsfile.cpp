@@ -31,7 +31,9 @@ std::vector<Line> splitLines(const QByteArray& bytes)
     while (start < bytes.size()) {
         const qsizetype nl = bytes.indexOf('\n', start);
         if (nl < 0) {
-            lines.push_back({bytes.mid(start), {}});
+            // A last line may end in a carriage return alone: that belongs to no value.
+            const bool cr = bytes.endsWith('\r');
+            lines.push_back({bytes.mid(start, bytes.size() - start - (cr ? 1 : 0)), cr ? QByteArray("\r") : QByteArray()});
             break;
         }
         qsizetype stop = nl;
@@ -47,7 +49,7 @@ std::vector<Line> splitLines(const QByteArray& bytes)
 QByteArray lineBreakOf(const std::vector<Line>& lines)
 {
     for (const Line& l : lines) {
-        if (!l.end.isEmpty()) return l.end;
+        if (!l.end.isEmpty() && l.end != "\r") return l.end;
     }
     return QByteArrayLiteral("\n");
 }
@@ -131,7 +133,10 @@ bool SettingsFile::WriteSetting(const QString& section, const QString& key, cons
     out.reserve(bytes->size() + entry.size() + sectionLine.size() + 4);
     // A last line without a break gets one when something is written after it.
     auto put = [&](const QByteArray& text, const QByteArray& end) {
-        if (!out.isEmpty() && !out.endsWith('\n')) out += br;
+        if (out.endsWith('\r'))
+            out += '\n'; // a carriage return alone at the end becomes a whole CR LF
+        else if (!out.isEmpty() && !out.endsWith('\n'))
+            out += br;
         out += text;
         out += end;
     };

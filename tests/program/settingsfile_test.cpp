@@ -72,6 +72,7 @@ const ReadCase readCases[] = {
     {"BlankBeforeEqualsIsNoMatch", "[Settings]\nLeft =5\n", "Left", "<default>"},
     {"IndentedKeyIsNoMatch", "[Settings]\n Left=5\n", "Left", "<default>"},
     {"SectionLineIsNotTrimmed", "[Settings] \nLeft=5\n", "Left", "<default>"},
+    {"LastLineEndsInACarriageReturnAlone", "[Settings]\nLeft=5\r", "Left", "5"},
     {"ValueKeepsLaterEqualsSigns", "[Settings]\nDatabase=/data/a=b/x.db\n", "Database", "/data/a=b/x.db"},
     {"ValueKeepsItsBlanks", "[Settings]\nWordProcessor= my editor \n", "WordProcessor", " my editor "},
     {"EmptyValueIsAValue", "[Settings]\nDatabase=\n", "Database", ""},
@@ -138,6 +139,10 @@ const WriteCase writeCases[] = {
     {"BreaksALastLineWithoutBreak", "[Settings]\nTop=2", "Left", "5", "[Settings]\nTop=2\nLeft=5\n"},
     {"ReplacesALastLineWithoutBreak", "[Settings]\nLeft=1", "Left", "5", "[Settings]\nLeft=5"},
     {"EmptyFile", "", "Left", "5", "[Settings]\nLeft=5\n"},
+    // Found by fuzzing: a lone CR at the end made the first write append a second section,
+    // which the next write then filled as well.
+    {"CompletesALoneCarriageReturnAtTheEnd", "[Settings]\r", "Left", "5", "[Settings]\r\nLeft=5\n"},
+    {"ReplacesAValueEndingInALoneCarriageReturn", "[Settings]\nLeft=1\r", "Left", "5", "[Settings]\nLeft=5\r"},
     {"EmptyValue", "[Settings]\nDatabase=/x.db\n", "Database", "", "[Settings]\nDatabase=\n"},
     {"ValueWithEqualsSign", "[Settings]\n", "Database", "/a=b.db", "[Settings]\nDatabase=/a=b.db\n"},
     {"KeepsAByteOrderMark", "\xef\xbb\xbf[Settings]\nLeft=1\n", "Left", "5", "\xef\xbb\xbf[Settings]\nLeft=5\n"},
