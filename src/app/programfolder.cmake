@@ -1,5 +1,6 @@
 # Lays out the program folder ${CB_APP_DIR}: the executables land there by themselves; this adds
-# the settings file, the default library, the board pictures, the help file and export/.
+# the settings file, the default library, the board pictures, the help file, the default
+# Voltaris game file and export/.
 # The template crownb2t.db is made by cb_template (src/tools/maketemplate).
 
 # The board pictures, drawn by our own generator (src/tools/boardpictures).
@@ -20,8 +21,18 @@ add_custom_command(
   COMMENT "Copying the help file"
   VERBATIM)
 
+# The default Voltaris game file, whose bytes 41 to 205 every Voltaris game file written takes
+# as its settings block: our own, a game file of no moves (40 bytes) and a settings block of
+# 165 zero bytes.
+add_custom_command(
+  OUTPUT ${CB_APP_DIR}/vlt95def.gam
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${CMAKE_CURRENT_SOURCE_DIR}/vlt95def.gam ${CB_APP_DIR}/vlt95def.gam
+  DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/vlt95def.gam
+  COMMENT "Copying the default Voltaris game file"
+  VERBATIM)
+
 add_custom_target(cb_program_folder ALL
-  DEPENDS ${cb_picture_paths} ${CB_APP_DIR}/crownb2.html
+  DEPENDS ${cb_picture_paths} ${CB_APP_DIR}/crownb2.html ${CB_APP_DIR}/vlt95def.gam
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CB_APP_DIR}/export
   # The settings file and the default library are the user's once they exist.
   COMMAND ${CMAKE_COMMAND} -DSOURCE=${CMAKE_CURRENT_SOURCE_DIR}/crownb2.ini -DTARGET=${CB_APP_DIR}/crownb2.ini

@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 namespace cb::cli {
@@ -26,5 +28,9 @@ private:
     Database m_db;
     bool m_ok = false;
 };
+
+// A number typed on the command line that must be positive (a game number): nothing for any
+// other text.
+std::optional<std::int64_t> positiveNumber(const std::string& text);
 
 } // namespace cb::cli

@@ -11,7 +11,6 @@
 #include "silentprompter.h"
 #include "terminaltext.h"
 
-#include <charconv>
 #include <cstdio>
 
 namespace cb::cli {
@@ -20,13 +19,6 @@ namespace {
 constexpr const char* Usage = "export LIBRARY GAME [--pdn] [--board] [--numbers]";
 
 // The tool asks nothing and shows nothing: errors are printed by the command itself.
-std::optional<std::int64_t> positiveNumber(const std::string& text)
-{
-    std::int64_t n = 0;
-    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (error != std::errc() || end != text.data() + text.size() || n < 1) return std::nullopt;
-    return n;
-}
 
 // The last move of the main line, where the export's current-position diagram stands; 0 for a
 // game without moves.

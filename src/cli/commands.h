@@ -18,6 +18,9 @@ int runShow(const Args& args);         // show LIBRARY GAME
 int runImportPdn(const Args& args);    // import-pdn LIBRARY FILE [--keep-going]
 int runExport(const Args& args);       // export LIBRARY GAME [--pdn] [--board] [--numbers]
 int runCheck(const Args& args);        // check LIBRARY
+int runImportText(const Args& args);     // import-text LIBRARY FILE
+int runImportVoltaris(const Args& args); // import-voltaris LIBRARY FILE
+int runExportVoltaris(const Args& args); // export-voltaris LIBRARY GAME FILE
 
 // Prints "usage: crownbook-cli <line>" to standard error and returns 2.
 int usage(const std::string& line);

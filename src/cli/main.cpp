@@ -22,6 +22,9 @@ constexpr Command commands[] = {
     {"import-pdn", "import-pdn LIBRARY FILE [--keep-going]", cb::cli::runImportPdn},
     {"export", "export LIBRARY GAME [--pdn] [--board] [--numbers]", cb::cli::runExport},
     {"check", "check LIBRARY", cb::cli::runCheck},
+    {"import-text", "import-text LIBRARY FILE", cb::cli::runImportText},
+    {"import-voltaris", "import-voltaris LIBRARY FILE", cb::cli::runImportVoltaris},
+    {"export-voltaris", "export-voltaris LIBRARY GAME FILE", cb::cli::runExportVoltaris},
 };
 
 // The command list; on standard output with status 0 when asked for, on standard error with

@@ -7,6 +7,7 @@
 #include "frmgameinformation.h"
 #include "frmgameslist.h"
 #include "frmreferencelist.h"
+#include "gamefilecommands.h"
 #include "gamestorage.h"
 #include "pdnimportcommand.h"
 #include "prompter.h"
@@ -45,6 +46,9 @@ GameWindowHooks gameWindowHooks()
     };
     hooks.informationDialog = [](frmGame& window) { showGameInformation(window.context(), &window); };
     hooks.exportGame = [](frmGame& window) { ExportGame(window.context(), window.document()); };
+    hooks.moveTextDoubleClick = [](frmGame& window) {
+        SaveVoltarisGame(window.context(), window.document(), voltarisDoubleClickFile());
+    };
     return hooks;
 }
 
@@ -63,6 +67,14 @@ void registerWindowKinds(frmCrownbook& window)
     window.registerChildKind(ChildKind::Results, frmReferenceList::factory(ReferenceTable::Results));
     window.registerChildKind(ChildKind::Sites, frmReferenceList::factory(ReferenceTable::Sites));
     window.commands().importPdn = [command = std::make_shared<PdnImportCommand>(window.context())] {
+        command->run();
+    };
+    window.commands().importVoltaris = [command = std::make_shared<GameFileImportCommand>(
+                                            window.context(), GameFileImportCommand::Kind::Voltaris)] {
+        command->run();
+    };
+    window.commands().importText = [command = std::make_shared<GameFileImportCommand>(
+                                        window.context(), GameFileImportCommand::Kind::Text)] {
         command->run();
     };
 }

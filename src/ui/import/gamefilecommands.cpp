@@ -1,0 +1,94 @@
+#include "gamefilecommands.h"
+
+#include "appcontext.h"
+#include "busycursor.h"
+#include "filepicker.h"
+#include "frmgame.h"
+#include "gamefiles.h"
+#include "programfolder.h"
+#include "prompter.h"
+#include "recordbuffer.h"
+#include "textgame.h"
+#include "windowhost.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace cb {
+
+GameFileImportCommand::GameFileImportCommand(AppContext& context, Kind kind) : m_context(context), m_kind(kind) {}
+
+void GameFileImportCommand::run()
+{
+    FileRequest request;
+    if (m_kind == Kind::Voltaris) {
+        request.title = "Select Voltaris game file to import...";
+        request.filter = "Voltaris Game Files (*.gam);;All Files (*)";
+    } else {
+        request.title = "Select text game file to import...";
+        request.filter = "Text Files (*.txt);;All Files (*)";
+    }
+    request.initialFolder = m_lastFolder.toStdString();
+    const std::optional<std::string> chosen = m_context.filePicker.openFile(request);
+    if (!chosen) return;
+    m_lastFolder = QFileInfo(QString::fromStdString(*chosen)).absolutePath();
+    importFile(*chosen);
+}
+
+frmGame* GameFileImportCommand::importFile(const std::string& path)
+{
+    Prompter& prompter = m_context.prompter;
+    const QString fileName = QString::fromStdString(path);
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        prompter.error("The file \"" + QDir::toNativeSeparators(fileName).toStdString() +
+                       "\" cannot be read: " + file.errorString().toStdString());
+        return nullptr;
+    }
+    const QByteArray bytes = file.readAll();
+    const std::string_view data(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    if (m_kind == Kind::Text && readTextGame(data).end == TextGameEnd::NoStart) {
+        prompter.error(textgame::NoStartMessage);
+        return nullptr;
+    }
+
+    WindowHost* host = m_context.host;
+    if (!host) return nullptr;
+    m_context.buffer[0] = -1;
+    m_context.buffer[1] = QVariant();
+    auto* window = qobject_cast<frmGame*>(host->openChild(ChildKind::Game));
+    if (!window) return nullptr;
+
+    BusyCursor busy;
+    std::string stop;
+    if (m_kind == Kind::Voltaris)
+        stop = importVoltarisGame(m_context.database, window->document(), m_context.flags, data, fileName);
+    else
+        stop = enterTextGame(window->document(), m_context.flags, data);
+    busy.restore();
+    if (!stop.empty()) prompter.error(stop);
+    return window;
+}
+
+bool SaveVoltarisGame(AppContext& context, const GameDocument& doc, const QString& path)
+{
+    BusyCursor busy;
+    const std::optional<QString> error = writeVoltarisGameFile(
+        context.database, doc, path, programFile(QString::fromLatin1(VoltarisDefaultFileName)));
+    busy.restore();
+    if (error) {
+        context.prompter.error(error->toStdString());
+        return false;
+    }
+    if (context.host)
+        context.host->SetStatus(QStringLiteral("Voltaris game file written: %1").arg(QDir::toNativeSeparators(path)));
+    return true;
+}
+
+QString voltarisDoubleClickFile()
+{
+    return programFile(QStringLiteral("xxx"));
+}
+
+} // namespace cb
