@@ -68,7 +68,7 @@ int importGameFile(const Args& args, GameFile kind, const char* usageLine)
             : importVoltarisGame(db, doc, flags, data, QString::fromLocal8Bit(args[1].c_str()));
     if (!stop.empty()) std::fprintf(stderr, "%s\n", stop.c_str());
     if (!doc.isModified()) {
-        std::fprintf(stderr, "crownbook-cli: nothing of %s was entered, so no game was saved\n", args[1].c_str());
+        if (stop.empty()) std::fprintf(stderr, "crownbook-cli: %s holds no game to save\n", args[1].c_str());
         return 1;
     }
 
