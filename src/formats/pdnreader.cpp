@@ -1,5 +1,6 @@
 #include "pdnreader.h"
 
+#include "eightbittext.h"
 #include "fen.h"
 #include "pdngamesink.h"
 #include "position.h"
@@ -77,84 +78,6 @@ std::string_view trimmed(std::string_view text)
     if (first == std::string_view::npos) return {};
     const auto last = text.find_last_not_of(" \t\r");
     return text.substr(first, last - first + 1);
-}
-
-bool isAscii(std::string_view text)
-{
-    for (char c : text)
-        if (static_cast<unsigned char>(c) >= 0x80) return false;
-    return true;
-}
-
-// Well-formed UTF-8: no stray continuation bytes, no overlong forms, no surrogates, nothing
-// above U+10FFFF.
-bool isValidUtf8(std::string_view text)
-{
-    const auto* p = reinterpret_cast<const unsigned char*>(text.data());
-    const auto* end = p + text.size();
-    while (p < end) {
-        const unsigned char c = *p;
-        if (c < 0x80) {
-            ++p;
-            continue;
-        }
-        int length = 0;
-        std::uint32_t code = 0;
-        if (c >= 0xC2 && c <= 0xDF) {
-            length = 2;
-            code = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            length = 3;
-            code = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            length = 4;
-            code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (end - p < length) return false;
-        for (int i = 1; i < length; ++i) {
-            if ((p[i] & 0xC0) != 0x80) return false;
-            code = (code << 6) | (p[i] & 0x3F);
-        }
-        if ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
-            (length == 4 && (code < 0x10000 || code > 0x10FFFF)))
-            return false;
-        p += length;
-    }
-    return true;
-}
-
-// Windows-1252 at 0x80..0x9F; the five bytes it leaves undefined keep their C1 control.
-constexpr char16_t Windows1252High[32] = {0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                                          0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-                                          0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                                          0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void appendUtf8(std::string& out, char32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-// A text as UTF-8: valid UTF-8 stays as it is, anything else is read as Windows-1252.
-std::string_view decodeText(std::string_view text, std::string& buffer)
-{
-    if (isAscii(text) || isValidUtf8(text)) return text;
-    buffer.clear();
-    for (char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        appendUtf8(buffer, byte >= 0x80 && byte < 0xA0 ? Windows1252High[byte - 0x80] : char32_t(byte));
-    }
-    return buffer;
 }
 
 // Line ends of raw file text as the reader gives them: each one a carriage return.
@@ -469,7 +392,7 @@ bool isResultToken(PdnTokenKind kind, std::string_view text)
 
 void PdnReader::setTag(std::string_view name, std::string_view rawValue)
 {
-    const std::string_view value = decodeText(rawValue, m_decoded);
+    const std::string_view value = utf8OrWindows1252(rawValue, m_decoded);
     if (sameName(name, "EVENT")) {
         m_event = value;
     } else if (sameName(name, "SITE")) {
@@ -627,7 +550,7 @@ void PdnReader::addMarker(PdnGameSink& sink, std::string_view marker)
 // first move of the game it is dropped.
 void PdnReader::addComment(PdnGameSink& sink, const Token& token, bool haveMove)
 {
-    const std::string_view text = decodeText(token.text, m_decoded);
+    const std::string_view text = utf8OrWindows1252(token.text, m_decoded);
     if (!m_variations.empty() && !m_variations.back().opened) {
         Variation& variation = m_variations.back();
         joinComment(variation.comment, text, variation.commentEndsLine && token.lineComment);
@@ -664,7 +587,7 @@ bool PdnReader::keepVariationAsComment(PdnGameSink& sink, const Token& open)
     if (kept == m_keptAsComments.end()) return false;
     const std::size_t close = kept->second.close;
     const std::string text = withReaderLineEnds(m_bytes.substr(at + 1, close - at - 1));
-    joinComment(m_current.comment, trimmed(decodeText(text, m_decoded)), false);
+    joinComment(m_current.comment, trimmed(utf8OrWindows1252(text, m_decoded)), false);
     check(sink.annotate(m_current.marker, m_current.comment));
     m_notes.push_back({"Imported with notes: a variation that could not be read (" + kept->second.reason +
                            ") is kept as a comment",

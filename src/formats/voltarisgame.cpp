@@ -18,7 +18,7 @@ unsigned char byteAt(std::string_view bytes, std::size_t p)
 // One text line as the file holds it: 8-bit characters, no line breaks inside.
 std::string lineBytes(const std::string& text)
 {
-    std::string line = utf8ToLatin1(text);
+    std::string line = utf8ToWindows1252(text);
     for (char& c : line)
         if (c == '\r' || c == '\n') c = ' ';
     return line;
@@ -62,7 +62,7 @@ VoltarisGame readVoltarisGame(std::string_view bytes)
                 game.line = static_cast<int>(n) + 1;
                 return game;
             }
-            lines[n] = latin1ToUtf8(bytes.substr(p, cr - p));
+            lines[n] = windows1252ToUtf8(bytes.substr(p, cr - p));
             // Past the carriage return and the line feed that follows it.
             p = cr + 2;
         }

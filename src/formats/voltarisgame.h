@@ -42,8 +42,8 @@ struct VoltarisMove {
 };
 
 // The information lines of a headed file, in the order ImportInformation takes them. The file
-// holds them as 8-bit text, one byte per character, read and written as Latin-1; here they are
-// UTF-8.
+// holds them as 8-bit text, one byte per character, read and written as Windows-1252
+// (eightbittext.h); here they are UTF-8.
 struct VoltarisInformation {
     std::string black;
     std::string white;
@@ -85,7 +85,7 @@ struct VoltarisGame {
 // is no square of the board is the receiver's to refuse). Never reads outside bytes.
 VoltarisGame readVoltarisGame(std::string_view bytes);
 
-// The bytes of a game file holding information and moves (a character outside Latin-1 is
+// The bytes of a game file holding information and moves (a character outside Windows-1252 is
 // written as "?"; a carriage return or line feed inside a text becomes a blank, so that every line stays
 // one line), with the settings block taken from defaultFile. Nothing when defaultFile is shorter
 // than voltaris::DefaultFileSize.

@@ -130,7 +130,9 @@ TEST_P(CliImportText, PrintsTheStopAndSavesWhatWasEntered)
     EXPECT_EQ(r.err, c.err);
     EXPECT_EQ(r.out, c.stored ? "Game #1 saved.\n" : "");
     EXPECT_EQ(games(), c.stored);
-    if (c.stored) EXPECT_EQ(storedMoves(1), c.moves);
+    if (c.stored) {
+        EXPECT_EQ(storedMoves(1), c.moves);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -51,15 +51,18 @@ TEST(VoltarisWrite, TheDefaultFileMustHoldItsSettingsBlock)
 
 TEST(VoltarisWrite, TextsAreEightBitLinesAndReadBackAsTheyWere)
 {
-    const VoltarisInformation info{"M\xC3\xBCller,J\xC3\xB6rg", "Line\r\nbreak", "\xE2\x82\xAC", "", " - "};
+    // Windows-1252 has the u and o umlauts at 0xFC and 0xF6 and the euro sign at 0x80, but no
+    // omega.
+    const VoltarisInformation info{"M\xC3\xBCller,J\xC3\xB6rg", "Line\r\nbreak", "\xE2\x82\xAC \xCE\xA9", "", " - "};
     const std::optional<std::string> bytes = writeVoltarisGame(info, {}, numberedDefault());
     ASSERT_TRUE(bytes);
-    EXPECT_NE(bytes->find("\r\nM\xFCller,J\xF6rg\r\nLine  break\r\n?\r\n\r\n - \r\n\x1A"), std::string::npos);
+    EXPECT_NE(bytes->find("\r\nM\xFCller,J\xF6rg\r\nLine  break\r\n\x80 ?\r\n\r\n - \r\n\x1A"), std::string::npos);
 
     const VoltarisGame game = readVoltarisGame(*bytes);
     ASSERT_TRUE(game.information);
     EXPECT_EQ(game.information->black, "M\xC3\xBCller,J\xC3\xB6rg");
     EXPECT_EQ(game.information->white, "Line  break");
+    EXPECT_EQ(game.information->result, "\xE2\x82\xAC ?");
     EXPECT_EQ(game.information->eventAndRound, " - ");
     EXPECT_TRUE(game.complete());
     EXPECT_TRUE(game.moves.empty());
