@@ -23,7 +23,7 @@ std::string numberedDefault(std::size_t size = voltaris::DefaultFileSize)
 }
 
 const VoltarisInformation Information{"Smith,John", "Jones", "1-0", "12 March 1995", "Open - 3"};
-// 11-15 and 23-19 as library squares.
+// Two moves as library squares.
 const std::vector<VoltarisMove> TwoMoves{{35, 46}, {64, 53}};
 
 TEST(VoltarisWrite, TwoMovesGiveTheTextLinesTheThreeListsAndTheSettingsBlock)
