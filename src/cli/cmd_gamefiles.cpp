@@ -8,6 +8,7 @@
 #include "prompter.h"
 #include "sessionflags.h"
 #include "silentprompter.h"
+#include "terminaltext.h"
 
 #include <QFile>
 
@@ -22,7 +23,7 @@ class PrintingPrompter : public SilentPrompter {
 public:
     Answer show(const Message& message) override
     {
-        std::fprintf(stderr, "%s\n", message.text.c_str());
+        printLine(stderr, message.text);
         return SilentPrompter::show(message);
     }
 };
@@ -66,7 +67,8 @@ int importGameFile(const Args& args, GameFile kind, const char* usageLine)
         kind == GameFile::Text
             ? enterTextGame(doc, flags, data)
             : importVoltarisGame(db, doc, flags, data, QString::fromLocal8Bit(args[1].c_str()));
-    if (!stop.empty()) std::fprintf(stderr, "%s\n", stop.c_str());
+    // The message may name the file, whose name is printed as visible text.
+    if (!stop.empty()) printLine(stderr, stop);
     if (!doc.isModified()) {
         if (stop.empty()) std::fprintf(stderr, "crownbook-cli: %s holds no game to save\n", args[1].c_str());
         return 1;
