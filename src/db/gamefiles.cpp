@@ -91,8 +91,11 @@ std::string importVoltarisGame(Database& db, GameDocument& doc, const SessionFla
             return flags.interactive ? std::string() : doc.lastError();
     }
     if (game.complete()) return {};
-    return "The Voltaris game file \"" + shownPath(fileName).toStdString() + "\" ends before " +
-           game.missingPart() + ". The game holds what was read before that point.";
+    const std::string name = "The Voltaris game file \"" + shownPath(fileName).toStdString() + "\"";
+    if (game.end == VoltarisEnd::TooManyMoves)
+        return name + " holds more than " + std::to_string(voltaris::MaxMoves) +
+               " moves, more than any game. The game holds the moves read before.";
+    return name + " ends before " + game.missingPart() + ". The game holds what was read before that point.";
 }
 
 std::optional<QString> voltarisGameBytes(Database& db, const GameDocument& doc, std::string_view defaultFile,
@@ -100,6 +103,11 @@ std::optional<QString> voltarisGameBytes(Database& db, const GameDocument& doc, 
 {
     if (defaultFile.size() < voltaris::DefaultFileSize)
         return QStringLiteral("The default game file is shorter than %1 bytes.").arg(voltaris::DefaultFileSize);
+    // The file has no place for a start position: the playing program plays every file from the
+    // standard start, where the moves of a set-up game are not the game.
+    if (doc.startSide() != StandardStartSide)
+        return QStringLiteral("A game from a set-up position cannot be written as a Voltaris game file, which "
+                              "always starts from the standard position.");
     GameExportInput input;
     if (std::optional<QString> error = gameExportInput(db, doc, false, input)) return error;
 

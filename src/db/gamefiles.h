@@ -47,15 +47,16 @@ std::string importVoltarisGame(Database& db, GameDocument& doc, const SessionFla
 // export writes them ("Not Specified" for the not-specified player), the result text, the
 // written date, event & " - " & round, and the moves of the main line (a variation's moves
 // would read back as illegal moves, since the reading enters the lists as one line), with the
-// settings block from defaultFile. The message when defaultFile is shorter than 205 bytes or
-// on an engine error.
+// settings block from defaultFile. The message when defaultFile is shorter than 205 bytes, for
+// a game from a set-up position (the file always starts from the standard position), or on an
+// engine error.
 std::optional<QString> voltarisGameBytes(Database& db, const GameDocument& doc, std::string_view defaultFile,
                                          std::string& out);
 
 // SaveVoltarisGame: writes doc's game to the file at path, cutting a longer file to the new
 // length, with the settings block of the default game file at defaultPath. Nothing is written
-// when the default file is missing, unreadable or shorter than 205 bytes; the message of any
-// failure is returned.
+// when the default file is missing, unreadable or shorter than 205 bytes, or when
+// voltarisGameBytes refuses the game; the message of any failure is returned.
 std::optional<QString> writeVoltarisGameFile(Database& db, const GameDocument& doc, const QString& path,
                                              const QString& defaultPath);
 

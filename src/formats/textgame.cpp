@@ -68,6 +68,7 @@ TextGame readTextGame(std::string_view text)
             return game;
         }
         game.moves.push_back({from, valueOf(*to)});
+        if (game.moves.size() == textgame::MaxMoves) return game;
         const std::optional<std::string_view> nextFrom = numbers.next();
         if (!nextFrom) return game;
         from = valueOf(*nextFrom);

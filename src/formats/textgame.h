@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,10 +37,13 @@ struct TextGame {
     int danglingFrom = 0;
 };
 
+// The reading stops after textgame::MaxMoves moves, more than a game record holds (498), so a
+// large text costs no more than a game; it ends there as Complete.
 TextGame readTextGame(std::string_view text);
 
 // The messages of the text import (title "Error!").
 namespace textgame {
+inline constexpr std::size_t MaxMoves = 4096;
 inline constexpr const char* NoStartMessage = "Couldn't find start of game!";
 inline constexpr const char* PartialMoveMessage = "Partial move encountered! Import truncated!";
 inline constexpr const char* InvalidSquareMessage = "Invalid square number encountered! Import truncated!";

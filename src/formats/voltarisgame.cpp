@@ -30,6 +30,7 @@ std::string VoltarisGame::missingPart() const
 {
     switch (end) {
     case VoltarisEnd::Complete:
+    case VoltarisEnd::TooManyMoves:
         return {};
     case VoltarisEnd::HeaderLine:
         return std::string("the carriage return of its ") + LineNames.at(static_cast<std::size_t>(line - 1)) +
@@ -90,6 +91,10 @@ VoltarisGame readVoltarisGame(std::string_view bytes)
             break;
         }
         if (byteAt(bytes, p + 2 * k) == voltaris::ListEnd) break;
+        if (game.moves.size() == voltaris::MaxMoves) {
+            game.end = VoltarisEnd::TooManyMoves;
+            break;
+        }
         game.moves.push_back({byteAt(bytes, p), byteAt(bytes, p + k)});
     }
     return game;

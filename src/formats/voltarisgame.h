@@ -28,6 +28,9 @@ inline constexpr char EndOfText = 26;
 inline constexpr unsigned char ListEnd = 255;
 inline constexpr unsigned char MoveFlag = 128;
 inline constexpr std::size_t HeaderlessListLength = 511;
+// The most moves a reading gives: far more than any game (a game record holds 498 moves), so
+// that a large file of other data cannot make the reading grow without bound.
+inline constexpr std::size_t MaxMoves = 4096;
 // The default game file's settings block: bytes 41 to 205, that is offsets 40 to 204.
 inline constexpr std::size_t DefaultFileSize = 205;
 inline constexpr std::size_t SettingsOffset = 40;
@@ -61,6 +64,7 @@ enum class VoltarisEnd {
     FromList,   // the from list without its 255
     ToList,     // the data end inside the to list
     FlagList,   // the data end inside the flag list
+    TooManyMoves, // voltaris::MaxMoves moves were read without meeting the flag list's 255
 };
 
 // What a game file holds. The reading stops where the data end and keeps what it read before:
@@ -76,7 +80,7 @@ struct VoltarisGame {
 
     bool complete() const { return end == VoltarisEnd::Complete; }
     // What the data end before, for a message ("the carriage return of its Black line", "the
-    // 255 that ends its to list"); empty for a complete file.
+    // 255 that ends its to list"); empty for a complete file and for TooManyMoves.
     std::string missingPart() const;
 };
 

@@ -5,6 +5,7 @@
 #include "gamefiles.h"
 
 #include "datenumber.h"
+#include "fen.h"
 #include "gamestorage.h"
 #include "gametestsupport.h"
 #include "importinformation.h"
@@ -303,6 +304,23 @@ TEST_F(VoltarisFileWriting, AMissingOrShortDefaultFileWritesNothing)
     ASSERT_TRUE(shortError);
     EXPECT_TRUE(shortError->contains("holds 204 bytes")) << shortError->toStdString();
     EXPECT_EQ(readFile(old), "old contents");
+}
+
+TEST_F(VoltarisFileWriting, AGameFromASetUpPositionIsRefused)
+{
+    GameDocument& game = newDocument();
+    Position start;
+    ASSERT_FALSE(parseFen("W:W21-32:B1-12", start));
+    ASSERT_FALSE(game.setStartPosition(start));
+    ASSERT_TRUE(play(game, "23-19 11-15"));
+    const QString defaultPath = writeFile("vlt95def.gam", QByteArray::fromStdString(shippedDefault()));
+    const QString path = writeFile("xxx", "old contents");
+
+    const std::optional<QString> error = writeVoltarisGameFile(db(), game, path, defaultPath);
+    ASSERT_TRUE(error);
+    EXPECT_EQ(error->toStdString(), "A game from a set-up position cannot be written as a Voltaris game file, "
+                                    "which always starts from the standard position.");
+    EXPECT_EQ(readFile(path), "old contents");
 }
 
 TEST_F(VoltarisFileWriting, TheShippedDefaultFileReadsAsAGameWithoutMoves)

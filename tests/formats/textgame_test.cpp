@@ -51,6 +51,15 @@ TEST_P(TextGameReading, GivesTheMovesAndHowItEnded)
 
 INSTANTIATE_TEST_SUITE_P(Cases, TextGameReading, testing::ValuesIn(TextCases), test::RowName{});
 
+TEST(TextGameReadingLimit, StopsAfterTheMostMovesAReadingGives)
+{
+    std::string text = "11-15";
+    for (std::size_t n = 0; n < textgame::MaxMoves + 10; ++n) text += " 23-19";
+    const TextGame game = readTextGame(text + " 99");
+    EXPECT_EQ(game.moves.size(), textgame::MaxMoves);
+    EXPECT_EQ(game.end, TextGameEnd::Complete);
+}
+
 TEST(TextGameMessages, EachEndHasItsMessage)
 {
     EXPECT_EQ(textGameMessage(TextGameEnd::Complete), "");

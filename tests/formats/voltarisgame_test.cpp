@@ -192,6 +192,18 @@ TEST(VoltarisRead, AHeadedFileCutAtEveryByteSaysWhatItLacks)
     EXPECT_TRUE(readVoltarisGame(whole.substr(0, lists + 9)).complete());
 }
 
+TEST(VoltarisRead, AFlagListWithoutItsEndStopsAtTheMostMovesAReadingGives)
+{
+    // k = 1: each flag stands two bytes after its from byte, so every byte 128 is a move's flag.
+    const std::string bytes = "VOLTARIS\r\n\r\n\r\n\r\n\r\n\r\n\x1A\xFF"s + std::string(2 * voltaris::MaxMoves, '\x80');
+    const VoltarisGame game = readVoltarisGame(bytes);
+    EXPECT_EQ(game.end, VoltarisEnd::TooManyMoves);
+    EXPECT_EQ(game.moves.size(), voltaris::MaxMoves);
+    EXPECT_EQ(game.missingPart(), "");
+    // Fewer bytes than that many moves take: the data end first.
+    EXPECT_EQ(readVoltarisGame(bytes.substr(0, voltaris::MaxMoves + 15)).end, VoltarisEnd::FlagList);
+}
+
 TEST(VoltarisRead, TheMissingPartIsNamed)
 {
     VoltarisGame game;
