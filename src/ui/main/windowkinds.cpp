@@ -9,6 +9,8 @@
 #include "frmreferencelist.h"
 #include "gamefilecommands.h"
 #include "gamestorage.h"
+#include "librarycommands.h"
+#include "libraryimportcommand.h"
 #include "pdnimportcommand.h"
 #include "prompter.h"
 
@@ -75,6 +77,14 @@ void registerWindowKinds(frmCrownbook& window)
     };
     window.commands().importText = [command = std::make_shared<GameFileImportCommand>(
                                         window.context(), GameFileImportCommand::Kind::Text)] {
+        command->run();
+    };
+    const auto library = std::make_shared<LibraryCommands>(window.context(), [&window] {
+        return LibraryCommands::closeOtherWindows(&window, [&window] { return window.closeAll(); });
+    });
+    window.commands().changeDatabase = [library] { library->changeDatabase(); };
+    window.commands().repairAndCompact = [library] { library->repairAndCompact(); };
+    window.commands().importLibrary = [command = std::make_shared<LibraryImportCommand>(window.context())] {
         command->run();
     };
 }

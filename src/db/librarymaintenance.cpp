@@ -1,0 +1,258 @@
+#include "librarymaintenance.h"
+
+#include "database.h"
+#include "programfolder.h"
+#include "transaction.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace cb {
+namespace {
+
+constexpr int MaxProblemsShown = 100;
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString systemError(const QString& what, const QString& path)
+{
+    return QStringLiteral("%1 %2: %3").arg(what, shown(path), QString::fromLocal8Bit(std::strerror(errno)));
+}
+
+// Removes a file and the journal files the engine may have left beside it.
+void removeWithJournals(const QString& path)
+{
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) QFile::remove(path + QLatin1String(suffix));
+}
+
+// Makes what has been written to the file or folder at path reach the disk.
+std::optional<QString> syncToDisk(const QString& path, bool folder)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), folder ? O_RDONLY | O_DIRECTORY : O_RDONLY);
+    if (fd < 0) return systemError(QStringLiteral("Cannot open"), path);
+    const bool synced = ::fsync(fd) == 0;
+    const int savedErrno = errno;
+    ::close(fd);
+    errno = savedErrno;
+    if (!synced) return systemError(QStringLiteral("Cannot write to the disk"), path);
+    return std::nullopt;
+}
+
+std::int64_t fileSize(const QString& path)
+{
+    return QFileInfo(path).size();
+}
+
+// A "Positions" row whose entries change: its codes and the entries that stay (none: the row
+// goes).
+struct IndexChange {
+    QVariant code1, code2, code3;
+    QByteArray kept;
+};
+
+// Drops, in the library open in db, the index entries and the comment and marker rows of games
+// that are no longer in it, and the "Positions" rows left with no entry. One transaction.
+std::optional<QString> dropStaleRows(Database& db, CompactionReport& report)
+{
+    std::vector<bool> present;
+    {
+        std::optional<QSqlQuery> games = db.select(QStringLiteral(R"(SELECT "GameID" FROM "Games")"));
+        if (!games) return db.lastError();
+        while (games->next()) {
+            const qint64 id = games->value(0).toLongLong();
+            if (id < 0) continue;
+            if (static_cast<std::size_t>(id) >= present.size()) present.resize(static_cast<std::size_t>(id) + 1);
+            present[static_cast<std::size_t>(id)] = true;
+        }
+    }
+    const auto stored = [&present](std::uint32_t id) { return id < present.size() && present[id]; };
+
+    // The changes are gathered first and written afterwards, so that no row is written while
+    // the statement reading the table is still walking it.
+    std::vector<IndexChange> changes;
+    {
+        std::optional<QSqlQuery> rows = db.select(QStringLiteral(
+            R"(SELECT "Position1to4", "Position5to8", "Position9to12", "Games" FROM "Positions")"));
+        if (!rows) return db.lastError();
+        while (rows->next()) {
+            const QByteArray entries = rows->value(3).toByteArray();
+            // A row that is not whole 4-byte entries is not the index's own: it is left alone.
+            if (entries.size() % 4 != 0) continue;
+            QByteArray kept;
+            std::int64_t dropped = 0;
+            for (qsizetype at = 0; at < entries.size(); at += 4) {
+                const auto byte = [&](qsizetype i) { return static_cast<std::uint32_t>(static_cast<unsigned char>(entries[at + i])); };
+                if (stored(byte(0) | byte(1) << 8 | byte(2) << 16))
+                    kept.append(entries.constData() + at, 4);
+                else
+                    ++dropped;
+            }
+            if (dropped == 0 && !entries.isEmpty()) continue;
+            report.droppedEntries += dropped;
+            changes.push_back({rows->value(0), rows->value(1), rows->value(2), kept});
+        }
+    }
+
+    Transaction transaction(db);
+    if (!transaction.ok()) return db.lastError();
+    const QString where = QStringLiteral(R"( WHERE "Position1to4" = ? AND "Position5to8" = ? AND "Position9to12" = ?)");
+    std::optional<QSqlQuery> update = db.prepare(QStringLiteral(R"(UPDATE "Positions" SET "Games" = ?)") + where);
+    std::optional<QSqlQuery> remove = db.prepare(QStringLiteral(R"(DELETE FROM "Positions")") + where);
+    if (!update || !remove) return db.lastError();
+    for (const IndexChange& change : changes) {
+        const bool written = change.kept.isEmpty()
+                                 ? db.run(*remove, {change.code1, change.code2, change.code3})
+                                 : db.run(*update, {change.kept, change.code1, change.code2, change.code3});
+        if (!written) return db.lastError();
+        if (change.kept.isEmpty()) ++report.droppedRows;
+    }
+    for (const char* table : {"Move Comments", "Move Qualities"}) {
+        std::optional<QSqlQuery> notes = db.select(
+            QStringLiteral(R"(DELETE FROM %1 WHERE "GameID" NOT IN (SELECT "GameID" FROM "Games"))")
+                .arg(Database::quoted(QLatin1String(table))));
+        if (!notes) return db.lastError();
+        report.droppedNotes += notes->numRowsAffected();
+    }
+    if (!transaction.commit()) return db.lastError();
+    return std::nullopt;
+}
+
+// Writes the compacted, cleaned copy of the library open in db; gives the path of the copy to
+// put in its place.
+std::optional<QString> writeCompactedCopy(Database& db, CompactionReport& report, QString& finalCopy)
+{
+    const QString path = db.path();
+    const QString first = compactionCopy(path);
+    const QString second = compactionSecondCopy(path);
+    if (!db.execute(QStringLiteral("VACUUM INTO ?"), {first})) return db.lastError();
+
+    Database copy;
+    if (!copy.open(first)) return copy.lastError();
+    if (const std::optional<QString> error = dropStaleRows(copy, report)) return error;
+    finalCopy = first;
+    if (report.droppedEntries + report.droppedRows + report.droppedNotes > 0) {
+        // Dropping left free pages in the first copy; compacting it again gives them back.
+        if (!copy.execute(QStringLiteral("VACUUM INTO ?"), {second})) return copy.lastError();
+        finalCopy = second;
+    }
+    copy.close();
+    if (finalCopy == second) removeWithJournals(first);
+    return std::nullopt;
+}
+
+} // namespace
+
+bool isTemplateLibrary(const QString& path)
+{
+    if (path.isEmpty()) return false;
+    const QFileInfo chosen(path);
+    const QFileInfo templateFile(programFile(QStringLiteral("crownb2t.db")));
+    const auto same = [](const QString& a, const QString& b) {
+        return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
+    };
+    return same(QDir::cleanPath(chosen.absoluteFilePath()), QDir::cleanPath(templateFile.absoluteFilePath())) ||
+           same(chosen.canonicalFilePath(), templateFile.canonicalFilePath());
+}
+
+std::optional<QString> integrityProblems(Database& db)
+{
+    std::optional<QSqlQuery> check =
+        db.select(QStringLiteral("PRAGMA integrity_check(%1)").arg(MaxProblemsShown));
+    if (!check) return db.lastError();
+    QStringList problems;
+    while (check->next()) problems << check->value(0).toString();
+    if (problems.size() == 1 && problems.front() == QLatin1String("ok")) return std::nullopt;
+    if (problems.isEmpty()) return QStringLiteral("The integrity check gave no answer.");
+    return problems.join(QStringLiteral("\r\n"));
+}
+
+QString compactionCopy(const QString& path)
+{
+    return path + QStringLiteral(".compact~");
+}
+
+QString compactionSecondCopy(const QString& path)
+{
+    return path + QStringLiteral(".compact2~");
+}
+
+CompactionReport compactLibrary(Database& db, const std::function<void(CompactionStage)>& stage)
+{
+    const auto reach = [&stage](CompactionStage s) {
+        if (stage) stage(s);
+    };
+    CompactionReport report;
+    if (!db.isOpen()) {
+        report.error = QStringLiteral("No library is open.");
+        return report;
+    }
+    const QString path = QFileInfo(db.path()).absoluteFilePath();
+    report.sizeBefore = report.sizeAfter = fileSize(path);
+
+    reach(CompactionStage::Checking);
+    if (std::optional<QString> problems = integrityProblems(db)) {
+        report.error = QStringLiteral("The library failed its integrity check:\r\n") + *problems;
+        return report;
+    }
+
+    reach(CompactionStage::Compacting);
+    // A copy left by a compaction that crashed is of no use: the library it was made from is
+    // still in place, whole.
+    removeWithJournals(compactionCopy(path));
+    removeWithJournals(compactionSecondCopy(path));
+    QString finalCopy;
+    std::optional<QString> error = writeCompactedCopy(db, report, finalCopy);
+    if (!error) {
+        reach(CompactionStage::Copied);
+        // The new file takes the library's access rights (a library shared by a group stays so).
+        QFile::setPermissions(finalCopy, QFile::permissions(path));
+        error = syncToDisk(finalCopy, false);
+    }
+    if (!error) {
+        db.close();
+        // A journal or log of the library's own belongs to the file being replaced: the new
+        // file must not find it beside itself.
+        for (const char* suffix : {"-journal", "-wal"}) {
+            if (QFileInfo::exists(path + QLatin1String(suffix)))
+                error = QStringLiteral("The library %1 is being written by another program (%2 exists); it "
+                                       "was not replaced.")
+                            .arg(shown(path), shown(path + QLatin1String(suffix)));
+        }
+    }
+    if (!error) {
+        reach(CompactionStage::Synced);
+        if (std::rename(QFile::encodeName(finalCopy).constData(), QFile::encodeName(path).constData()) != 0)
+            error = systemError(QStringLiteral("Cannot replace the library"), path);
+    }
+    if (!error) {
+        reach(CompactionStage::Renamed);
+        // The rename is lasting only once the folder's entry is on the disk. Should that fail,
+        // the library is the new one all the same.
+        syncToDisk(QFileInfo(path).absolutePath(), true);
+        report.sizeAfter = fileSize(path);
+    }
+    if (error) {
+        report.error = error;
+        removeWithJournals(compactionCopy(path));
+        removeWithJournals(compactionSecondCopy(path));
+    }
+    if (!db.isOpen() && !db.open(path)) report.reopenError = db.lastError();
+    return report;
+}
+
+} // namespace cb

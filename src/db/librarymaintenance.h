@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+
+namespace cb {
+
+class Database;
+
+// Upkeep of a library file as a whole: the template test, the integrity check, and the
+// compaction that replaces the file by a rebuilt copy.
+
+// True when path names the template crownb2t.db of the program folder, whatever the letter
+// case of the name (the same file reached through ".." or a link counts too). The template is
+// copied for new libraries and is never opened for use.
+bool isTemplateLibrary(const QString& path);
+
+// What the engine's integrity check finds wrong with the open library, one problem a line (at
+// most the first hundred); nothing when the library is whole. An engine error that stops the
+// check is itself the problem found.
+std::optional<QString> integrityProblems(Database& db);
+
+// The fixed name of the compaction's working copy of the library at path, in the library's
+// own folder (so that the finished copy can be renamed over the library), and of the second
+// copy a compaction that dropped index entries compacts the first into.
+QString compactionCopy(const QString& path);
+QString compactionSecondCopy(const QString& path);
+
+// The points of a compaction, in order. A caller shows the first two as its status texts; the
+// others let a test stop the program exactly there.
+enum class CompactionStage {
+    Checking,   // the integrity check is about to run on the open library
+    Compacting, // the check passed; the copy is about to be written
+    Copied,     // the copy is written; its index is about to be cleaned
+    Synced,     // the final copy is on the disk and the library is closed; the rename comes next
+    Renamed,    // the library has been replaced; its folder is about to be synced
+};
+
+struct CompactionReport {
+    // What stopped the compaction: the integrity check's findings, or the engine's or the file
+    // system's message. The library is then as it was.
+    std::optional<QString> error;
+    // Why the library could not be opened again afterwards (the program then has none open).
+    std::optional<QString> reopenError;
+    std::int64_t sizeBefore = 0; // bytes of the library file before and after
+    std::int64_t sizeAfter = 0;
+    std::int64_t droppedEntries = 0; // index entries of games no longer in the library
+    std::int64_t droppedRows = 0;    // "Positions" rows left with no entry
+    std::int64_t droppedNotes = 0;   // comment and marker rows of games no longer in the library
+
+    bool ok() const { return !error && !reopenError; }
+};
+
+// Checks and compacts the library open in db, which must hold no transaction, and opens it
+// again at its path in every case.
+//
+// 1. The engine's integrity check; a library that fails it is left as it is.
+// 2. A stale working copy of an earlier compaction is removed, and VACUUM INTO writes a
+//    rebuilt copy (every table and index written afresh, free pages gone) beside the library.
+// 3. In the copy, the position-index entries that name games no longer in the library (deleted,
+//    or saved again under a new number) are dropped, the "Positions" rows left with no entry
+//    deleted, and so are the comment and marker rows of such games; the entries that stay keep
+//    their format and their order. When anything was dropped the copy is compacted once more
+//    into the second copy.
+// 4. The copy is synced to the disk, the library closed, and the copy renamed over it in one
+//    atomic step; then the folder is synced.
+// So a crash at any point leaves either the old library or the new one whole under the
+// library's name, and at most a working copy beside it that the next compaction removes.
+// The library is not replaced while a journal or write-ahead log of its own stands beside it
+// (another program is writing it).
+//
+// stage, when given, is called at each CompactionStage as it is reached.
+CompactionReport compactLibrary(Database& db, const std::function<void(CompactionStage)>& stage = {});
+
+} // namespace cb

@@ -1,0 +1,130 @@
+#include "librarycommands.h"
+
+#include "appcontext.h"
+#include "busycursor.h"
+#include "database.h"
+#include "filepicker.h"
+#include "librarymaintenance.h"
+#include "prompter.h"
+#include "windowhost.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QPointer>
+#include <QWidget>
+
+namespace cb {
+namespace {
+
+const char* const TemplateRefusal = "You cannot open the Crownbook 'template' database for actual use. You must make "
+                                    "copies of it and use the copies.";
+
+std::string text(const QString& s)
+{
+    return s.toStdString();
+}
+
+} // namespace
+
+LibraryCommands::LibraryCommands(AppContext& context, CloseWindows closeWindows)
+    : m_context(context), m_closeWindows(std::move(closeWindows))
+{
+}
+
+void LibraryCommands::setStatus(const QString& status)
+{
+    if (m_context.host) m_context.host->SetStatus(status);
+}
+
+bool LibraryCommands::closeOtherWindows(QWidget* main, const std::function<bool()>& closeChildren)
+{
+    if (closeChildren && !closeChildren()) return false;
+    QList<QPointer<QWidget>> others;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        const Qt::WindowType type = window->windowType();
+        if (window != main && window->isVisible() && (type == Qt::Window || type == Qt::Dialog))
+            others << window;
+    }
+    bool allClosed = true;
+    for (const QPointer<QWidget>& window : others) {
+        if (window && !window->close()) allClosed = false;
+    }
+    // Closed windows are deleted later; their queries on the library must be gone before the
+    // library is closed.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return allClosed;
+}
+
+void LibraryCommands::changeDatabase()
+{
+    FileRequest request;
+    request.title = "Change Database";
+    request.filter = "Crownbook Libraries (*.db);;All Files (*)";
+    request.fileName = "*.db";
+    if (m_context.database.isOpen())
+        request.initialFolder = text(QFileInfo(m_context.database.path()).absolutePath());
+    const std::optional<std::string> chosen = m_context.filePicker.openFile(request);
+    // A name still beginning with the pattern is the dialog left without a choice.
+    if (!chosen || chosen->empty() || chosen->front() == '*') return;
+    changeTo(QString::fromStdString(*chosen));
+}
+
+bool LibraryCommands::changeTo(const QString& path)
+{
+    if (isTemplateLibrary(path)) {
+        m_context.prompter.information(TemplateRefusal);
+        return false;
+    }
+    if (m_closeWindows && !m_closeWindows()) return false;
+
+    BusyCursor busy;
+    Database& database = m_context.database;
+    const QString previous = database.path();
+    QString problem;
+    {
+        Database trial;
+        if (!trial.open(path)) problem = trial.lastError();
+    }
+    // The shared handle is replaced only by a library that has just opened; should it fail now
+    // all the same, the library open before comes back.
+    if (problem.isEmpty() && !database.open(path)) {
+        problem = database.lastError();
+        if (!previous.isEmpty()) database.open(previous);
+    }
+    busy.restore();
+    setStatus(QStringLiteral("Ready"));
+    if (!problem.isEmpty()) {
+        m_context.prompter.error("The following error occurred whilst trying to open new database:-\r\n" +
+                                 text(problem));
+        return false;
+    }
+    return true;
+}
+
+bool LibraryCommands::repairAndCompact()
+{
+    BusyCursor busy;
+    if (m_closeWindows && !m_closeWindows()) return false;
+    Database& database = m_context.database;
+    const QString path = database.path();
+    const CompactionReport report = compactLibrary(database, [this](CompactionStage stage) {
+        if (stage == CompactionStage::Checking)
+            setStatus(QStringLiteral("Repairing database..."));
+        else if (stage == CompactionStage::Compacting)
+            setStatus(QStringLiteral("Compacting database..."));
+    });
+    setStatus(QStringLiteral("Ready"));
+    busy.restore();
+    if (report.ok()) return true;
+
+    QStringList what;
+    if (report.error) what << *report.error;
+    if (report.reopenError)
+        what << QStringLiteral("The library could not be opened again: %1").arg(*report.reopenError);
+    m_context.prompter.error("The following error occurred whilst trying to repair/compact the database " +
+                             text(QDir::toNativeSeparators(path)) + "\r\n" + text(what.join(QStringLiteral("\r\n"))));
+    return false;
+}
+
+} // namespace cb

@@ -1,0 +1,63 @@
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+namespace cb {
+
+struct AppContext;
+
+// The File menu's commands over the library file as a whole: "&Change Database..." (also the
+// toolbar button "Change Database") and "&Repair and Compact Database". Both first close every
+// other window, since windows read the open library through the shared handle; a game window
+// with changes asks "Save game changes?" first, and a window that stays open (its save failed)
+// stops the command with nothing changed.
+//
+// Both work on the one Database of the AppContext, which every window is handed: after a
+// change every window opened later reads the new library. A changed library lasts until the
+// program ends; the settings file keeps naming the library the next start opens.
+class LibraryCommands {
+public:
+    // Closes every window but the main one, each through its own close step; false when one
+    // stayed open.
+    using CloseWindows = std::function<bool()>;
+
+    // context must outlive the commands.
+    LibraryCommands(AppContext& context, CloseWindows closeWindows);
+
+    // The file dialog "Change Database" ("*.db" in the folder of the open library; library
+    // files and all files), then changeTo() with the file chosen. Cancel changes nothing and
+    // closes no window.
+    void changeDatabase();
+    // Makes the library at path the open one: the template of the program folder is refused
+    // (whatever the case of its name) before any window closes; then the other windows close,
+    // the file is opened on its own first, and only when that succeeds does it replace the
+    // open library. A failure shows "The following error occurred whilst trying to open new
+    // database:-" and the engine's text; the library open before stays open and in use. True
+    // when the library was changed.
+    bool changeTo(const QString& path);
+
+    // Closes the other windows, then checks and compacts the open library (compactLibrary),
+    // with the status texts "Repairing database..." and "Compacting database...", the busy
+    // pointer, and "Ready" at the end. A failure shows "The following error occurred whilst
+    // trying to repair/compact the database " with the library's path and what went wrong; the
+    // library is open again afterwards in every case. True when it was compacted.
+    bool repairAndCompact();
+
+    // Closes every window of the program other than main: the child windows through
+    // closeChildren, then any other visible top-level window (a statistics window, the help
+    // window), and destroys what was closed, so that nothing still reads the open library.
+    // False when a window stayed open.
+    static bool closeOtherWindows(QWidget* main, const std::function<bool()>& closeChildren);
+
+private:
+    void setStatus(const QString& text);
+
+    AppContext& m_context;
+    CloseWindows m_closeWindows;
+};
+
+} // namespace cb

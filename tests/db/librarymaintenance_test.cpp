@@ -1,0 +1,330 @@
+// Checking and compacting a library: what the compaction drops and keeps, the refusals that
+// leave the library as it was, and compactions killed at every point, which leave either the
+// old library or the new one, whole.
+#include "librarymaintenance.h"
+
+#include "gamestorage.h"
+#include "librarycontent.h"
+#include "librarytest.h"
+#include "programfolder.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace cb::test {
+namespace {
+
+std::vector<std::string> copiesBeside(const QString& library)
+{
+    std::vector<std::string> present;
+    for (const QString& copy : {compactionCopy(library), compactionSecondCopy(library)})
+        for (const char* suffix : {"", "-journal", "-wal", "-shm"})
+            if (QFileInfo::exists(copy + suffix)) present.push_back((QFileInfo(copy).fileName() + suffix).toStdString());
+    return present;
+}
+
+void writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+class CompactionTest : public LibraryTest {
+protected:
+    // A library with games deleted and games saved again under a new number, so that the index
+    // holds entries of games that are gone.
+    void fillWithStaleEntries(int games)
+    {
+        const std::vector<std::int64_t> numbers = storeGames(db(), docs, games, 7);
+        GameStorage storage(db());
+        for (std::size_t i = 0; i < numbers.size(); ++i) {
+            if (i % 3 == 0) {
+                ASSERT_FALSE(storage.deleteGame(numbers[i]));
+            } else if (i % 5 == 1) {
+                GameDocument& doc = docs.make();
+                ASSERT_FALSE(storage.load(doc, numbers[i]));
+                ASSERT_FALSE(storage.save(doc, docs.prompter, docs.flags));
+            }
+        }
+    }
+
+    QString path() const { return m_library.path(); }
+
+    Documents docs{false};
+};
+
+TEST_F(CompactionTest, DropsTheEntriesOfGamesGoneAndKeepsEveryOtherRow)
+{
+    fillWithStaleEntries(60);
+    const std::vector<std::string> games = numberedGameContents(db());
+    const std::vector<std::string> expected = positionRowsOf(db(), gameNumbers(db()));
+    const int staleComments = count(db(), "Move Comments", R"("GameID" NOT IN (SELECT "GameID" FROM "Games"))");
+    ASSERT_GT(staleComments, 0);
+    ASSERT_LT(expected.size(), positionRows(db()).size());
+    const qint64 before = QFileInfo(path()).size();
+
+    const CompactionReport report = compactLibrary(db());
+
+    ASSERT_TRUE(report.ok()) << report.error.value_or(report.reopenError.value_or("")).toStdString();
+    ASSERT_TRUE(db().isOpen());
+    EXPECT_EQ(db().path(), path());
+    EXPECT_EQ(numberedGameContents(db()), games);
+    // The entries of the games still stored stay, in their order; no row is left empty.
+    EXPECT_EQ(positionRows(db()), expected);
+    EXPECT_EQ(count(db(), "Positions", R"(length("Games") = 0 OR "Games" IS NULL)"), 0);
+    EXPECT_EQ(count(db(), "Move Comments", R"("GameID" NOT IN (SELECT "GameID" FROM "Games"))"), 0);
+    EXPECT_EQ(count(db(), "Move Qualities", R"("GameID" NOT IN (SELECT "GameID" FROM "Games"))"), 0);
+    EXPECT_GT(report.droppedEntries, 0);
+    EXPECT_GT(report.droppedRows, 0);
+    EXPECT_GE(report.droppedNotes, staleComments);
+    EXPECT_EQ(report.sizeBefore, before);
+    EXPECT_EQ(report.sizeAfter, QFileInfo(path()).size());
+    EXPECT_LT(report.sizeAfter, report.sizeBefore);
+    EXPECT_EQ(copiesBeside(path()), std::vector<std::string>{});
+    EXPECT_FALSE(integrityProblems(db()));
+
+    // Every game still loads, and the library takes new games after it.
+    GameStorage storage(db());
+    for (const std::int64_t id : gameNumbers(db())) {
+        GameDocument& doc = docs.make();
+        EXPECT_FALSE(storage.load(doc, id)) << "game " << id;
+    }
+    const std::int64_t highest = *gameNumbers(db()).rbegin();
+    const std::vector<std::int64_t> added = storeGames(db(), docs, 1, 99);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_GT(added[0], highest);
+}
+
+TEST_F(CompactionTest, ALibraryWithNothingToDropKeepsItsRowsExactly)
+{
+    storeGames(db(), docs, 20, 3);
+    const std::vector<std::string> games = numberedGameContents(db());
+    const std::vector<std::string> index = positionRows(db());
+
+    const CompactionReport report = compactLibrary(db());
+
+    ASSERT_TRUE(report.ok()) << report.error.value_or("").toStdString();
+    EXPECT_EQ(report.droppedEntries + report.droppedRows + report.droppedNotes, 0);
+    EXPECT_EQ(numberedGameContents(db()), games);
+    EXPECT_EQ(positionRows(db()), index);
+    EXPECT_LE(report.sizeAfter, report.sizeBefore);
+    EXPECT_EQ(copiesBeside(path()), std::vector<std::string>{});
+}
+
+TEST_F(CompactionTest, CopiesLeftByAnEarlierCrashAreRemoved)
+{
+    storeGames(db(), docs, 5, 11);
+    const std::vector<std::string> games = numberedGameContents(db());
+    writeFile(compactionCopy(path()), "half a copy");
+    writeFile(compactionCopy(path()) + "-journal", "its journal");
+    writeFile(compactionSecondCopy(path()), QByteArray(5000, 'x'));
+
+    const CompactionReport report = compactLibrary(db());
+
+    ASSERT_TRUE(report.ok()) << report.error.value_or("").toStdString();
+    EXPECT_EQ(numberedGameContents(db()), games);
+    EXPECT_EQ(copiesBeside(path()), std::vector<std::string>{});
+}
+
+TEST_F(CompactionTest, ALibraryFailingTheIntegrityCheckIsLeftAsItWas)
+{
+    storeGames(db(), docs, 40, 5);
+    const int pageSize = db().scalar("PRAGMA page_size").value_or(0).toInt();
+    const int root = db().scalar(R"(SELECT rootpage FROM sqlite_master WHERE name = 'Games Date')").value_or(0).toInt();
+    ASSERT_GT(pageSize, 0);
+    ASSERT_GT(root, 1);
+    db().close();
+    {
+        // The index's page overwritten: the tables still read, the check finds the damage.
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(qint64{root - 1} * pageSize));
+        file.write(QByteArray(pageSize, '\x5a'));
+    }
+    ASSERT_TRUE(db().open(path())) << db().lastError().toStdString();
+    const QByteArray damaged = fileBytes(path());
+
+    std::vector<CompactionStage> stages;
+    const CompactionReport report = compactLibrary(db(), [&](CompactionStage s) { stages.push_back(s); });
+
+    ASSERT_TRUE(report.error);
+    EXPECT_TRUE(report.error->startsWith("The library failed its integrity check:")) << report.error->toStdString();
+    EXPECT_TRUE(report.error->contains(QStringLiteral("Page %1").arg(root)) || report.error->contains("Games Date"))
+        << report.error->toStdString();
+    EXPECT_EQ(stages, std::vector<CompactionStage>{CompactionStage::Checking});
+    EXPECT_FALSE(report.reopenError);
+    EXPECT_TRUE(db().isOpen());
+    EXPECT_EQ(fileBytes(path()), damaged);
+    EXPECT_EQ(copiesBeside(path()), std::vector<std::string>{});
+}
+
+TEST_F(CompactionTest, ALogOfAnotherWriterBesideTheLibraryStopsTheReplacement)
+{
+    storeGames(db(), docs, 5, 13);
+    const QByteArray before = fileBytes(path());
+    const QString log = path() + "-wal";
+    const CompactionReport report = compactLibrary(db(), [&](CompactionStage s) {
+        if (s == CompactionStage::Copied) writeFile(log, {});
+    });
+    QFile::remove(log);
+
+    ASSERT_TRUE(report.error);
+    EXPECT_TRUE(report.error->contains("another program")) << report.error->toStdString();
+    EXPECT_FALSE(report.reopenError);
+    EXPECT_TRUE(db().isOpen());
+    EXPECT_EQ(fileBytes(path()), before);
+    EXPECT_EQ(copiesBeside(path()), std::vector<std::string>{});
+}
+
+TEST(TemplateLibrary, TheProgramFoldersTemplateInAnyCaseIsTheTemplateAndCopiesAreNot)
+{
+    TempLibrary library;
+    ASSERT_TRUE(library.ok());
+    const QString home = library.home();
+    EXPECT_TRUE(isTemplateLibrary(programFile("crownb2t.db")));
+    EXPECT_TRUE(isTemplateLibrary(home + "/CROWNB2T.DB"));
+    EXPECT_TRUE(isTemplateLibrary(home + "/CrownB2t.db"));
+    EXPECT_TRUE(isTemplateLibrary(home + "/export/../crownb2t.db"));
+    ASSERT_TRUE(QFile::link(programFile("crownb2t.db"), home + "/link.db"));
+    EXPECT_TRUE(isTemplateLibrary(home + "/link.db"));
+    ASSERT_TRUE(QFile::copy(programFile("crownb2t.db"), home + "/mytemplate.db"));
+    EXPECT_FALSE(isTemplateLibrary(home + "/mytemplate.db"));
+    EXPECT_FALSE(isTemplateLibrary(home + "/crownb2.db"));
+    QDir(home).mkdir("sub");
+    EXPECT_FALSE(isTemplateLibrary(home + "/sub/crownb2t.db"));
+    EXPECT_FALSE(isTemplateLibrary(QString()));
+}
+
+// ---- Compactions killed in a child process --------------------------------------------------
+
+class CompactionCrash : public CompactionTest {
+protected:
+    void SetUp() override
+    {
+        CompactionTest::SetUp();
+        fillWithStaleEntries(150);
+        m_games = numberedGameContents(db());
+        m_oldIndex = positionRows(db());
+        m_newIndex = positionRowsOf(db(), gameNumbers(db()));
+        db().close();
+        m_master = m_library.file("master.db");
+        ASSERT_TRUE(QFile::copy(path(), m_master));
+    }
+
+    // Starts a compaction of the library in a child process of its own, which ends itself at
+    // stage when one is given. The library must not be open here meanwhile.
+    pid_t startChild(std::optional<CompactionStage> stage)
+    {
+        const pid_t pid = fork();
+        if (pid != 0) return pid;
+        Database child;
+        if (!child.open(path())) _exit(3);
+        const CompactionReport report = compactLibrary(child, [&](CompactionStage s) {
+            if (s == stage) _exit(0);
+        });
+        _exit(report.ok() ? 0 : 4);
+    }
+
+    static int waitFor(pid_t pid)
+    {
+        int status = 0;
+        EXPECT_EQ(waitpid(pid, &status, 0), pid);
+        return status;
+    }
+
+    // The library opens with every game, and its index is the old one or the new one, whole.
+    // Gives whether it was the new one.
+    bool expectWholeLibrary(const std::string& when)
+    {
+        EXPECT_TRUE(db().open(path())) << when << ": " << db().lastError().toStdString();
+        EXPECT_FALSE(integrityProblems(db())) << when;
+        EXPECT_EQ(numberedGameContents(db()), m_games) << when;
+        const std::vector<std::string> index = positionRows(db());
+        const bool compacted = index == m_newIndex;
+        EXPECT_TRUE(compacted || index == m_oldIndex) << when << ": the index is neither the old nor the new one";
+        db().close();
+        return compacted;
+    }
+
+    QString m_master;
+    std::vector<std::string> m_games, m_oldIndex, m_newIndex;
+};
+
+class CompactionStopped : public CompactionCrash, public testing::WithParamInterface<CompactionStage> {};
+
+TEST_P(CompactionStopped, LeavesAWholeLibraryThatTheNextCompactionFinishes)
+{
+    const int status = waitFor(startChild(GetParam()));
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+
+    const bool compacted = expectWholeLibrary("after the stop");
+    EXPECT_EQ(compacted, GetParam() == CompactionStage::Renamed);
+    if (GetParam() == CompactionStage::Copied || GetParam() == CompactionStage::Synced) {
+        EXPECT_NE(copiesBeside(path()), std::vector<std::string>{});
+    }
+
+    ASSERT_TRUE(db().open(path()));
+    const CompactionReport report = compactLibrary(db());
+    EXPECT_TRUE(report.ok()) << report.error.value_or("").toStdString();
+    EXPECT_EQ(copiesBeside(path()), std::vector<std::string>{});
+    db().close();
+    EXPECT_TRUE(expectWholeLibrary("after the next compaction"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, CompactionStopped,
+                         testing::Values(CompactionStage::Compacting, CompactionStage::Copied,
+                                         CompactionStage::Synced, CompactionStage::Renamed),
+                         [](const testing::TestParamInfo<CompactionStage>& info) {
+                             switch (info.param) {
+                             case CompactionStage::Checking:
+                                 return "Checking";
+                             case CompactionStage::Compacting:
+                                 return "BeforeTheCopy";
+                             case CompactionStage::Copied:
+                                 return "BeforeTheIndexIsCleaned";
+                             case CompactionStage::Synced:
+                                 return "JustBeforeTheRename";
+                             case CompactionStage::Renamed:
+                                 return "JustAfterTheRename";
+                             }
+                             return "Unknown";
+                         });
+
+TEST_F(CompactionCrash, KilledAtAnyMomentLeavesTheOldLibraryOrTheNewOne)
+{
+    QElapsedTimer timer;
+    timer.start();
+    const int status = waitFor(startChild(std::nullopt));
+    const qint64 fullRun = timer.nsecsElapsed() / 1000;
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "child status " << status;
+    EXPECT_TRUE(expectWholeLibrary("after a whole compaction"));
+
+    // Kills spread over the whole run and a little beyond it.
+    constexpr int Kills = 24;
+    int old = 0;
+    int compacted = 0;
+    for (int k = 0; k < Kills; ++k) {
+        ASSERT_TRUE(QFile::remove(path()));
+        ASSERT_TRUE(QFile::copy(m_master, path()));
+        const pid_t pid = startChild(std::nullopt);
+        usleep(static_cast<useconds_t>(fullRun * k * 5 / (Kills * 4)));
+        kill(pid, SIGKILL);
+        waitFor(pid);
+        (expectWholeLibrary("killed after " + std::to_string(fullRun * k * 5 / (Kills * 4)) + " us") ? compacted
+                                                                                                       : old)++;
+    }
+    std::printf("compaction of %lld us killed %d times: %d old libraries, %d new ones\n",
+                static_cast<long long>(fullRun), Kills, old, compacted);
+}
+
+} // namespace
+} // namespace cb::test
