@@ -21,6 +21,8 @@ int runCheck(const Args& args);        // check LIBRARY
 int runImportText(const Args& args);     // import-text LIBRARY FILE
 int runImportVoltaris(const Args& args); // import-voltaris LIBRARY FILE
 int runExportVoltaris(const Args& args); // export-voltaris LIBRARY GAME FILE
+int runCompact(const Args& args);      // compact LIBRARY
+int runImportLibrary(const Args& args); // import-library LIBRARY OTHER
 
 // Prints "usage: crownbook-cli <line>" to standard error and returns 2.
 int usage(const std::string& line);

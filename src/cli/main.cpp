@@ -25,6 +25,8 @@ constexpr Command commands[] = {
     {"import-text", "import-text LIBRARY FILE", cb::cli::runImportText},
     {"import-voltaris", "import-voltaris LIBRARY FILE", cb::cli::runImportVoltaris},
     {"export-voltaris", "export-voltaris LIBRARY GAME FILE", cb::cli::runExportVoltaris},
+    {"compact", "compact LIBRARY", cb::cli::runCompact},
+    {"import-library", "import-library LIBRARY OTHER", cb::cli::runImportLibrary},
 };
 
 // The command list; on standard output with status 0 when asked for, on standard error with

@@ -1,0 +1,78 @@
+#include "commands.h"
+
+#include "clilibrary.h"
+#include "libraryimport.h"
+#include "librarymaintenance.h"
+#include "sessionflags.h"
+#include "silentprompter.h"
+
+#include <cstdio>
+
+namespace cb::cli {
+namespace {
+
+// The tool asks nothing and is never stopped.
+class NoStop : public LibraryImportProgress {
+public:
+    bool stopRequested(int, int) override { return false; }
+};
+
+void printLines(std::FILE* to, const QString& text)
+{
+    QString lines = text;
+    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    std::fprintf(to, "%s\n", qPrintable(lines));
+}
+
+} // namespace
+
+int runCompact(const Args& args)
+{
+    if (args.size() != 1 || (!args[0].empty() && args[0][0] == '-')) return usage("compact LIBRARY");
+    CliLibrary library(args[0]);
+    if (!library.ok()) return 1;
+    const CompactionReport report = compactLibrary(library.db());
+    if (report.error) {
+        std::fputs("crownbook-cli: ", stderr);
+        printLines(stderr, *report.error);
+    }
+    if (report.reopenError) std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(*report.reopenError));
+    if (!report.ok()) return 1;
+    std::printf("Checked and compacted: %lld bytes before, %lld bytes after.\n",
+                static_cast<long long>(report.sizeBefore), static_cast<long long>(report.sizeAfter));
+    if (report.droppedEntries + report.droppedRows + report.droppedNotes > 0)
+        std::printf("Dropped %lld index entries and %lld comment and marker rows of games no longer stored, "
+                    "and %lld positions left with no game.\n",
+                    static_cast<long long>(report.droppedEntries), static_cast<long long>(report.droppedNotes),
+                    static_cast<long long>(report.droppedRows));
+    return 0;
+}
+
+int runImportLibrary(const Args& args)
+{
+    constexpr const char* Usage = "import-library LIBRARY OTHER";
+    if (args.size() != 2) return usage(Usage);
+    for (const std::string& arg : args)
+        if (!arg.empty() && arg[0] == '-') return usage(Usage);
+    CliLibrary library(args[0]);
+    if (!library.ok()) return 1;
+    SilentPrompter prompter;
+    SessionFlags flags;
+    NoStop progress;
+    const LibraryImportSummary summary =
+        importLibrary(library.db(), QString::fromLocal8Bit(args[1].c_str()), prompter, flags, progress);
+    for (const QString& problem : summary.problems) printLines(stderr, problem);
+    if (summary.refusal) {
+        std::fputs("crownbook-cli: ", stderr);
+        printLines(stderr, *summary.refusal);
+        return 1;
+    }
+    if (summary.error) {
+        std::fputs("crownbook-cli: ", stderr);
+        printLines(stderr, *summary.error);
+    }
+    std::printf("%d game%s imported.\n", summary.imported, summary.imported == 1 ? "" : "s");
+    return summary.failed == 0 && !summary.error ? 0 : 1;
+}
+
+} // namespace cb::cli

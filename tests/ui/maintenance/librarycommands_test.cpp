@@ -1,0 +1,355 @@
+// The File menu's library commands through the real main window over a fresh library: Change
+// Database (the dialog, the template refused, the windows closed with their save questions,
+// a failed open keeping the old library, later windows on the new one, the settings file left
+// alone), Repair and Compact (status texts, failure message), and the import of another
+// library with its progress and Stop.
+
+#include "commandsession.h"
+#include "database.h"
+#include "frmgame.h"
+#include "frmgameslist.h"
+#include "frmreferencelist.h"
+#include "gamestorage.h"
+#include "importinformation.h"
+#include "libraryfile.h"
+#include "librarycommands.h"
+#include "libraryimportcommand.h"
+#include "librarymaintenance.h"
+#include "programfolder.h"
+#include "squares.h"
+#include "storagetestsupport.h"
+#include "testprogram.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QSqlQueryModel>
+#include <QtTest>
+
+using namespace cb;
+
+namespace {
+
+using Program = test::TestProgram;
+
+const std::string TemplateRefusal = "You cannot open the Crownbook 'template' database for actual use. You must make "
+                                    "copies of it and use the copies.";
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Stores `games` random games in the library at path, with the player "Other,Player".
+void storeInto(Database& db, int games, int seed)
+{
+    test::Documents docs(false);
+    GameStorage storage(db);
+    for (int i = 0; i < games; ++i) {
+        GameDocument& doc = docs.make();
+        doc.setNotSpecifiedPlayer(*storage.notSpecifiedPlayer());
+        test::addRandomGame(doc, static_cast<std::uint64_t>(seed + i), 20 + i, 1);
+        QVERIFY(!ImportInformation(db, doc, "Other, Player", "", "1-0", "", "Elsewhere", ""));
+        QVERIFY(!storage.save(doc, docs.prompter, docs.flags));
+    }
+}
+
+// A second library beside the program's, holding `games` games.
+QString makeOtherLibrary(Program& p, const QString& name, int games)
+{
+    const QString path = p.library.file(name);
+    const std::optional<QString> problem = createLibrary(p.library.templatePath(), path);
+    if (problem) qWarning("%s", qPrintable(*problem));
+    Database other;
+    if (other.open(path)) storeInto(other, games, 31);
+    return path;
+}
+
+bool play(GameDocument& doc, int from, int to)
+{
+    doc.clickBoardSquare(indexFromStandard(from));
+    return doc.clickBoardSquare(indexFromStandard(to)) == GameDocument::ClickResult::Moved;
+}
+
+int childCount(Program& p)
+{
+    return static_cast<int>(p.window->childWindows().size());
+}
+
+} // namespace
+
+class LibraryCommandsTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cancellingTheDialogChangesNothing();
+    void theTemplateIsRefusedInAnyCase_data();
+    void theTemplateIsRefusedInAnyCase();
+    void aChangeClosesTheWindowsAndLaterWindowsReadTheNewLibrary();
+    void aFailedSaveKeepsTheWindowAndTheLibrary();
+    void aFileThatDoesNotOpenKeepsTheOldLibrary();
+    void repairAndCompactShowsItsStepsAndKeepsTheGames();
+    void aDamagedLibraryIsReportedAndStaysOpen();
+    void theLibraryImportRunsFromTheMenu();
+    void stopEndsTheImportAndKeepsItsGames();
+    void refusedSourcesAreShownAndImportNothing();
+};
+
+void LibraryCommandsTest::cancellingTheDialogChangesNothing()
+{
+    Program p;
+    p.window->runCommand({MenuKind::File, 1});
+    p.window->runCommand({MenuKind::File, 0});
+    QCOMPARE(childCount(p), 2);
+    p.filePicker.answers = {std::nullopt};
+
+    p.window->imgToolbar_Click(2);
+
+    QCOMPARE(p.filePicker.requests.size(), std::size_t{1});
+    const FileRequest& request = p.filePicker.requests.front();
+    QCOMPARE(request.title, std::string("Change Database"));
+    QCOMPARE(request.fileName, std::string("*.db"));
+    QVERIFY(QString::fromStdString(request.filter).contains("*.db"));
+    QVERIFY(QString::fromStdString(request.filter).contains("All Files (*)"));
+    QCOMPARE(QString::fromStdString(request.initialFolder), p.library.home());
+    QCOMPARE(childCount(p), 2);
+    QVERIFY(p.prompter.shown.empty());
+    QCOMPARE(p.library.db().path(), p.library.path());
+}
+
+void LibraryCommandsTest::theTemplateIsRefusedInAnyCase_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("as made") << "crownb2t.db";
+    QTest::newRow("capitals") << "CROWNB2T.DB";
+    QTest::newRow("mixed") << "CrownB2T.Db";
+}
+
+void LibraryCommandsTest::theTemplateIsRefusedInAnyCase()
+{
+    QFETCH(QString, name);
+    Program p;
+    p.window->runCommand({MenuKind::File, 1});
+    p.filePicker.answers = {(p.library.home() + "/" + name).toStdString()};
+
+    p.window->runCommand({MenuKind::File, 5});
+
+    QCOMPARE(p.prompter.shown.size(), std::size_t{1});
+    QCOMPARE(p.prompter.last().title, std::string("Information"));
+    QCOMPARE(p.prompter.last().icon, MessageIcon::Information);
+    QCOMPARE(p.prompter.last().text, TemplateRefusal);
+    QCOMPARE(childCount(p), 1);
+    QCOMPARE(p.library.db().path(), p.library.path());
+
+    // A copy of the template under another name is a library like any other.
+    const QString copy = p.library.file("empty.db");
+    QVERIFY(QFile::copy(programFile("crownb2t.db"), copy));
+    p.prompter.clear();
+    p.filePicker.answers = {copy.toStdString()};
+    p.window->runCommand({MenuKind::File, 5});
+    QVERIFY(p.prompter.shown.empty());
+    QCOMPARE(p.library.db().path(), copy);
+}
+
+void LibraryCommandsTest::aChangeClosesTheWindowsAndLaterWindowsReadTheNewLibrary()
+{
+    Program p;
+    storeInto(p.library.db(), 1, 5);
+    const QString other = makeOtherLibrary(p, "club.db", 3);
+    const QByteArray settings = fileBytes(p.library.file("crownb2.ini"));
+
+    p.window->runCommand({MenuKind::File, 1});
+    QCOMPARE(p.active<frmGamesList>()->windowTitle(), QStringLiteral("Games List - 1 games"));
+    p.window->runCommand({MenuKind::File, 0});
+    frmGame* game = p.active<frmGame>();
+    QVERIFY(game);
+    QVERIFY(play(game->document(), 11, 15));
+    QVERIFY(game->document().isModified());
+    p.prompter.script({Answer::No}); // "Save game changes?"
+    p.filePicker.answers = {other.toStdString()};
+
+    p.window->runCommand({MenuKind::File, 5});
+
+    QCOMPARE(p.prompter.texts(), std::vector<std::string>{"Save game changes?"});
+    QCOMPARE(childCount(p), 0);
+    QCOMPARE(p.library.db().path(), other);
+    QCOMPARE(p.window->statusLabel()->text(), QStringLiteral("Ready"));
+    // The settings file still names the library of the next start.
+    QCOMPARE(fileBytes(p.library.file("crownb2.ini")), settings);
+
+    p.window->runCommand({MenuKind::File, 1});
+    QCOMPARE(p.active<frmGamesList>()->windowTitle(), QStringLiteral("Games List - 3 games"));
+    p.window->runCommand({MenuKind::Admin, 2});
+    auto* players = p.active<frmReferenceList>();
+    QVERIFY(players);
+    bool found = false;
+    for (int row = 0; row < players->model()->rowCount(); ++row)
+        found = found || players->model()->index(row, 0).data().toString() == "Other,Player";
+    QVERIFY(found);
+}
+
+void LibraryCommandsTest::aFailedSaveKeepsTheWindowAndTheLibrary()
+{
+    Program p;
+    storeInto(p.library.db(), 1, 9);
+    const QString other = makeOtherLibrary(p, "club.db", 1);
+    p.buffer[0] = 1;
+    p.window->openChild(ChildKind::Game);
+    frmGame* game = p.active<frmGame>();
+    QVERIFY(game);
+    QCOMPARE(game->document().gameNumber(), 1);
+    GameInformation info = game->document().information();
+    info.notes = "looked at again";
+    game->document().applyInformation(info);
+    QVERIFY(game->document().isModified());
+    test::failInsertsInto(p.library.db(), "Games", "the disk is full");
+    p.prompter.script({Answer::Yes});
+    p.filePicker.answers = {other.toStdString()};
+
+    p.window->runCommand({MenuKind::File, 5});
+
+    QCOMPARE(p.prompter.texts(), (std::vector<std::string>{"Save game changes?", "the disk is full"}));
+    QCOMPARE(childCount(p), 1);
+    QCOMPARE(p.library.db().path(), p.library.path());
+}
+
+void LibraryCommandsTest::aFileThatDoesNotOpenKeepsTheOldLibrary()
+{
+    Program p;
+    storeInto(p.library.db(), 2, 3);
+    QFile text(p.library.file("notes.txt"));
+    QVERIFY(text.open(QIODevice::WriteOnly));
+    text.write("a plain text file\n");
+    text.close();
+    p.filePicker.answers = {text.fileName().toStdString()};
+
+    p.window->runCommand({MenuKind::File, 5});
+
+    QCOMPARE(p.prompter.shown.size(), std::size_t{1});
+    QCOMPARE(p.prompter.last().title, std::string("Error!"));
+    QCOMPARE(p.prompter.last().icon, MessageIcon::Exclamation);
+    const QString message = QString::fromStdString(p.prompter.last().text);
+    QVERIFY2(message.startsWith("The following error occurred whilst trying to open new database:-\r\n"),
+             qPrintable(message));
+    QVERIFY2(message.contains("is not a Crownbook library"), qPrintable(message));
+    QVERIFY(p.library.db().isOpen());
+    QCOMPARE(p.library.db().path(), p.library.path());
+    p.window->runCommand({MenuKind::File, 1});
+    QCOMPARE(p.active<frmGamesList>()->windowTitle(), QStringLiteral("Games List - 2 games"));
+}
+
+void LibraryCommandsTest::repairAndCompactShowsItsStepsAndKeepsTheGames()
+{
+    Program p;
+    storeInto(p.library.db(), 6, 2);
+    QVERIFY(!GameStorage(p.library.db()).deleteGame(2));
+    const std::vector<std::string> games = test::rows(p.library.db(), R"(SELECT * FROM "Games")");
+
+    // Through the main window: the open list is closed first.
+    p.window->runCommand({MenuKind::File, 1});
+    p.window->runCommand({MenuKind::File, 4});
+    QCOMPARE(childCount(p), 0);
+    QVERIFY(p.prompter.shown.empty());
+    QCOMPARE(p.window->statusLabel()->text(), QStringLiteral("Ready"));
+    QVERIFY(p.library.db().isOpen());
+    QCOMPARE(test::rows(p.library.db(), R"(SELECT * FROM "Games")"), games);
+    QCOMPARE(test::count(p.library.db(), "Move Comments", R"("GameID" = 2)"), 0);
+
+    // The status texts, in order.
+    test::RecordingHost host;
+    p.context.host = &host;
+    LibraryCommands commands(p.context, {});
+    QVERIFY(commands.repairAndCompact());
+    p.context.host = p.window.get();
+    QCOMPARE(host.statuses, (QStringList{"Repairing database...", "Compacting database...", "Ready"}));
+}
+
+void LibraryCommandsTest::aDamagedLibraryIsReportedAndStaysOpen()
+{
+    Program p;
+    storeInto(p.library.db(), 30, 4);
+    Database& db = p.library.db();
+    const int pageSize = db.scalar("PRAGMA page_size").value_or(0).toInt();
+    const int root = db.scalar(R"(SELECT rootpage FROM sqlite_master WHERE name = 'Games Player1')").value_or(0).toInt();
+    QVERIFY(pageSize > 0 && root > 1);
+    db.close();
+    {
+        QFile file(p.library.path());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QVERIFY(file.seek(qint64{root - 1} * pageSize));
+        file.write(QByteArray(pageSize, '\x33'));
+    }
+    QVERIFY(db.open(p.library.path()));
+
+    p.window->runCommand({MenuKind::File, 4});
+
+    QCOMPARE(p.prompter.shown.size(), std::size_t{1});
+    QCOMPARE(p.prompter.last().title, std::string("Error!"));
+    const QString message = QString::fromStdString(p.prompter.last().text);
+    const QString start = "The following error occurred whilst trying to repair/compact the database " +
+                          p.library.path() + "\r\nThe library failed its integrity check:\r\n";
+    QVERIFY2(message.startsWith(start), qPrintable(message));
+    QVERIFY(db.isOpen());
+    QCOMPARE(db.path(), p.library.path());
+    QCOMPARE(p.window->statusLabel()->text(), QStringLiteral("Ready"));
+}
+
+void LibraryCommandsTest::theLibraryImportRunsFromTheMenu()
+{
+    Program p;
+    storeInto(p.library.db(), 2, 1);
+    const QString other = makeOtherLibrary(p, "club.db", 4);
+    p.filePicker.answers = {other.toStdString()};
+
+    p.window->runCommand({MenuKind::Import, 0});
+
+    QCOMPARE(p.filePicker.requests.size(), std::size_t{1});
+    QCOMPARE(p.filePicker.requests.front().title, std::string("Select library to import..."));
+    QCOMPARE(p.prompter.shown.size(), std::size_t{1});
+    QCOMPARE(p.prompter.last().title, std::string("Import Complete"));
+    QCOMPARE(p.prompter.last().text, std::string("4 games imported."));
+    QCOMPARE(p.count(R"(SELECT count(*) FROM "Games")"), 6);
+    QCOMPARE(p.window->statusLabel()->text(), QStringLiteral("Ready"));
+    QVERIFY(p.flags.interactive);
+}
+
+void LibraryCommandsTest::stopEndsTheImportAndKeepsItsGames()
+{
+    Program p;
+    const QString other = makeOtherLibrary(p, "club.db", 6);
+    LibraryImportCommand command(p.context);
+    std::vector<int> seen;
+    command.setBeforeGame([&](int done) {
+        seen.push_back(done);
+        QVERIFY(command.isRunning());
+        QVERIFY(command.progressDialog());
+        QVERIFY(command.progressDialog()->isVisible());
+        QCOMPARE(command.progressDialog()->maximum(), 6);
+        if (done == 2) command.progressDialog()->cancel();
+    });
+
+    command.importFrom(other);
+
+    QCOMPARE(seen, (std::vector<int>{0, 1, 2}));
+    QVERIFY(!command.isRunning());
+    QCOMPARE(p.prompter.last().text, std::string("2 games imported."));
+    QCOMPARE(p.count(R"(SELECT count(*) FROM "Games")"), 2);
+}
+
+void LibraryCommandsTest::refusedSourcesAreShownAndImportNothing()
+{
+    Program p;
+    LibraryImportCommand command(p.context);
+    for (const QString& path : {programFile("crownb2t.db"), p.library.path()}) {
+        p.prompter.clear();
+        command.importFrom(path);
+        QCOMPARE(p.prompter.shown.size(), std::size_t{1});
+        QCOMPARE(p.prompter.last().title, std::string("Error!"));
+        QCOMPARE(p.count(R"(SELECT count(*) FROM "Games")"), 0);
+    }
+    QVERIFY(QString::fromStdString(p.prompter.last().text).contains("cannot be imported into itself"));
+}
+
+QTEST_MAIN(LibraryCommandsTest)
+#include "librarycommands_test.moc"
