@@ -5,6 +5,7 @@
 #include "librarymaintenance.h"
 #include "sessionflags.h"
 #include "silentprompter.h"
+#include "terminaltext.h"
 
 #include <cstdio>
 
@@ -17,11 +18,12 @@ public:
     bool stopRequested(int, int) override { return false; }
 };
 
+// Texts that may quote a file (names, a game's record) in a visible form, one line each.
 void printLines(std::FILE* to, const QString& text)
 {
     QString lines = text;
     lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    std::fprintf(to, "%s\n", qPrintable(lines));
+    printLine(to, lines.toStdString());
 }
 
 } // namespace
@@ -36,7 +38,10 @@ int runCompact(const Args& args)
         std::fputs("crownbook-cli: ", stderr);
         printLines(stderr, *report.error);
     }
-    if (report.reopenError) std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(*report.reopenError));
+    if (report.reopenError) {
+        std::fputs("crownbook-cli: ", stderr);
+        printLines(stderr, *report.reopenError);
+    }
     if (!report.ok()) return 1;
     std::printf("Checked and compacted: %lld bytes before, %lld bytes after.\n",
                 static_cast<long long>(report.sizeBefore), static_cast<long long>(report.sizeAfter));
