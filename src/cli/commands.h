@@ -23,6 +23,8 @@ int runImportVoltaris(const Args& args); // import-voltaris LIBRARY FILE
 int runExportVoltaris(const Args& args); // export-voltaris LIBRARY GAME FILE
 int runCompact(const Args& args);      // compact LIBRARY
 int runImportLibrary(const Args& args); // import-library LIBRARY OTHER
+int runFrom(const Args& args);         // from LIBRARY (--fen FEN | --moves MOVES)
+int runTo(const Args& args);           // to LIBRARY (--fen FEN | --moves MOVES)
 
 // Prints "usage: crownbook-cli <line>" to standard error and returns 2.
 int usage(const std::string& line);

@@ -27,6 +27,8 @@ constexpr Command commands[] = {
     {"export-voltaris", "export-voltaris LIBRARY GAME FILE", cb::cli::runExportVoltaris},
     {"compact", "compact LIBRARY", cb::cli::runCompact},
     {"import-library", "import-library LIBRARY OTHER", cb::cli::runImportLibrary},
+    {"from", "from LIBRARY (--fen FEN | --moves MOVES)", cb::cli::runFrom},
+    {"to", "to LIBRARY (--fen FEN | --moves MOVES)", cb::cli::runTo},
 };
 
 // The command list; on standard output with status 0 when asked for, on standard error with

@@ -44,13 +44,7 @@ TEST_F(CliShow, PrintsTheInformationAndTheMoveText)
                                    "11-15 23-19! {the strongest reply} ( 22-18 ) 9-14 \n");
 }
 
-// Command lines that fail, the exit status and a part of the message.
-struct FailureCase {
-    const char* name;
-    QStringList arguments; // "LIB" stands for the test's library
-    int code;
-    const char* message;
-};
+using FailureCase = CliFailureCase;
 
 class CliShowFailures : public LibraryTest, public testing::WithParamInterface<FailureCase> {};
 

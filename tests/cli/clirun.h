@@ -28,4 +28,13 @@ inline CliRun runCli(const QStringList& arguments, const QByteArray& input = {})
     return r;
 }
 
+// A command line that fails, its exit status and a part of its message; "LIB" in the
+// arguments stands for the test's library.
+struct CliFailureCase {
+    const char* name;
+    QStringList arguments;
+    int code;
+    const char* message;
+};
+
 } // namespace cb::test

@@ -9,9 +9,15 @@ namespace cb {
 QRect CentreForm(const QRect& window, const std::optional<QRect>& mainWindow, const QRect& screen)
 {
     const QRect& over = mainWindow ? *mainWindow : screen;
-    int left = over.left() + (over.width() - window.width()) / 2;
-    int top = over.top() + (over.height() - window.height()) / 2;
+    const int left = over.left() + (over.width() - window.width()) / 2;
+    const int top = over.top() + (over.height() - window.height()) / 2;
+    return KeepOnScreen(QRect(QPoint(left, top), window.size()), screen);
+}
 
+QRect KeepOnScreen(const QRect& window, const QRect& screen)
+{
+    int left = window.left();
+    int top = window.top();
     // The far edge is pulled in first and the near edge second, so that a window larger than
     // the screen ends with its left and top edges on the screen rather than beyond them.
     if (left + window.width() > screen.left() + screen.width())

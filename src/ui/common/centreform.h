@@ -15,6 +15,10 @@ namespace cb {
 // result has the size of `window`.
 QRect CentreForm(const QRect& window, const std::optional<QRect>& mainWindow, const QRect& screen);
 
+// `window` moved left and up as far as needed to lie whole on the screen; one larger than the
+// screen keeps its left or top edge on it.
+QRect KeepOnScreen(const QRect& window, const QRect& screen);
+
 // Moves `window` by the rule above. The main window defaults to the top-level window of
 // window's parent; it counts only while visible and not minimised. The screen is the
 // available area of the main window's screen, else of the window's own screen.

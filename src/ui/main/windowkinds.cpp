@@ -7,6 +7,7 @@
 #include "frmgameinformation.h"
 #include "frmgameslist.h"
 #include "frmreferencelist.h"
+#include "fromtopositioncommand.h"
 #include "gamefilecommands.h"
 #include "gamestorage.h"
 #include "librarycommands.h"
@@ -50,6 +51,10 @@ GameWindowHooks gameWindowHooks()
     hooks.exportGame = [](frmGame& window) { ExportGame(window.context(), window.document()); };
     hooks.moveTextDoubleClick = [](frmGame& window) {
         SaveVoltarisGame(window.context(), window.document(), voltarisDoubleClickFile());
+    };
+    hooks.find = [](frmGame& window, int selection) {
+        if (selection == frmGame::FromThisPosition) FromThisPosition(window);
+        if (selection == frmGame::ToThisPosition) ToThisPosition(window);
     };
     return hooks;
 }

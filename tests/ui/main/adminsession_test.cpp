@@ -111,15 +111,6 @@ struct Program : test::TestProgram {
 
     ~Program() { setModalShow({}); }
 
-    // Chooses a menu item through its own action, as a click on it would.
-    bool choose(MenuKind kind, int code)
-    {
-        QAction* action = window->menus().action({kind, code});
-        if (!action || !action->isEnabled()) return false;
-        action->trigger();
-        return true;
-    }
-
     // File > Import Game(s) > PGN... with the club's games; true when all four came in.
     bool importClubGames()
     {

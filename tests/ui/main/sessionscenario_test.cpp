@@ -72,15 +72,6 @@ struct Program : test::TestProgram {
 
     qint64 games() { return count(QStringLiteral(R"sql(SELECT COUNT(*) FROM "Games")sql")); }
 
-    // Chooses a menu item through its own action, as a click on it would.
-    bool choose(MenuKind kind, int code)
-    {
-        QAction* action = window->menus().action({kind, code});
-        if (!action || !action->isEnabled()) return false;
-        action->trigger();
-        return true;
-    }
-
     // File > New Game, then the moves on its board; nullptr when a step fails.
     frmGame* newGame(const QString& moves = {});
 };

@@ -4,6 +4,7 @@
 #include "boardpictures.h"
 #include "database.h"
 #include "frmcrownbook.h"
+#include "mainmenus.h"
 #include "recordbuffer.h"
 #include "scriptedprompter.h"
 #include "sessionflags.h"
@@ -11,6 +12,7 @@
 #include "templibrary.h"
 #include "windowkinds.h"
 
+#include <QAction>
 #include <QByteArray>
 #include <QFile>
 #include <QSize>
@@ -43,6 +45,16 @@ struct TestProgram {
         registerWindowKinds(*window);
         window->resize(size);
         window->show();
+    }
+
+    // Chooses a menu item through its own action, as a click on it would; false when it is
+    // missing or disabled.
+    bool choose(MenuKind kind, int code)
+    {
+        QAction* action = window->menus().action({kind, code});
+        if (!action || !action->isEnabled()) return false;
+        action->trigger();
+        return true;
     }
 
     template <class W> W* active() const { return qobject_cast<W*>(window->activeChild()); }

@@ -1,0 +1,346 @@
+// From and to this position over real libraries: the lines, their order and the summary, for
+// games saved through the real storage.
+#include "fromtoposition.h"
+
+#include "fen.h"
+#include "gamestorage.h"
+#include "gametestsupport.h"
+#include "librarytest.h"
+#include "positioncodes.h"
+#include "storagetestsupport.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace cb::test {
+namespace {
+
+Position fenPosition(const char* fen)
+{
+    Position p;
+    EXPECT_FALSE(parseFen(fen, p)) << fen;
+    return p;
+}
+
+class FromTo : public LibraryTest {
+protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        m_notSpecified = *GameStorage(db()).notSpecifiedPlayer();
+    }
+
+    int player(const char* last, const char* first = nullptr)
+    {
+        return static_cast<int>(*db().insert(
+            QStringLiteral(R"sql(INSERT INTO "Players" ("Last Name", "First Name(s)") VALUES (?, ?))sql"),
+            {QString::fromUtf8(last), first ? QVariant(QString::fromUtf8(first)) : QVariant()}));
+    }
+
+    // A document holding the moves of script (see play()), from start when one is given.
+    GameDocument& game(const std::string& script, const Position* start = nullptr)
+    {
+        GameDocument& doc = m_docs.make();
+        doc.setNotSpecifiedPlayer(m_notSpecified);
+        if (start) {
+            EXPECT_FALSE(doc.setStartPosition(*start));
+        }
+        EXPECT_TRUE(play(doc, script)) << script;
+        return doc;
+    }
+
+    // Saves the moves of script as a new game between the two players; its game number.
+    std::int64_t save(const std::string& script, int black = 0, int white = 0,
+                      const Position* start = nullptr)
+    {
+        GameDocument& doc = game(script, start);
+        GameInformation info = doc.information();
+        info.black = black ? black : m_notSpecified;
+        info.white = white ? white : m_notSpecified;
+        doc.applyInformation(info);
+        EXPECT_FALSE(GameStorage(db()).save(doc, m_docs.prompter, m_docs.flags));
+        return doc.gameNumber();
+    }
+
+    // The list at the position after entry `entry` of script's game (its start for 0).
+    FromToList listAt(FromToKind kind, const std::string& script, int entry, const Position* start = nullptr)
+    {
+        GameDocument& doc = game(script, start);
+        doc.positionAtEntry(entry);
+        const std::optional<PositionRow> row = lookUpPosition(db(), doc.codes().position);
+        EXPECT_TRUE(row && row->found) << script << " @" << entry;
+        if (!row || !row->found) return {};
+        const std::optional<FromToList> list = fromToPosition(db(), kind, doc.sideToMove(), row->games);
+        EXPECT_TRUE(list) << db().lastError().toStdString();
+        return list.value_or(FromToList{});
+    }
+
+    static std::vector<std::string> texts(const FromToList& list)
+    {
+        std::vector<std::string> out;
+        for (const FromToLine& l : list.lines) out.push_back(l.text.toStdString());
+        return out;
+    }
+
+    Documents m_docs{false};
+    int m_notSpecified = 0;
+};
+
+TEST_F(FromTo, ReadsTheEntriesOfAGamesText)
+{
+    const QByteArray games =
+        PositionIndex::entry(0x123456, 7) + PositionIndex::entry(1, 255) + QByteArray("\x01\x02", 2);
+    EXPECT_EQ(positionOccurrences(games), (std::vector<PositionOccurrence>{{0x123456, 7}, {1, 255}}));
+    EXPECT_TRUE(positionOccurrences({}).empty());
+}
+
+TEST_F(FromTo, ASavedGameListsItselfWithTheMoverFirst)
+{
+    const int smith = player("Smith", "John");
+    const int jones = player("Jones");
+    const std::int64_t g = save("11-15 23-19 8-11 22-17", smith, jones);
+
+    const FromToList from = listAt(FromToKind::From, "11-15", 1);
+    ASSERT_EQ(from.lines.size(), 1u);
+    EXPECT_EQ(from.lines[0].text.toStdString(),
+              "Jones played 23-19 against Smith,John (Game #" + std::to_string(g) + ")");
+    EXPECT_EQ(from.lines[0].gameId, g);
+    EXPECT_EQ(from.lines[0].entry, 1);
+    EXPECT_EQ(from.summaryText().toStdString(), "Summary: 23-19 x 1   ");
+
+    const FromToList to = listAt(FromToKind::To, "11-15 23-19 8-11", 3);
+    EXPECT_EQ(texts(to), std::vector<std::string>{"Smith,John played 8-11 against Jones (Game #1)"});
+    EXPECT_EQ(to.lines[0].entry, 3);
+}
+
+TEST_F(FromTo, SummaryCountsEachMoveHighestFirstAndLeavesFinishedGamesOut)
+{
+    for (const char* tail :
+         {" 11-15 22-18", " 11-15", " 9-13 22-18", " 11-15 28-24", " 9-13", " 11-15", " 11-15"})
+        save(std::string("10-14 24-20") + tail);
+    save("10-14 24-20");
+
+    const FromToList list = listAt(FromToKind::From, "10-14 24-20", 2);
+    EXPECT_EQ(list.summaryText().toStdString(), "Summary: 11-15 x 5   9-13 x 2   ");
+    EXPECT_EQ(list.summary, (std::vector<FromToMoveCount>{{"11-15", 5}, {"9-13", 2}}));
+    ASSERT_EQ(list.lines.size(), 8u);
+    // By the from square: 9-13 before 11-15, the finished game (square 29) last.
+    EXPECT_EQ(list.lines[0].text.toStdString(), "Not Specified played 9-13 against Not Specified (Game #3)");
+    EXPECT_EQ(list.lines[2].text.toStdString(), "Not Specified played 11-15 against Not Specified (Game #1)");
+    EXPECT_EQ(list.lines[7].text.toStdString(),
+              "Not Specified had finished play against Not Specified (Game #8)");
+    EXPECT_EQ(list.lines[7].fromNumber, 29);
+    EXPECT_EQ(list.lines[7].toNumber, 29);
+
+    // Equal counts go by move text.
+    save("10-14 24-20 9-13");
+    save("10-14 24-20 9-13");
+    save("10-14 24-20 9-13");
+    EXPECT_EQ(listAt(FromToKind::From, "10-14 24-20", 2).summaryText().toStdString(),
+              "Summary: 11-15 x 5   9-13 x 5   ");
+}
+
+TEST_F(FromTo, AGameThatEndedInThePositionIsAlone)
+{
+    save("9-14 22-18");
+    const FromToList list = listAt(FromToKind::From, "9-14 22-18", 2);
+    EXPECT_EQ(texts(list),
+              std::vector<std::string>{"Not Specified had finished play against Not Specified (Game #1)"});
+    EXPECT_TRUE(list.summary.empty());
+    EXPECT_EQ(list.summaryText(), QString());
+    // The move into it is still shown and counted.
+    EXPECT_EQ(listAt(FromToKind::To, "9-14 22-18", 2).summaryText().toStdString(), "Summary: 22-18 x 1   ");
+}
+
+TEST_F(FromTo, LinesGoByMoveThenEntryThenText)
+{
+    const int adams = player("Adams");
+    const int baker = player("baker");
+    const int carter = player("Carter");
+    // P = the position after 11-15 23-19 9-14, reached at entry 3 in the trunk of games 1 to 3
+    // and at entries 4 (inside a variation) and 6 in game 4.
+    save("11-15 23-19 9-14 24-20", adams, baker);
+    save("11-15 23-19 9-14 24-20", adams, carter);
+    save("11-15 23-19 9-14 22-18", adams, adams);
+    const std::int64_t g4 = save("11-15 ( 9-14 23-19 11-15 ) 23-19 9-14");
+
+    // Equal moves and entries by the line's text as people read it: baker before Carter.
+    const FromToList from = listAt(FromToKind::From, "11-15 23-19 9-14", 3);
+    EXPECT_EQ(texts(from), (std::vector<std::string>{
+                               "Adams played 22-18 against Adams (Game #3)",
+                               "baker played 24-20 against Adams (Game #1)",
+                               "Carter played 24-20 against Adams (Game #2)",
+                               "Not Specified had finished play against Not Specified (Game #4)",
+                               "Not Specified had finished play against Not Specified (Game #4)",
+                           }));
+    EXPECT_EQ(from.lines[3].entry, 4);
+    EXPECT_EQ(from.lines[4].entry, 6);
+    EXPECT_EQ(from.lines[3].gameId, g4);
+
+    const FromToList to = listAt(FromToKind::To, "11-15 23-19 9-14", 3);
+    std::vector<std::pair<std::string, int>> shown;
+    for (const FromToLine& l : to.lines) shown.push_back({l.text.toStdString(), l.entry});
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, int>>{
+                         {"Adams played 9-14 against Adams (Game #3)", 3},
+                         {"Adams played 9-14 against baker (Game #1)", 3},
+                         {"Adams played 9-14 against Carter (Game #2)", 3},
+                         {"Not Specified played 9-14 against Not Specified (Game #4)", 6},
+                         {"Not Specified played 11-15 against Not Specified (Game #4)", 4},
+                     }));
+    EXPECT_EQ(to.summaryText().toStdString(), "Summary: 9-14 x 4   11-15 x 1   ");
+}
+
+// Entry n followed by alternatives to itself: the move shown is n's own continuation, not the
+// first move of the alternative that the record stores next.
+TEST_F(FromTo, FromFollowsTheEntrysOwnLinePastItsAlternatives)
+{
+    save("11-15 23-19 ( 22-18 15x22 25x18 ) 8-11 22-17");
+    EXPECT_EQ(texts(listAt(FromToKind::From, "11-15 23-19", 2)),
+              std::vector<std::string>{"Not Specified played 8-11 against Not Specified (Game #1)"});
+    // Alternatives nested two deep are passed over as well.
+    save("11-15 23-19 ( 22-18 ( 21-17 ) 15x22 ) 9-13");
+    EXPECT_EQ(texts(listAt(FromToKind::From, "11-15 23-19", 2)),
+              (std::vector<std::string>{"Not Specified played 8-11 against Not Specified (Game #1)",
+                                        "Not Specified played 9-13 against Not Specified (Game #2)"}));
+    // Inside the variation its own next move is shown.
+    EXPECT_EQ(texts(listAt(FromToKind::From, "11-15 22-18", 2)),
+              (std::vector<std::string>{"Not Specified played 15x22 against Not Specified (Game #1)",
+                                        "Not Specified played 15x22 against Not Specified (Game #2)"}));
+}
+
+// A variation that ends at entry n: the game finished there in that line, although the record
+// goes on with the trunk; and a trunk that ends while variations follow in the record.
+TEST_F(FromTo, FinishedOnlyWhereTheEntrysLineEnds)
+{
+    save("11-15 23-19 ( 22-18 15x22 ) 8-11 22-17");
+    const FromToList inVariation = listAt(FromToKind::From, "11-15 22-18 15x22", 3);
+    EXPECT_EQ(texts(inVariation),
+              std::vector<std::string>{"Not Specified had finished play against Not Specified (Game #1)"});
+    EXPECT_EQ(inVariation.lines[0].entry, 4);
+
+    save("11-15 23-19 8-11 ( 9-13 22-18 )");
+    // Game 1 goes on from there in its trunk.
+    EXPECT_EQ(texts(listAt(FromToKind::From, "11-15 23-19 8-11", 3)),
+              (std::vector<std::string>{"Not Specified played 22-17 against Not Specified (Game #1)",
+                                        "Not Specified had finished play against Not Specified (Game #2)"}));
+    EXPECT_EQ(texts(listAt(FromToKind::From, "11-15 23-19 9-13", 3)),
+              std::vector<std::string>{"Not Specified played 22-18 against Not Specified (Game #2)"});
+    // The move into the position is the entry itself, also inside a variation.
+    EXPECT_EQ(texts(listAt(FromToKind::To, "11-15 22-18 15x22", 3)),
+              std::vector<std::string>{"Not Specified played 15x22 against Not Specified (Game #1)"});
+}
+
+// A game from a set-up start, White to move at the standard start's board, reaches the twin of
+// the position after 11-15: shown turned, with the stored move, counted under the turned move.
+TEST_F(FromTo, AColourReversedGameShowsTheTurnedMove)
+{
+    const int black = player("Black");
+    const int white = player("White");
+    Position start = Position::standardStart();
+    start.side = SideWhite;
+    const std::int64_t reversed = save("22-18 9-14", black, white, &start);
+    const std::int64_t plain = save("11-15 24-19", black, white);
+
+    const FromToList from = listAt(FromToKind::From, "11-15", 1);
+    EXPECT_EQ(texts(from),
+              (std::vector<std::string>{
+                  "Black played 24-19 [9-14 CR] against White (Game #" + std::to_string(reversed) + ")",
+                  "White played 24-19 against Black (Game #" + std::to_string(plain) + ")",
+              }));
+    EXPECT_EQ(from.summary, (std::vector<FromToMoveCount>{{"24-19", 2}}));
+
+    const FromToList to = listAt(FromToKind::To, "11-15", 1);
+    EXPECT_EQ(texts(to),
+              (std::vector<std::string>{
+                  "Black played 11-15 against White (Game #" + std::to_string(plain) + ")",
+                  "White played 11-15 [22-18 CR] against Black (Game #" + std::to_string(reversed) + ")",
+              }));
+    EXPECT_EQ(to.summaryText().toStdString(), "Summary: 11-15 x 2   ");
+}
+
+// Black men on 9 and 24 (a square and its turned square) with Black to move; a stored game
+// holds the twin with White to move and plays 24-19 from it. Which side stands to move in the
+// stored game tells the twin apart, whatever the squares of the move.
+TEST_F(FromTo, TheTwinIsToldBySideToMoveNotBySquares)
+{
+    const Position storedStart = fenPosition("B:W9,24:B10");
+    save("10-14 24-19", 0, 0, &storedStart);
+    const Position current = fenPosition("B:W19:B9,24");
+
+    EXPECT_EQ(
+        texts(listAt(FromToKind::From, "", 0, &current)),
+        std::vector<std::string>{"Not Specified played 9-14 [24-19 CR] against Not Specified (Game #1)"});
+    const FromToList to = listAt(FromToKind::To, "", 0, &current);
+    EXPECT_EQ(texts(to), std::vector<std::string>{
+                             "Not Specified played 23-19 [10-14 CR] against Not Specified (Game #1)"});
+    EXPECT_EQ(to.lines[0].fromNumber, 23);
+    EXPECT_EQ(to.lines[0].toNumber, 19);
+}
+
+TEST_F(FromTo, DeletedAndResavedGamesAreLeftOut)
+{
+    GameStorage storage(db());
+    const std::int64_t deleted = save("11-15 23-19");
+    const std::int64_t kept = save("11-15 22-18");
+    ASSERT_FALSE(storage.deleteGame(deleted));
+
+    GameDocument& doc = game("11-15 24-20");
+    ASSERT_FALSE(storage.save(doc, m_docs.prompter, m_docs.flags));
+    const std::int64_t before = doc.gameNumber();
+    ASSERT_TRUE(play(doc, "@2 8-11"));
+    ASSERT_FALSE(storage.save(doc, m_docs.prompter, m_docs.flags));
+    ASSERT_NE(doc.gameNumber(), before);
+
+    const FromToList list = listAt(FromToKind::From, "11-15", 1);
+    std::vector<std::int64_t> ids;
+    for (const FromToLine& l : list.lines) ids.push_back(l.gameId);
+    EXPECT_EQ(ids, (std::vector<std::int64_t>{kept, doc.gameNumber()}));
+    EXPECT_EQ(list.summaryText().toStdString(), "Summary: 22-18 x 1   24-20 x 1   ");
+}
+
+TEST_F(FromTo, PositionsNoStoredGameReachesHaveNoRow)
+{
+    save("11-15 23-19 8-11");
+    // The standard start is never indexed: no move leads back to it.
+    GameDocument& start = game("");
+    const std::optional<PositionRow> atStart = lookUpPosition(db(), start.codes().position);
+    ASSERT_TRUE(atStart);
+    EXPECT_FALSE(atStart->found);
+    // An unsaved game's position that no stored game reaches.
+    GameDocument& other = game("9-13 22-18");
+    const std::optional<PositionRow> unsaved = lookUpPosition(db(), other.codes().position);
+    ASSERT_TRUE(unsaved);
+    EXPECT_FALSE(unsaved->found);
+}
+
+// Several statements' worth of games.
+TEST_F(FromTo, ReadsGamesInBatches)
+{
+    ASSERT_TRUE(db().execute(QStringLiteral("PRAGMA synchronous = OFF")));
+    const int games = GamesPerRead + 7;
+    for (int i = 0; i < games; ++i) save(i % 2 ? "9-14 22-18 11-15" : "9-14 22-18 10-15");
+    const FromToList list = listAt(FromToKind::From, "9-14 22-18", 2);
+    ASSERT_EQ(list.lines.size(), static_cast<std::size_t>(games));
+    EXPECT_EQ(list.summaryText().toStdString(), "Summary: 10-15 x " + std::to_string((games + 1) / 2) +
+                                                    "   11-15 x " + std::to_string(games / 2) + "   ");
+}
+
+// A game named twice in the row is read once and listed twice; a number no game has is skipped.
+TEST_F(FromTo, EveryOccurrenceIsOneLine)
+{
+    const std::int64_t g = save("11-15 23-19 8-11");
+    const std::vector<PositionOccurrence> occurrences{{g, 1}, {999999, 1}, {g, 1}};
+    const std::optional<FromToGames> games = readFromToGames(db(), occurrences);
+    ASSERT_TRUE(games);
+    EXPECT_EQ(games->size(), 1u);
+    const FromToList list = buildFromToList(FromToKind::From, SideWhite, occurrences, *games);
+    EXPECT_EQ(list.lines.size(), 2u);
+    EXPECT_EQ(list.summaryText().toStdString(), "Summary: 23-19 x 2   ");
+    // An entry the game does not have is left out too.
+    EXPECT_TRUE(buildFromToList(FromToKind::To, SideWhite, {{g, 4}, {g, 0}}, *games).lines.empty());
+}
+
+} // namespace
+} // namespace cb::test
