@@ -18,8 +18,8 @@
 #include "boardpictures.h"
 #include "database.h"
 #include "filepicker.h"
-#include "fromtoposition.h"
 #include "frmfromthisposition.h"
+#include "fromtoposition.h"
 #include "gamedocument.h"
 #include "gamestorage.h"
 #include "libraryfile.h"
@@ -178,7 +178,8 @@ Probe after1115()
 std::vector<Probe> drawnProbes(Database& db)
 {
     std::vector<std::int64_t> ids;
-    if (std::optional<QSqlQuery> q = db.select(QStringLiteral(R"(SELECT "GameID" FROM "Games" ORDER BY "GameID")")))
+    if (std::optional<QSqlQuery> q =
+            db.select(QStringLiteral(R"(SELECT "GameID" FROM "Games" ORDER BY "GameID")")))
         while (q->next()) ids.push_back(q->value(0).toLongLong());
     std::vector<Probe> probes;
     if (ids.empty()) return probes;
@@ -195,10 +196,11 @@ std::vector<Probe> drawnProbes(Database& db)
         const std::int64_t id = ids[next(ids.size())];
         GameDocument doc(prompter, flags);
         if (storage.load(doc, id) || doc.moveCount() < 1) continue;
-        const int entry = 1 + static_cast<int>(next(static_cast<std::uint64_t>(std::min(doc.moveCount(), 60))));
+        const int entry =
+            1 + static_cast<int>(next(static_cast<std::uint64_t>(std::min(doc.moveCount(), 60))));
         doc.positionAtEntry(entry);
-        probes.push_back({"game " + std::to_string(id) + " entry " + std::to_string(entry), doc.codes().position,
-                          doc.sideToMove()});
+        probes.push_back({"game " + std::to_string(id) + " entry " + std::to_string(entry),
+                          doc.codes().position, doc.sideToMove()});
     }
     return probes;
 }
@@ -274,29 +276,33 @@ void benchLibrary(const char* title, const QString& path, const QString& folder)
         return;
     }
     const double games = db.scalar(QStringLiteral(R"(SELECT count(*) FROM "Games")")).value_or(0).toDouble();
-    const double rows = db.scalar(QStringLiteral(R"(SELECT count(*) FROM "Positions")")).value_or(0).toDouble();
+    const double rows =
+        db.scalar(QStringLiteral(R"(SELECT count(*) FROM "Positions")")).value_or(0).toDouble();
     std::printf("\n== %s: %.0f games, %.0f positions (%s)\n", title, games, rows, qPrintable(path));
 
     const Probe start = after1115();
     for (FromToKind kind : {FromToKind::From, FromToKind::To}) {
         const Measured m = measure(db, start, kind);
-        std::printf("%-4s %-26s %6zu lines, %6zu games (%4.1f%% of the library): median %7.2f ms, first %7.2f ms\n",
-                    kind == FromToKind::From ? "From" : "To", start.name.c_str(), m.lines, m.games,
-                    100.0 * static_cast<double>(m.games) / games, m.timing.median, m.timing.first);
+        std::printf(
+            "%-4s %-26s %6zu lines, %6zu games (%4.1f%% of the library): median %7.2f ms, first %7.2f ms\n",
+            kind == FromToKind::From ? "From" : "To", start.name.c_str(), m.lines, m.games,
+            100.0 * static_cast<double>(m.games) / games, m.timing.median, m.timing.first);
     }
     const Measured batched = measure(db, start, FromToKind::From);
     if (const std::optional<PositionRow> row = lookUpPosition(db, start.codes); row && row->found) {
         const std::vector<PositionOccurrence> occurrences = positionOccurrences(row->games);
         FromToGames read;
-        const Timing reading = timeRuns([&] { read = readFromToGames(db, occurrences).value_or(FromToGames{}); });
+        const Timing reading =
+            timeRuns([&] { read = readFromToGames(db, occurrences).value_or(FromToGames{}); });
         const Timing building =
             timeRuns([&] { buildFromToList(FromToKind::From, start.side, occurrences, read); });
         std::printf("     of which reading the games %7.2f ms, building the lines %7.2f ms\n", reading.median,
                     building.median);
     }
     const Timing single = perEntry(db, start);
-    std::printf("     one statement per entry instead of batches: median %7.2f ms (%.1f x the batched read)\n",
-                single.median, single.median / batched.timing.median);
+    std::printf(
+        "     one statement per entry instead of batches: median %7.2f ms (%.1f x the batched read)\n",
+        single.median, single.median / batched.timing.median);
 
     SilentPrompter prompter;
     NoFilePicker picker;
@@ -322,10 +328,12 @@ void benchLibrary(const char* title, const QString& path, const QString& folder)
     std::sort(fromMedians.begin(), fromMedians.end());
     std::sort(toMedians.begin(), toMedians.end());
     if (!fromMedians.empty()) {
-        const auto median = [](const std::vector<double>& v) { return (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2; };
-        std::printf("     median over the %zu drawn positions: From %.2f ms, To %.2f ms (slowest %.2f / %.2f ms)\n",
-                    fromMedians.size(), median(fromMedians), median(toMedians), fromMedians.back(),
-                    toMedians.back());
+        const auto median = [](const std::vector<double>& v) {
+            return (v[(v.size() - 1) / 2] + v[v.size() / 2]) / 2;
+        };
+        std::printf(
+            "     median over the %zu drawn positions: From %.2f ms, To %.2f ms (slowest %.2f / %.2f ms)\n",
+            fromMedians.size(), median(fromMedians), median(toMedians), fromMedians.back(), toMedians.back());
     }
 }
 
@@ -354,8 +362,8 @@ int main(int argc, char* argv[])
     }
     if (!QDir().mkpath(cache)) return fail(QStringLiteral("cannot make %1").arg(cache)), 1;
 
-    const QString archiveLibrary = cache + QStringLiteral("/fromto-") + QFileInfo(archive).completeBaseName() +
-                                   QStringLiteral(".db");
+    const QString archiveLibrary =
+        cache + QStringLiteral("/fromto-") + QFileInfo(archive).completeBaseName() + QStringLiteral(".db");
     const QString randomLibrary = cache + QStringLiteral("/fromto-random-%1.db").arg(randomGames);
     if (!QFile::exists(archiveLibrary) && !makeArchiveLibrary(archiveLibrary, archive)) return 1;
     if (!QFile::exists(randomLibrary) && !makeRandomLibrary(randomLibrary, randomGames)) return 1;

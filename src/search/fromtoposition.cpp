@@ -19,9 +19,8 @@ namespace {
 // The library square 88 (standard number 29) under which a finished game sorts.
 constexpr int FinishedSquare = 88;
 
-// A player name as captions show it, from the row's last and first names ("" for a game whose
-// player has no row): the not-specified player and a missing row read "Not Specified", as in
-// the games list.
+// A player name as captions show it, from the row's last and first names: the not-specified
+// player reads "Not Specified", as does a key with no row (as in the games list).
 QString playerText(const QVariant& last, const QVariant& first)
 {
     const QString l = last.toString();
@@ -30,22 +29,82 @@ QString playerText(const QVariant& last, const QVariant& first)
     return f.isEmpty() ? l : l + QLatin1Char(',') + f;
 }
 
-QString readStatement(int ids)
+// Runs select (a statement with one "%1" for its list of keys) over every key, GamesPerRead keys
+// to a statement, and hands each row to take. False on an engine error.
+template <class Take>
+bool selectByKeys(Database& db, const QString& select, const std::vector<std::int64_t>& keys, Take take)
 {
-    QString marks = QStringLiteral("?");
-    for (int i = 1; i < ids; ++i) marks += QStringLiteral(", ?");
-    return QStringLiteral(R"sql(SELECT g."GameID", p1."Last Name", p1."First Name(s)", p2."Last Name", )sql"
-                          R"sql(p2."First Name(s)", g."Initial Position/Moves" FROM "Games" g )sql"
-                          R"sql(LEFT JOIN "Players" p1 ON p1."PlayerID" = g."Player1" )sql"
-                          R"sql(LEFT JOIN "Players" p2 ON p2."PlayerID" = g."Player2" )sql"
-                          R"sql(WHERE g."GameID" IN (%1))sql")
-        .arg(marks);
+    const auto statement = [&](std::size_t count) {
+        QString marks = QStringLiteral("?");
+        for (std::size_t i = 1; i < count; ++i) marks += QStringLiteral(", ?");
+        return db.prepare(select.arg(marks));
+    };
+    std::optional<QSqlQuery> full;
+    QVariantList values;
+    for (std::size_t first = 0; first < keys.size(); first += GamesPerRead) {
+        const std::size_t count = std::min<std::size_t>(GamesPerRead, keys.size() - first);
+        std::optional<QSqlQuery> rest;
+        std::optional<QSqlQuery>& query = count == GamesPerRead ? full : rest;
+        if (!query) query = statement(count);
+        if (!query) return false;
+        values.clear();
+        for (std::size_t i = first; i < first + count; ++i) values << QVariant::fromValue(keys[i]);
+        if (!db.run(*query, values)) return false;
+        while (query->next()) take(*query);
+    }
+    return true;
+}
+
+void sortUnique(std::vector<std::int64_t>& keys)
+{
+    std::sort(keys.begin(), keys.end());
+    keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 }
 
 QString moveText(int from, int to)
 {
     return QString::fromStdString(MoveString(from, to, NotationMode::Standard));
 }
+
+// The move words of a record text read in place (the layout is in recordtext.h), so that only
+// as much of a game is looked at as an occurrence needs. Entries count from 1.
+class RecordWords {
+public:
+    // Nothing for a text whose header or words do not come out whole.
+    static std::optional<RecordWords> of(const QByteArray& record)
+    {
+        RecordWords words;
+        const auto* bytes = reinterpret_cast<const unsigned char*>(record.constData());
+        qsizetype size = record.size();
+        if (size > 1 && bytes[0] <= 1) {
+            if (size < static_cast<qsizetype>(RecordHeaderSize)) return std::nullopt;
+            words.m_start = bytes[0];
+            bytes += RecordHeaderSize;
+            size -= static_cast<qsizetype>(RecordHeaderSize);
+        }
+        if (size > 0 && size % 2 == 0) return std::nullopt; // the words and the count byte
+        words.m_words = bytes;
+        words.m_count = size > 0 ? static_cast<int>(size / 2) : 0;
+        return words;
+    }
+
+    int count() const { return m_count; }
+    int startSide() const { return m_start; }
+    int level(int e) const { return word(e) >> 10; }
+    int from(int e) const { return libraryFromStandard((word(e) & 31) + 1); }
+    int to(int e) const { return libraryFromStandard(((word(e) >> 5) & 31) + 1); }
+
+private:
+    int word(int e) const
+    {
+        const unsigned char* w = m_words + 2 * static_cast<std::size_t>(e - 1);
+        return w[0] | (w[1] << 8);
+    }
+
+    const unsigned char* m_words = nullptr;
+    int m_count = 0;
+    int m_start = SideBlack;
+};
 
 // Where an occurrence stands in its game's record: the side to move after the entry and the
 // entry that continues the entry's own line (0 when the line ends there).
@@ -54,31 +113,29 @@ struct EntryPlace {
     int next = 0;
 };
 
-// Walks the record's levels up to entry n (1 .. moves). An entry one level deeper than the one
+// Walks the record's levels up to entry n (1 .. count). An entry one level deeper than the one
 // before it is an alternative to that one and is played from the same position; any other
 // entry continues the line of the last entry of its level. The continuation of n is the first
 // later entry that is not deeper than n, when it has n's level; a shallower one (or none)
 // means n ends its line.
-EntryPlace placeOf(const RecordParts& parts, int n)
+EntryPlace placeOf(const RecordWords& words, int n)
 {
-    const auto level = [&](int e) { return parts.moves[static_cast<std::size_t>(e - 1)].level; };
-    std::array<int, RecordMaxLevel + 2> lastPly{};
-    int previousLevel = 1; // the root stands at the trunk's level
+    std::array<int, 64> lastPly{}; // by level: a 16-bit word holds levels up to 63
+    int previousLevel = 1;         // the root stands at the trunk's level
     int previousPly = 0;
     for (int e = 1; e <= n; ++e) {
-        const int l = level(e);
+        const int l = words.level(e);
         const int ply = l > previousLevel ? previousPly : lastPly[static_cast<std::size_t>(l)] + 1;
         lastPly[static_cast<std::size_t>(l)] = ply;
         previousLevel = l;
         previousPly = ply;
     }
-    const int start = parts.startSide == StandardStartSide ? SideBlack : parts.startSide;
     EntryPlace place;
-    place.side = (previousPly % 2 == 0) ? start : 1 - start;
-    const int count = static_cast<int>(parts.moves.size());
+    place.side = previousPly % 2 == 0 ? words.startSide() : 1 - words.startSide();
+    const int level = words.level(n);
     int j = n + 1;
-    while (j <= count && level(j) > level(n)) ++j;
-    if (j <= count && level(j) == level(n)) place.next = j;
+    while (j <= words.count() && words.level(j) > level) ++j;
+    if (j <= words.count() && words.level(j) == level) place.next = j;
     return place;
 }
 
@@ -116,28 +173,53 @@ std::optional<FromToGames> readFromToGames(Database& db, const std::vector<Posit
     std::vector<std::int64_t> ids;
     ids.reserve(occurrences.size());
     for (const PositionOccurrence& o : occurrences) ids.push_back(o.gameId);
-    std::sort(ids.begin(), ids.end());
-    ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+    sortUnique(ids);
 
+    // The games with their players' keys, then the names of those players: a library has far
+    // fewer players than games, so each name is read and made once.
     FromToGames games;
     games.reserve(ids.size());
-    std::optional<QSqlQuery> full;
-    QVariantList values;
-    for (std::size_t first = 0; first < ids.size(); first += GamesPerRead) {
-        const std::size_t count = std::min<std::size_t>(GamesPerRead, ids.size() - first);
-        std::optional<QSqlQuery> rest;
-        std::optional<QSqlQuery>& query = count == GamesPerRead ? full : rest;
-        if (!query) query = db.prepare(readStatement(static_cast<int>(count)));
-        if (!query) return std::nullopt;
-        values.clear();
-        for (std::size_t i = first; i < first + count; ++i) values << QVariant::fromValue(ids[i]);
-        if (!db.run(*query, values)) return std::nullopt;
-        while (query->next()) {
-            FromToGame& game = games[query->value(0).toLongLong()];
-            game.black = playerText(query->value(1), query->value(2));
-            game.white = playerText(query->value(3), query->value(4));
-            game.record = query->value(5).toByteArray();
-        }
+    struct Players {
+        QVariant black;
+        QVariant white;
+    };
+    std::unordered_map<std::int64_t, Players> keys;
+    keys.reserve(ids.size());
+    std::vector<std::int64_t> players;
+    const bool read = selectByKeys(
+        db,
+        QStringLiteral(R"(SELECT "GameID", "Player1", "Player2", "Initial Position/Moves" FROM "Games" )"
+                       R"(WHERE "GameID" IN (%1))"),
+        ids, [&](const QSqlQuery& q) {
+            const std::int64_t id = q.value(0).toLongLong();
+            games[id].record = q.value(3).toByteArray();
+            keys[id] = {q.value(1), q.value(2)};
+            for (int column : {1, 2})
+                if (!q.value(column).isNull()) players.push_back(q.value(column).toLongLong());
+        });
+    if (!read) return std::nullopt;
+
+    sortUnique(players);
+    std::unordered_map<std::int64_t, QString> names;
+    names.reserve(players.size());
+    const bool named = selectByKeys(
+        db,
+        QStringLiteral(
+            R"sql(SELECT "PlayerID", "Last Name", "First Name(s)" FROM "Players" WHERE "PlayerID" IN (%1))sql"),
+        players,
+        [&](const QSqlQuery& q) { names[q.value(0).toLongLong()] = playerText(q.value(1), q.value(2)); });
+    if (!named) return std::nullopt;
+
+    const QString notSpecified = playerText({}, {});
+    const auto nameOf = [&](const QVariant& key) {
+        if (key.isNull()) return notSpecified;
+        const auto found = names.find(key.toLongLong());
+        return found == names.end() ? notSpecified : found->second;
+    };
+    for (auto& [id, game] : games) {
+        const Players& p = keys[id];
+        game.black = nameOf(p.black);
+        game.white = nameOf(p.white);
     }
     return games;
 }
@@ -156,18 +238,14 @@ FromToList buildFromToList(FromToKind kind, int sideToMove,
 {
     FromToList list;
     std::map<QString, int> counts;
-    RecordParts parts;
     for (const PositionOccurrence& o : occurrences) {
         const auto found = games.find(o.gameId);
         if (found == games.end()) continue;
         const FromToGame& game = found->second;
-        const QByteArray& record = game.record;
-        if (parseRecordText(std::string_view(record.constData(), static_cast<std::size_t>(record.size())),
-                            parts))
-            continue;
-        if (o.entry < 1 || o.entry > static_cast<int>(parts.moves.size())) continue;
+        const std::optional<RecordWords> words = RecordWords::of(game.record);
+        if (!words || o.entry < 1 || o.entry > words->count()) continue;
 
-        const EntryPlace place = placeOf(parts, o.entry);
+        const EntryPlace place = placeOf(*words, o.entry);
         const QString gameTag = QStringLiteral(" (Game #%1)").arg(o.gameId);
         FromToLine line;
         line.gameId = o.gameId;
@@ -179,13 +257,14 @@ FromToList buildFromToList(FromToKind kind, int sideToMove,
             list.lines.push_back(std::move(line));
             continue;
         }
-        const RecordMove& stored = parts.moves[static_cast<std::size_t>(moveEntry - 1)];
+        const int storedFrom = words->from(moveEntry);
+        const int storedTo = words->to(moveEntry);
         // The codes of a position and of its colour-reversed twin are the same; the game holds
         // the twin when the other side is to move there.
         const bool reversed = place.side != sideToMove;
         int mover = kind == FromToKind::From ? sideToMove : 1 - sideToMove;
-        int from = stored.from;
-        int to = stored.to;
+        int from = storedFrom;
+        int to = storedTo;
         if (reversed) {
             mover = 1 - mover;
             from = 99 - from;
@@ -193,7 +272,7 @@ FromToList buildFromToList(FromToKind kind, int sideToMove,
         }
         const QString move = moveText(from, to);
         const QString shown =
-            reversed ? move + QStringLiteral(" [") + moveText(stored.from, stored.to) + QStringLiteral(" CR]")
+            reversed ? move + QStringLiteral(" [") + moveText(storedFrom, storedTo) + QStringLiteral(" CR]")
                      : move;
         ++counts[move];
         const QString& moverName = mover == SideBlack ? game.black : game.white;

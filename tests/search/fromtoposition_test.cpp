@@ -342,5 +342,26 @@ TEST_F(FromTo, EveryOccurrenceIsOneLine)
     EXPECT_TRUE(buildFromToList(FromToKind::To, SideWhite, {{g, 4}, {g, 0}}, *games).lines.empty());
 }
 
+// Players as the games list names them: a game without a player, or with a key that no player
+// row has, reads "Not Specified"; a record whose words do not come out whole is left out.
+TEST_F(FromTo, MissingPlayersAndBrokenRecords)
+{
+    const int smith = player("Smith", "John");
+    const qint64 nobody = save("11-15 23-19", smith, smith);
+    const qint64 unknown = save("11-15 22-18", smith, smith);
+    const qint64 broken = save("11-15 24-20", smith, smith);
+    ASSERT_TRUE(
+        db().execute(QStringLiteral(R"(UPDATE "Games" SET "Player2" = NULL WHERE "GameID" = ?)"), {nobody}));
+    ASSERT_TRUE(
+        db().execute(QStringLiteral(R"(UPDATE "Games" SET "Player1" = 9999 WHERE "GameID" = ?)"), {unknown}));
+    ASSERT_TRUE(
+        db().execute(QStringLiteral(R"(UPDATE "Games" SET "Initial Position/Moves" = ? WHERE "GameID" = ?)"),
+                     {QByteArray("\x0a\x0c\x01\x02", 4), broken}));
+
+    EXPECT_EQ(texts(listAt(FromToKind::From, "11-15", 1)),
+              (std::vector<std::string>{"Smith,John played 22-18 against Not Specified (Game #2)",
+                                        "Not Specified played 23-19 against Smith,John (Game #1)"}));
+}
+
 } // namespace
 } // namespace cb::test
