@@ -48,8 +48,9 @@ struct FromToGame {
 };
 using FromToGames = std::unordered_map<std::int64_t, FromToGame>;
 
-// Reads every game the occurrences name that still exists, GamesPerRead games per statement.
-// Nothing on an engine error.
+// Reads every game the occurrences name that still exists, GamesPerRead games per statement,
+// then the names of their players, GamesPerRead players per statement. Nothing on an engine
+// error.
 inline constexpr int GamesPerRead = 500;
 std::optional<FromToGames> readFromToGames(Database& db, const std::vector<PositionOccurrence>& occurrences);
 
