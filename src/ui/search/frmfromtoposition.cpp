@@ -85,8 +85,11 @@ void frmFromToPosition::place(QWidget* anchor)
     const QPoint corner = anchor->mapToGlobal(QPoint(0, 0));
     const QScreen* screen = QGuiApplication::screenAt(corner);
     if (!screen) screen = anchor->screen();
-    // The frame is not known before the window is first shown; the size it will have is.
-    const QRect wanted(corner, size());
+    // The window's own frame is not known before it is first shown; the frame of the window
+    // the anchor stands in tells how much the window system adds around the inside.
+    const QWidget* top = anchor->window();
+    const QSize frame = top->frameGeometry().size() - top->geometry().size();
+    const QRect wanted(corner, size() + frame.expandedTo(QSize(0, 0)));
     move(screen ? KeepOnScreen(wanted, screen->availableGeometry()).topLeft() : corner);
 }
 

@@ -158,8 +158,11 @@ void FromToWindowTest::standsAtTheMoveTextKeptOnScreen()
     QTRY_VERIFY(anchor.mapToGlobal(QPoint(0, 0)) != corner);
     p.handOver("10-14 24-20");
     frmToThisPosition pulled(p.context, &anchor);
-    QCOMPARE(pulled.pos().x() + pulled.width() - 1, screen.right());
-    QCOMPARE(pulled.pos().y() + pulled.height() - 1, screen.bottom());
+    // Whole with its frame, which the window system adds once it is shown.
+    pulled.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&pulled));
+    QCOMPARE(pulled.frameGeometry().right(), screen.right());
+    QCOMPARE(pulled.frameGeometry().bottom(), screen.bottom());
 }
 
 void FromToWindowTest::commandsTellWhenNoGameHoldsThePosition()
