@@ -1,5 +1,6 @@
 #include "database.h"
 
+#include "enginehandle.h"
 #include "libraryfile.h"
 #include "strictnames.h"
 
@@ -7,6 +8,8 @@
 #include <QLoggingCategory>
 #include <QSqlDriver>
 #include <QSqlError>
+
+#include <sqlite3.h>
 
 namespace cb {
 namespace {
@@ -58,7 +61,7 @@ bool Database::open(const QString& path)
     // mode=rw opens the file for reading and writing but never creates it, even if it
     // disappeared after the check.
     db.setDatabaseName(sqliteUri(path, QStringLiteral("rw")));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     // Every commit reaches the disk before it counts as done, in either journal.
     if (!db.open() || !makeNamesStrict(db) ||
         !QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = FULL"))) {
@@ -73,7 +76,7 @@ bool Database::open(const QString& path)
     // A run that crashed left its write-ahead log: its committed flushes go into the library
     // now, and the log goes. Should another program have the library open, the log stays until
     // the last one closes it.
-    useRollbackJournal();
+    useRollbackJournal(Wait::Not);
     return true;
 }
 
@@ -83,7 +86,7 @@ void Database::close()
     if (isOpen()) {
         leaveBulkMode();
         // A log that a reader kept in use at the end of a run goes now, if nothing reads any more.
-        useRollbackJournal();
+        useRollbackJournal(Wait::Not);
     }
     {
         QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
@@ -109,7 +112,9 @@ bool Database::begin()
 {
     QSqlDatabase db = connection();
     if (!db.isOpen()) return fail(QStringLiteral("No library is open"));
-    return db.transaction() || fail(engineText(db.lastError()));
+    if (!db.transaction()) return fail(engineText(db.lastError()));
+    m_failedInTransaction = false;
+    return true;
 }
 
 bool Database::commit()
@@ -121,7 +126,13 @@ bool Database::commit()
 bool Database::rollback()
 {
     QSqlDatabase db = connection();
-    return db.rollback() || fail(engineText(db.lastError()));
+    if (db.rollback()) return true;
+    const QString text = engineText(db.lastError());
+    if (m_failedInTransaction) {
+        qCWarning(lcDatabase).noquote() << "rollback after a failure:" << text;
+        return false;
+    }
+    return fail(text);
 }
 
 bool Database::enterBulkMode()
@@ -157,8 +168,25 @@ void Database::leaveBulkMode()
     execute(QStringLiteral("PRAGMA cache_size = %1").arg(m_normalCacheSize));
 }
 
-bool Database::useRollbackJournal()
+bool Database::useRollbackJournal(Wait wait)
 {
+    if (wait == Wait::Not) {
+        // Asking the mode reads nothing that another writer holds; the switch needs the library
+        // to itself, so it is tried without a busy wait and its refusal is no failure.
+        QSqlDatabase db = connection();
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("PRAGMA journal_mode")) || !q.next() ||
+            q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+            return true;
+        q.finish();
+        sqlite3* engine = sqliteHandle(db);
+        if (engine) sqlite3_busy_timeout(engine, 0);
+        const bool switched = q.exec(QStringLiteral("PRAGMA journal_mode = DELETE")) && q.next() &&
+                              q.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
+        q.finish();
+        if (engine) sqlite3_busy_timeout(engine, BusyTimeoutMs);
+        return switched;
+    }
     const std::optional<QVariant> mode = scalar(QStringLiteral("PRAGMA journal_mode"));
     if (!mode) return false;
     if (mode->toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) return true;
@@ -236,12 +264,14 @@ QString Database::quoted(const QString& name)
 bool Database::fail(const QString& message)
 {
     m_lastError = message;
+    m_failedInTransaction = true;
     return false;
 }
 
 bool Database::failed(const QSqlQuery& query, const QVariantList& values)
 {
     m_lastError = engineText(query.lastError());
+    m_failedInTransaction = true;
     qCWarning(lcDatabase).noquote() << "statement failed:" << m_lastError << "| SQL:" << query.lastQuery()
                                     << "| values:" << describeValues(values);
     return false;

@@ -35,6 +35,9 @@ public:
 
     bool begin();
     bool commit();
+    // Ends the transaction without its changes. After a failure inside the transaction (a
+    // statement, or the commit, which the engine may already have rolled back itself), a
+    // rollback that fails keeps the message of that first failure: it says what went wrong.
     bool rollback();
 
     // Engine settings for a run of bulk writes (SaveBatch), entered outside any transaction.
@@ -63,6 +66,8 @@ public:
     // once each, so it needs no cache the size of the index: 64 MiB and 256 MiB measured the
     // same with 50,000 games (a 140 MB index). The engine takes pages only as it needs them.
     static constexpr int BulkCacheKiB = 64 * 1024;
+    // How long a statement waits for a library that another program is writing.
+    static constexpr int BusyTimeoutMs = 5000;
 
     // A forward-only statement prepared on this connection, to be run (often) with run().
     std::optional<QSqlQuery> prepare(const QString& sql);
@@ -87,11 +92,16 @@ private:
     std::optional<QSqlQuery> prepared(const QString& sql, const QVariantList& values);
     bool fail(const QString& message);
     bool failed(const QSqlQuery& query, const QVariantList& values);
-    bool useRollbackJournal();
+    // Back from a write-ahead log to the rollback journal. Quietly, and without waiting, when
+    // the library is only opened or closed: another program may be writing through the log,
+    // and the switch then waits for nothing and changes nothing.
+    enum class Wait { ForTheSwitch, Not };
+    bool useRollbackJournal(Wait wait = Wait::ForTheSwitch);
 
     QString m_connectionName;
     QString m_path;
     QString m_lastError;
+    bool m_failedInTransaction = false; // a failure since begin()
     bool m_bulk = false;
     bool m_bulkLog = false; // the run writes through the write-ahead log
     int m_normalCacheSize = 0;

@@ -64,11 +64,24 @@ QString sqliteUri(const QString& path, const QString& mode)
            QStringLiteral("?mode=") + mode;
 }
 
+std::optional<QString> libraryNameProblem(const QString& path)
+{
+    const qsizetype length = QFile::encodeName(QFileInfo(path).fileName()).size();
+    if (length <= MaxLibraryNameBytes) return std::nullopt;
+    return QStringLiteral("The name of the library %1 is %2 bytes long; a library's name may have at most %3, "
+                          "because the database engine keeps a journal beside it whose name is 8 bytes longer "
+                          "and a file name may have at most 255.")
+        .arg(shown(path))
+        .arg(length)
+        .arg(MaxLibraryNameBytes);
+}
+
 std::optional<QString> checkLibrary(const QString& path)
 {
     const QFileInfo info(path);
     if (path.isEmpty()) return QStringLiteral("No library file was named.");
     if (!info.exists()) return QStringLiteral("The library %1 does not exist.").arg(shown(path));
+    if (std::optional<QString> problem = libraryNameProblem(path)) return problem;
     if (info.isDir()) return QStringLiteral("%1 is a folder, not a library file.").arg(shown(path));
 
     QFile file(path);
@@ -134,6 +147,7 @@ std::optional<QString> createTemplate(const QString& path)
 
 std::optional<QString> createLibrary(const QString& templatePath, const QString& path)
 {
+    if (std::optional<QString> problem = libraryNameProblem(path)) return problem;
     if (QFileInfo::exists(path))
         return QStringLiteral("%1 exists already; a new library is never written over another file.")
             .arg(shown(path));

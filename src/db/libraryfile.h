@@ -13,8 +13,14 @@ namespace cb {
 // The tables every library has, in the order of the schema script.
 const QStringList& libraryTables();
 
-// Why the file at path cannot be used as a library: missing, not an SQLite file, or SQLite
-// without one of the library tables. Nothing when it can. The file is only read, through a
+// The longest file name a library may have, in bytes: the engine's journal beside it is named
+// "<name>-journal", and a file name may have at most 255 bytes.
+constexpr int MaxLibraryNameBytes = 255 - 8;
+// Why a library cannot have the file name of path (too long for its journal); nothing when it can.
+std::optional<QString> libraryNameProblem(const QString& path);
+
+// Why the file at path cannot be used as a library: missing, a name too long for its journal,
+// not an SQLite file, or SQLite without one of the library tables. Nothing when it can. The file is only read, through a
 // read-only handle, so a check never creates or changes it.
 std::optional<QString> checkLibrary(const QString& path);
 

@@ -206,6 +206,69 @@ TEST_F(DatabaseTest, TwoHandlesOnOneFileSeeEachOthersCommits)
     EXPECT_EQ(second.scalar(R"(SELECT count(*) FROM "Sites")").value_or(-1).toInt(), 1);
 }
 
+// A disk that fills up during a commit: the engine ends the transaction itself, so the guard's
+// rollback fails too; the message that comes back is the first one, which says what happened.
+TEST_F(DatabaseTest, AFailedRollbackKeepsTheFirstFailure)
+{
+    {
+        // The commit fails (the transaction is gone, as the engine ends it on a full disk) and
+        // so does the guard's rollback after it: the commit's message stays.
+        Transaction t(db());
+        ASSERT_TRUE(t.ok());
+        ASSERT_TRUE(QSqlQuery(db().connection()).exec("ROLLBACK"));
+        EXPECT_FALSE(t.commit());
+        EXPECT_TRUE(db().lastError().contains("cannot commit")) << db().lastError().toStdString();
+    }
+    {
+        Transaction t(db());
+        EXPECT_FALSE(db().execute(R"(INSERT INTO "No Such Table" VALUES (1))"));
+        const QString first = db().lastError();
+        ASSERT_TRUE(QSqlQuery(db().connection()).exec("ROLLBACK"));
+        t.rollback();
+        EXPECT_EQ(db().lastError(), first);
+    }
+    // Without an earlier failure a rollback's own failure is the message.
+    ASSERT_TRUE(db().begin());
+    ASSERT_TRUE(QSqlQuery(db().connection()).exec("ROLLBACK"));
+    EXPECT_FALSE(db().rollback());
+    EXPECT_TRUE(db().lastError().contains("cannot rollback")) << db().lastError().toStdString();
+}
+
+QStringList g_warnings;
+void recordWarning(QtMsgType type, const QMessageLogContext&, const QString& text)
+{
+    if (type >= QtWarningMsg) g_warnings << text;
+}
+
+// A program that only reads (the command-line tool's show and export) while another writes
+// through the write-ahead log: it opens, reads what was committed and closes without a word,
+// and without waiting to change the journal of a library it does not write.
+TEST_F(DatabaseTest, AReaderLeavesTheJournalOfAnotherWriterAlone)
+{
+    ASSERT_TRUE(db().insert(R"(INSERT INTO "Sites" ("Site Description") VALUES ('Committed'))"));
+    ASSERT_TRUE(db().enterBulkMode());
+    ASSERT_TRUE(db().begin());
+    ASSERT_TRUE(db().insert(R"(INSERT INTO "Sites" ("Site Description") VALUES ('Pending'))"));
+
+    g_warnings.clear();
+    const QtMessageHandler before = qInstallMessageHandler(recordWarning);
+    const QDateTime start = QDateTime::currentDateTime();
+    {
+        Database reader;
+        ASSERT_TRUE(reader.open(m_library.path())) << reader.lastError().toStdString();
+        EXPECT_EQ(reader.scalar(R"(SELECT count(*) FROM "Sites")").value_or(-1).toInt(), 1);
+        reader.close();
+    }
+    const qint64 waited = start.msecsTo(QDateTime::currentDateTime());
+    qInstallMessageHandler(before);
+    EXPECT_EQ(g_warnings, QStringList{});
+    EXPECT_LT(waited, Database::BusyTimeoutMs) << "the reader waited for the writer";
+
+    EXPECT_TRUE(db().commit());
+    db().leaveBulkMode();
+    EXPECT_FALSE(QFileInfo::exists(m_library.path() + "-wal"));
+}
+
 using DatabaseDeathTest = DatabaseTest;
 
 TEST_F(DatabaseDeathTest, AWriteCutShortByACrashIsRolledBackWhenTheLibraryOpens)
@@ -252,6 +315,30 @@ TEST(LibraryFile, NewLibraryNeverOverwritesAFile)
 
     ASSERT_FALSE(createLibrary(lib.templatePath(), lib.file("new.db")));
     EXPECT_FALSE(checkLibrary(lib.file("new.db")));
+}
+
+TEST(LibraryFile, ANameTooLongForItsJournalIsRefused)
+{
+    test::TempLibrary lib;
+    ASSERT_TRUE(lib.ok());
+    const QString longest = lib.file(QString(MaxLibraryNameBytes - 3, 'a') + ".db");
+    const QString tooLong = lib.file(QString(MaxLibraryNameBytes - 2, 'a') + ".db");
+    const std::optional<QString> refused = createLibrary(lib.templatePath(), tooLong);
+    ASSERT_TRUE(refused);
+    EXPECT_TRUE(refused->contains("248 bytes long")) << refused->toStdString();
+    EXPECT_FALSE(QFileInfo::exists(tooLong));
+
+    ASSERT_FALSE(createLibrary(lib.templatePath(), longest));
+    Database db;
+    ASSERT_TRUE(db.open(longest)) << db.lastError().toStdString();
+    EXPECT_TRUE(db.insert(R"(INSERT INTO "Sites" ("Site Description") VALUES ('x'))"))
+        << db.lastError().toStdString();
+    db.close();
+
+    // A file made by other means with such a name is refused when it is opened.
+    ASSERT_TRUE(QFile::copy(longest, tooLong));
+    EXPECT_FALSE(db.open(tooLong));
+    EXPECT_TRUE(db.lastError().contains("journal")) << db.lastError().toStdString();
 }
 
 TEST(LibraryFile, PathsWithUriCharactersOpen)
