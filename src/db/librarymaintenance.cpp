@@ -132,11 +132,11 @@ std::optional<QString> dropStaleRows(Database& db, CompactionReport& report)
     return std::nullopt;
 }
 
-// Writes the compacted, cleaned copy of the library open in db; gives the path of the copy to
-// put in its place.
-std::optional<QString> writeCompactedCopy(Database& db, CompactionReport& report, QString& finalCopy)
+// Writes the compacted, cleaned copy of the library open in db, whose file is at path; gives
+// the path of the copy to put in its place.
+std::optional<QString> writeCompactedCopy(Database& db, const QString& path, CompactionReport& report,
+                                          QString& finalCopy)
 {
-    const QString path = db.path();
     const QString first = compactionCopy(path);
     const QString second = compactionSecondCopy(path);
     if (!db.execute(QStringLiteral("VACUUM INTO ?"), {first})) return db.lastError();
@@ -201,7 +201,11 @@ CompactionReport compactLibrary(Database& db, const std::function<void(Compactio
         report.error = QStringLiteral("No library is open.");
         return report;
     }
-    const QString path = QFileInfo(db.path()).absoluteFilePath();
+    // The library is opened again by the path it was opened by; the file replaced is the one that
+    // path names, so that a library reached through a link stays reached through it.
+    const QString opened = db.path();
+    const QFileInfo info(opened);
+    const QString path = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
     report.sizeBefore = report.sizeAfter = fileSize(path);
 
     reach(CompactionStage::Checking);
@@ -216,7 +220,7 @@ CompactionReport compactLibrary(Database& db, const std::function<void(Compactio
     removeWithJournals(compactionCopy(path));
     removeWithJournals(compactionSecondCopy(path));
     QString finalCopy;
-    std::optional<QString> error = writeCompactedCopy(db, report, finalCopy);
+    std::optional<QString> error = writeCompactedCopy(db, path, report, finalCopy);
     if (!error) {
         reach(CompactionStage::Copied);
         // The new file takes the library's access rights (a library shared by a group stays so).
@@ -251,7 +255,7 @@ CompactionReport compactLibrary(Database& db, const std::function<void(Compactio
         removeWithJournals(compactionCopy(path));
         removeWithJournals(compactionSecondCopy(path));
     }
-    if (!db.isOpen() && !db.open(path)) report.reopenError = db.lastError();
+    if (!db.isOpen() && !db.open(opened)) report.reopenError = db.lastError();
     return report;
 }
 

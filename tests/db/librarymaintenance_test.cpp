@@ -185,6 +185,24 @@ TEST_F(CompactionTest, ALogOfAnotherWriterBesideTheLibraryStopsTheReplacement)
     EXPECT_EQ(copiesBeside(path()), std::vector<std::string>{});
 }
 
+TEST_F(CompactionTest, ALibraryReachedThroughALinkIsReplacedWhereItLies)
+{
+    storeGames(db(), docs, 8, 17);
+    const std::vector<std::string> games = numberedGameContents(db());
+    const QString link = m_library.file("linked.db");
+    ASSERT_TRUE(QFile::link(path(), link));
+    ASSERT_TRUE(db().open(link));
+
+    const CompactionReport report = compactLibrary(db());
+
+    ASSERT_TRUE(report.ok()) << report.error.value_or("").toStdString();
+    EXPECT_EQ(db().path(), link);
+    EXPECT_EQ(QFileInfo(link).symLinkTarget(), path());
+    EXPECT_EQ(numberedGameContents(db()), games);
+    EXPECT_EQ(copiesBeside(path()), std::vector<std::string>{});
+    EXPECT_EQ(copiesBeside(link), std::vector<std::string>{});
+}
+
 TEST(TemplateLibrary, TheProgramFoldersTemplateInAnyCaseIsTheTemplateAndCopiesAreNot)
 {
     TempLibrary library;
