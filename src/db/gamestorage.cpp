@@ -2,7 +2,6 @@
 
 #include "database.h"
 #include "gamedocument.h"
-#include "lookups.h"
 #include "playernames.h"
 #include "prompter.h"
 #include "sessionflags.h"
@@ -25,27 +24,30 @@ bool informationMissing(const GameInformation& info, int notSpecified)
            info.black == notSpecified || info.white == notSpecified || empty(info.result);
 }
 
-// The comment or marker rows of a game in number order, cut where strict attachment stops: a
-// row is taken by the entry with its number only while the numbers rise from 1 on, so the
-// first row with a number below 1 or a repeated number ends the list. Rows beyond the last
-// entry are left to the document, which attaches nothing to them.
-std::optional<std::vector<NumberedText>> numberedRows(Database& db, const char* table, const char* field,
-                                                     std::int64_t gameId)
+// The comment or marker rows of a game in number order (query: the statement of
+// numberedRowsSql), cut where strict attachment stops: a row is taken by the entry with its
+// number only while the numbers rise from 1 on, so the first row with a number below 1 or a
+// repeated number ends the list. Rows beyond the last entry are left to the document, which
+// attaches nothing to them.
+std::optional<std::vector<NumberedText>> numberedRows(Database& db, QSqlQuery& query, std::int64_t gameId)
 {
-    std::optional<QSqlQuery> q = db.select(QStringLiteral(R"(SELECT "Number", %1 FROM %2 WHERE "GameID" = ? )"
-                                                          R"(ORDER BY "Number")")
-                                               .arg(Database::quoted(field), Database::quoted(table)),
-                                           {QVariant::fromValue(gameId)});
-    if (!q) return std::nullopt;
+    if (!db.run(query, {QVariant::fromValue(gameId)})) return std::nullopt;
     std::vector<NumberedText> rows;
     int previous = 0;
-    while (q->next()) {
-        const int number = q->value(0).toInt();
+    while (query.next()) {
+        const int number = query.value(0).toInt();
         if (number <= previous) break;
-        rows.push_back({number, toStd(q->value(1))});
+        rows.push_back({number, toStd(query.value(1))});
         previous = number;
     }
+    query.finish();
     return rows;
+}
+
+QString numberedRowsSql(const char* table, const char* field)
+{
+    return QStringLiteral(R"(SELECT "Number", %1 FROM %2 WHERE "GameID" = ? ORDER BY "Number")")
+        .arg(Database::quoted(field), Database::quoted(table));
 }
 
 } // namespace
@@ -61,39 +63,62 @@ std::optional<int> GameStorage::notSpecifiedPlayer()
     return notSpecifiedPlayerId(m_db);
 }
 
+bool GameStorage::prepareLoad()
+{
+    if (m_loadGame && m_loadComments && m_loadMarkers) return true;
+    // The game row with the texts of its references and its players' names in one statement;
+    // a key that names no row reads as Null, as the lookups give it.
+    m_loadGame = m_db.prepare(
+        QStringLiteral(R"(SELECT g."Date", g."Round/Game", g."Player1", g."Player2", g."Notes", )"
+                       R"(g."Initial Position/Moves", e."Event Description", s."Site Description", )"
+                       R"(r."Result Description", %1, %2 FROM "Games" g )"
+                       R"(LEFT JOIN "Events" e ON e."EventID" = g."Event" )"
+                       R"(LEFT JOIN "Sites" s ON s."SiteID" = g."Site" )"
+                       R"(LEFT JOIN "Results" r ON r."ResultID" = g."Result" )"
+                       R"(LEFT JOIN "Players" p1 ON p1."PlayerID" = g."Player1" )"
+                       R"(LEFT JOIN "Players" p2 ON p2."PlayerID" = g."Player2" )"
+                       R"(WHERE g."GameID" = ?)")
+            .arg(playerNameExpression(QStringLiteral("p1")), playerNameExpression(QStringLiteral("p2"))));
+    m_loadComments = m_db.prepare(numberedRowsSql("Move Comments", "Comment"));
+    m_loadMarkers = m_db.prepare(numberedRowsSql("Move Qualities", "Quality"));
+    return m_loadGame && m_loadComments && m_loadMarkers;
+}
+
 std::optional<QString> GameStorage::load(GameDocument& doc, std::int64_t gameId, int entryMark)
 {
-    std::optional<QSqlQuery> row = m_db.select(
-        QStringLiteral(R"(SELECT "Event", "Site", "Date", "Round/Game", "Player1", "Player2", "Result", "Notes", )"
-                       R"("Initial Position/Moves" FROM "Games" WHERE "GameID" = ?)"),
-        {QVariant::fromValue(gameId)});
-    if (!row) return m_db.lastError();
-    if (!row->next()) return QStringLiteral("Game #%1 is not in this library.").arg(gameId);
+    if (!prepareLoad()) return m_db.lastError();
+    QSqlQuery& row = *m_loadGame;
+    if (!m_db.run(row, {QVariant::fromValue(gameId)})) return m_db.lastError();
+    if (!row.next()) {
+        row.finish();
+        return QStringLiteral("Game #%1 is not in this library.").arg(gameId);
+    }
+    GameInformation info;
+    info.date = row.value(0).isNull() ? 0 : row.value(0).toInt();
+    info.round = toStd(row.value(1));
+    const QVariant black = row.value(2);
+    const QVariant white = row.value(3);
+    info.notes = toStd(row.value(4));
+    const QByteArray record = row.value(5).toByteArray();
+    info.event = toStd(row.value(6));
+    info.site = toStd(row.value(7));
+    info.result = toStd(row.value(8));
+    const std::string blackName = toStd(row.value(9));
+    const std::string whiteName = toStd(row.value(10));
+    row.finish();
 
     const std::optional<int> notSpecified = notSpecifiedPlayerId(m_db);
-    const auto comments = numberedRows(m_db, "Move Comments", "Comment", gameId);
-    const auto markers = numberedRows(m_db, "Move Qualities", "Quality", gameId);
-    if (!notSpecified || !comments || !markers) return m_db.lastError();
+    if (!notSpecified) return m_db.lastError();
+    const auto comments = numberedRows(m_db, *m_loadComments, gameId);
+    const auto markers = comments ? numberedRows(m_db, *m_loadMarkers, gameId) : std::nullopt;
+    if (!markers) return m_db.lastError();
 
-    GameInformation info;
-    info.event = toStd(lookupByKey(m_db, "Events", "Event Description", "EventID", row->value(0)));
-    info.site = toStd(lookupByKey(m_db, "Sites", "Site Description", "SiteID", row->value(1)));
-    info.date = row->value(2).isNull() ? 0 : row->value(2).toInt();
-    info.round = toStd(row->value(3));
-    info.result = toStd(lookupByKey(m_db, "Results", "Result Description", "ResultID", row->value(6)));
-    info.notes = toStd(row->value(7));
-    info.black = row->value(4).isNull() ? *notSpecified : row->value(4).toInt();
-    info.white = row->value(5).isNull() ? *notSpecified : row->value(5).toInt();
+    info.black = black.isNull() ? *notSpecified : black.toInt();
+    info.white = white.isNull() ? *notSpecified : white.toInt();
     // The document keeps no name for the not-specified player; it shows "Not Specified".
-    for (auto [player, name] : {std::pair{info.black, &info.blackName}, std::pair{info.white, &info.whiteName}}) {
-        if (player == *notSpecified) continue;
-        const std::optional<QString> found = playerName(m_db, player);
-        if (!found) return m_db.lastError();
-        *name = found->toStdString();
-    }
+    if (info.black != *notSpecified) info.blackName = blackName;
+    if (info.white != *notSpecified) info.whiteName = whiteName;
 
-    const QByteArray record = row->value(8).toByteArray();
-    row->finish();
     if (const std::optional<std::string> error =
             doc.readRecordText(std::string_view(record.constData(), static_cast<std::size_t>(record.size())),
                                *comments, *markers))

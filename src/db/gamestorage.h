@@ -4,6 +4,8 @@
 #include "positionindex.h"
 #include "savefailure.h"
 
+#include <QSqlQuery>
+
 #include <QString>
 
 #include <cstdint>
@@ -62,9 +64,14 @@ public:
     std::optional<QString> deleteGame(std::int64_t gameId);
 
 private:
+    bool prepareLoad();
+
     Database& m_db;
     GameWriter m_writer;
     PositionIndex m_index;
+    // The statements of load(), prepared at its first call, so that a storage that loads many
+    // games (an import from another library) prepares them once.
+    std::optional<QSqlQuery> m_loadGame, m_loadComments, m_loadMarkers;
 };
 
 } // namespace cb

@@ -14,15 +14,22 @@ std::optional<int> notSpecifiedPlayerId(Database& db)
 
 std::optional<QString> playerName(Database& db, int playerId)
 {
-    // Empty first names count as none, as in the games list and the players list, so a player
-    // added without first names never shows a trailing ",".
-    const std::optional<QVariant> name = db.scalar(
-        QStringLiteral(R"(SELECT CASE WHEN "Last Name" = '' THEN 'Not Specified' ELSE "Last Name" END )"
-                       R"sql(|| CASE WHEN COALESCE("First Name(s)", '') = '' THEN '' ELSE ',' || "First Name(s)" END )sql"
-                       R"(FROM "Players" WHERE "PlayerID" = ?)"),
-        {playerId});
+    const std::optional<QVariant> name =
+        db.scalar(QStringLiteral(R"(SELECT %1 FROM "Players" p WHERE p."PlayerID" = ?)")
+                      .arg(playerNameExpression(QStringLiteral("p"))),
+                  {playerId});
     if (!name) return std::nullopt;
     return name->toString();
+}
+
+QString playerNameExpression(const QString& alias)
+{
+    // Empty first names count as none, as in the games list and the players list, so a player
+    // added without first names never shows a trailing ",".
+    return QStringLiteral(R"(CASE WHEN %1."Last Name" = '' THEN 'Not Specified' ELSE %1."Last Name" END )"
+                          R"sql(|| CASE WHEN COALESCE(%1."First Name(s)", '') = '' THEN '' )sql"
+                          R"sql(ELSE ',' || %1."First Name(s)" END)sql")
+        .arg(alias);
 }
 
 } // namespace cb

@@ -17,4 +17,8 @@ std::optional<int> notSpecifiedPlayerId(Database& db);
 // row with an empty last name. Empty when no row has that key; nothing on an engine error.
 std::optional<QString> playerName(Database& db, int playerId);
 
+// The SQL expression of that player name over the "Players" row named by alias (in a join
+// whose row may be missing: the expression is then Null).
+QString playerNameExpression(const QString& alias);
+
 } // namespace cb
