@@ -3,6 +3,7 @@
 #include "appcontext.h"
 #include "boardpictures.h"
 #include "database.h"
+#include "librarymaintenance.h"
 #include "programfolder.h"
 #include "prompter.h"
 #include "settingsfile.h"
@@ -97,7 +98,11 @@ bool StartUp::openLibrary()
 {
     const QString fallback = programFile(QStringLiteral("crownb2.db"));
     const QString path = m_context.settings.ReadSetting(section, QStringLiteral("Database"), fallback);
-    if (!path.isEmpty()) {
+    // The template is copied for new libraries and never used as one: a setting naming it is
+    // passed over like one naming a file that does not open.
+    if (isTemplateLibrary(path)) {
+        qCWarning(lcStartUp).noquote() << "the Database setting names the template; it is not opened";
+    } else if (!path.isEmpty()) {
         if (m_context.database.open(path)) return true;
         qCWarning(lcStartUp).noquote()
             << "the Database setting's library did not open:" << m_context.database.lastError();

@@ -120,6 +120,9 @@ void StartUpTest::opensTheLibrary_data()
     QTest::newRow("Database names a text file")
         << QByteArray("[Settings]\nDatabase=@/crownb2.ini\n") << "crownb2.db";
     QTest::newRow("Database names a folder") << QByteArray("[Settings]\nDatabase=@/export\n") << "crownb2.db";
+    QTest::newRow("Database names the template") << QByteArray("[Settings]\nDatabase=@/crownb2t.db\n") << "crownb2.db";
+    QTest::newRow("Database names the template in capitals")
+        << QByteArray("[Settings]\nDatabase=@/CROWNB2T.DB\n") << "crownb2.db";
     QTest::newRow("Database names another library")
         << QByteArray("[settings]\ndatabase=@/club.db\n") << "club.db";
 }
