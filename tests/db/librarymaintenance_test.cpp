@@ -3,6 +3,7 @@
 // old library or the new one, whole.
 #include "librarymaintenance.h"
 
+#include "fromtoposition.h"
 #include "gamestorage.h"
 #include "librarycontent.h"
 #include "librarytest.h"
@@ -12,10 +13,12 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlQuery>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <map>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -102,6 +105,53 @@ TEST_F(CompactionTest, DropsTheEntriesOfGamesGoneAndKeepsEveryOtherRow)
     const std::vector<std::int64_t> added = storeGames(db(), docs, 1, 99);
     ASSERT_EQ(added.size(), 1u);
     EXPECT_GT(added[0], highest);
+}
+
+// The From and To this position lists of every position of the index, as lines of text.
+std::map<std::vector<int>, std::vector<std::string>> everyFromToList(Database& db)
+{
+    std::map<std::vector<int>, std::vector<std::string>> lists;
+    std::vector<std::pair<std::vector<int>, QByteArray>> positions;
+    {
+        std::optional<QSqlQuery> q = db.select(
+            R"(SELECT "Position1to4", "Position5to8", "Position9to12", "Games" FROM "Positions")");
+        EXPECT_TRUE(q);
+        while (q && q->next())
+            positions.push_back({{q->value(0).toInt(), q->value(1).toInt(), q->value(2).toInt()}, q->value(3).toByteArray()});
+    }
+    for (const auto& [codes, games] : positions) {
+        std::vector<std::string>& lines = lists[codes];
+        for (const FromToKind kind : {FromToKind::From, FromToKind::To}) {
+            const std::optional<FromToList> list = fromToPosition(db, kind, 0, games);
+            EXPECT_TRUE(list) << db.lastError().toStdString();
+            if (!list) continue;
+            for (const FromToLine& line : list->lines)
+                lines.push_back(std::to_string(line.gameId) + "/" + std::to_string(line.entry) + " " +
+                                line.text.toStdString());
+            lines.push_back(list->summaryText().toStdString());
+        }
+    }
+    return lists;
+}
+
+TEST_F(CompactionTest, EveryFromAndToThisPositionListStaysTheSame)
+{
+    fillWithStaleEntries(45);
+    const auto before = everyFromToList(db());
+    ASSERT_TRUE(compactLibrary(db()).ok());
+    const auto after = everyFromToList(db());
+
+    // The positions no stored game reaches any more had lists with no line; every other list
+    // is the same line for line.
+    ASSERT_LT(after.size(), before.size());
+    for (const auto& [codes, lines] : before) {
+        const auto kept = after.find(codes);
+        if (kept == after.end()) {
+            EXPECT_EQ(lines, (std::vector<std::string>{"", ""})) << codes[0] << " " << codes[1] << " " << codes[2];
+        } else {
+            EXPECT_EQ(kept->second, lines);
+        }
+    }
 }
 
 TEST_F(CompactionTest, ALibraryWithNothingToDropKeepsItsRowsExactly)
