@@ -15,7 +15,7 @@
 namespace cb::cli {
 namespace {
 
-constexpr const char* Usage = "import-pdn LIBRARY FILE [--keep-going]";
+constexpr const char* Usage = "import-pdn LIBRARY FILE [--keep-going] [--skip-duplicates]";
 
 // The import asks nothing: its game documents run with the interactive flag off.
 // The import's texts on a terminal: every error text and note goes to standard error as it comes. The
@@ -68,9 +68,12 @@ int runImportPdn(const Args& args)
 {
     std::vector<std::string> paths;
     PdnImportMode mode = PdnImportMode::StopAtError;
+    bool skipDuplicates = false;
     for (const std::string& arg : args) {
         if (arg == "--keep-going")
             mode = PdnImportMode::KeepGoing;
+        else if (arg == "--skip-duplicates")
+            skipDuplicates = true;
         else if (arg.size() > 1 && arg[0] == '-')
             return usage(Usage);
         else
@@ -83,7 +86,8 @@ int runImportPdn(const Args& args)
     SilentPrompter prompter;
     SessionFlags flags;
     TerminalProgress progress;
-    const PdnImportSummary summary = importPdnFile(library.db(), prompter, flags, progress, paths[1], mode);
+    const PdnImportSummary summary = importPdnFile(library.db(), prompter, flags, progress, paths[1], mode,
+                                                   SaveBatch::DefaultFlushEvery, skipDuplicates);
     std::printf("%s\n", summary.message.c_str());
     return summary.failed == 0 && !summary.unreadable ? 0 : 1;
 }

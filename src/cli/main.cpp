@@ -19,7 +19,7 @@ constexpr Command commands[] = {
     {"new-library", "new-library PATH", cb::cli::runNewLibrary},
     {"info", "info LIBRARY", cb::cli::runInfo},
     {"show", "show LIBRARY GAME", cb::cli::runShow},
-    {"import-pdn", "import-pdn LIBRARY FILE [--keep-going]", cb::cli::runImportPdn},
+    {"import-pdn", "import-pdn LIBRARY FILE [--keep-going] [--skip-duplicates]", cb::cli::runImportPdn},
     {"export", "export LIBRARY GAME [--pdn] [--board] [--numbers]", cb::cli::runExport},
     {"check", "check LIBRARY", cb::cli::runCheck},
     {"import-text", "import-text LIBRARY FILE", cb::cli::runImportText},

@@ -11,7 +11,16 @@ struct FileRequest {
     // Qt-style name filter, for example "PDN Files (*.pdn *.pgn *.txt)"; several separated by ";;".
     std::string filter;
     std::string initialFolder;
-    std::string fileName;   // preset file name, may be empty
+    std::string fileName; // preset file name, may be empty
+    // A check box shown with the dialog: its caption (none when empty) and the state it starts in.
+    std::string checkBox;
+    bool checked = false;
+};
+
+// A file chosen in a dialog with a check box, and the state the user left the box in.
+struct FileChoice {
+    std::string path;
+    bool checked = false;
 };
 
 // Every file dialog of the program goes through this interface (see Prompter for the reason).
@@ -21,6 +30,21 @@ public:
 
     // Asks for an existing file to open; nothing when the user cancels.
     virtual std::optional<std::string> openFile(const FileRequest& request) = 0;
+    // The same with the request's check box. Without one of its own, a picker asks openFile and
+    // leaves the box as it starts.
+    virtual std::optional<FileChoice> openFileWithCheckBox(const FileRequest& request)
+    {
+        std::optional<std::string> path = openFile(request);
+        if (!path) return std::nullopt;
+        return FileChoice{std::move(*path), request.checked};
+    }
+    // Asks for a file to write, new or existing (the dialog asks before an existing file is
+    // replaced); nothing when the user cancels. A picker that cannot save gives nothing.
+    virtual std::optional<std::string> saveFile(const FileRequest& request)
+    {
+        (void)request;
+        return std::nullopt;
+    }
 };
 
 } // namespace cb

@@ -7,12 +7,55 @@
 #include "sessionflags.h"
 #include "squares.h"
 
+#include <QSqlQuery>
+
+#include <functional>
+
 namespace cb {
 namespace {
 
 SinkFailure gameFailure(const std::string& message)
 {
     return SinkFailure{message, false};
+}
+
+// The fields that make two games the same, in one text: the record text (moves and start
+// position), the players, event, date, round and result.
+std::string duplicateKey(std::string_view record, int black, int white, const std::string& event,
+                         std::int32_t date, const std::string& round, const std::string& result)
+{
+    std::string key;
+    key.reserve(record.size() + event.size() + round.size() + result.size() + 40);
+    key.append(record);
+    for (const std::string& part : {std::to_string(record.size()), std::to_string(black),
+                                    std::to_string(white), std::to_string(date), event, round, result}) {
+        key += '\x1F';
+        key += part;
+    }
+    return key;
+}
+
+std::uint64_t keyHash(const std::string& key)
+{
+    return std::hash<std::string>{}(key);
+}
+
+// The games' fields as the document holds them once loaded: the texts of their rows, an empty
+// text for Null, the not-specified player for a Null player.
+const QString GameKeyFields = QStringLiteral(
+    R"(SELECT g."GameID", g."Initial Position/Moves", g."Player1", g."Player2", e."Event Description", )"
+    R"(g."Date", g."Round/Game", r."Result Description" FROM "Games" g )"
+    R"(LEFT JOIN "Events" e ON e."EventID" = g."Event" LEFT JOIN "Results" r ON r."ResultID" = g."Result")");
+
+std::string rowKey(const QSqlQuery& row, int notSpecified)
+{
+    const QByteArray record = row.value(1).toByteArray();
+    const auto player = [&](int column) {
+        return row.value(column).isNull() ? notSpecified : row.value(column).toInt();
+    };
+    return duplicateKey(std::string_view(record.constData(), static_cast<std::size_t>(record.size())),
+                        player(2), player(3), row.value(4).toString().toStdString(), row.value(5).toInt(),
+                        row.value(6).toString().toStdString(), row.value(7).toString().toStdString());
 }
 
 } // namespace
@@ -35,6 +78,9 @@ SinkError LibraryImportSink::startRun()
     if (!notSpecified) return engineFailure(m_db.lastError());
     if (const std::optional<QString> error = m_batch.begin()) return engineFailure(*error);
     m_notSpecified = *notSpecified;
+    if (m_skipDuplicates) {
+        if (const std::optional<QString> error = readLibraryGames()) return engineFailure(*error);
+    }
     m_information.emplace(m_db);
     m_wasInteractive = m_flags.interactive;
     m_running = true;
@@ -116,13 +162,59 @@ SinkError LibraryImportSink::importInformation(const PdnInformation& information
     return std::nullopt;
 }
 
+std::optional<QString> LibraryImportSink::readLibraryGames()
+{
+    m_gamesByHash.clear();
+    std::optional<QSqlQuery> rows = m_db.select(GameKeyFields);
+    if (!rows) return m_db.lastError();
+    while (rows->next())
+        m_gamesByHash.emplace(keyHash(rowKey(*rows, m_notSpecified)), rows->value(0).toLongLong());
+    return std::nullopt;
+}
+
+// Only a game whose hash is met is read again, to tell a duplicate from a hash collision.
+std::optional<QString> LibraryImportSink::isDuplicate(const std::string& key, std::uint64_t hash,
+                                                      bool& duplicate)
+{
+    duplicate = false;
+    const auto [first, last] = m_gamesByHash.equal_range(hash);
+    for (auto it = first; it != last && !duplicate; ++it) {
+        std::optional<QSqlQuery> row = m_db.select(GameKeyFields + QStringLiteral(R"( WHERE g."GameID" = ?)"),
+                                                   {QVariant::fromValue(it->second)});
+        if (!row) return m_db.lastError();
+        duplicate = row->next() && rowKey(*row, m_notSpecified) == key;
+    }
+    return std::nullopt;
+}
+
 SinkError LibraryImportSink::saveGame()
 {
+    std::string key;
+    std::uint64_t hash = 0;
+    if (m_skipDuplicates) {
+        const GameInformation& info = m_doc->information();
+        std::string record;
+        // A game the record cannot hold is refused by the save below.
+        if (!m_doc->recordText(record)) {
+            key =
+                duplicateKey(record, info.black, info.white, info.event, info.date, info.round, info.result);
+            hash = keyHash(key);
+            bool duplicate = false;
+            if (const std::optional<QString> error = isDuplicate(key, hash, duplicate))
+                return engineFailure(*error);
+            if (duplicate) {
+                ++m_skipped;
+                m_doc.reset();
+                return std::nullopt;
+            }
+        }
+    }
     if (const std::optional<SaveFailure> failure = m_batch.save(*m_doc)) {
         if (failure->kind == SaveFailure::Kind::Refused) return gameFailure(failure->message.toStdString());
         // The batch has rolled itself back already.
         return engineFailure(failure->message);
     }
+    if (!key.empty()) m_gamesByHash.emplace(hash, m_doc->gameNumber());
     m_doc.reset();
     return std::nullopt;
 }
@@ -146,16 +238,16 @@ std::optional<QString> LibraryImportSink::finish()
 
 PdnImportSummary importPdnFile(Database& db, Prompter& prompter, SessionFlags& flags,
                                PdnImportProgress& progress, const std::string& path, PdnImportMode mode,
-                               int flushEvery)
+                               int flushEvery, bool skipDuplicates)
 {
     LibraryImportSink sink(db, prompter, flags, flushEvery);
+    sink.setSkipDuplicates(skipDuplicates);
     PdnImportSummary summary = PdnImport(sink, progress, mode).runFile(path);
-    const int saved = summary.imported;
+    summary.skipped = sink.skippedDuplicates();
+    const int saved = summary.imported - summary.skipped;
     if (const std::optional<QString> error = sink.finish())
         progress.reportError(error->toStdString() +
                              " (the games read since the last commit were not stored)");
-    if (sink.storedGames() == saved) return summary;
-
     summary.imported = sink.storedGames();
     summary.failed += saved - sink.storedGames();
     summary.message = importCompletionMessage(summary, mode);

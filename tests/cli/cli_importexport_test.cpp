@@ -106,7 +106,19 @@ INSTANTIATE_TEST_SUITE_P(Runs, CliImportPdn, testing::Values(
                "No such file or directory in line 0 (game #1)\n", 0},
     ImportCase{"libraryThatDoesNotExist", {"/nonexistent/library.db", "FILE"}, TwoGood, 1, "",
                "crownbook-cli: The library /nonexistent/library.db does not exist.\n", 0},
-    ImportCase{"noFile", {"LIB"}, {}, 2, "", "usage: crownbook-cli import-pdn LIBRARY FILE [--keep-going]", 0},
+    ImportCase{"skipsDuplicates", {"LIB", "FILE", "--skip-duplicates"}, TwoGood + TwoGood, 0,
+               "2 games imported, 2 duplicates skipped.\n", "", 2},
+    ImportCase{"keepsDuplicatesUnlessAsked", {"LIB", "FILE"}, TwoGood + TwoGood, 0, "4 games imported.\n", "", 4},
+    // A note is printed, and the game counts as imported.
+    ImportCase{"noteOnADifferingResult", {"LIB", "FILE"}, "[Result \"1/2-1/2\"] 1. 11-15 *\n", 0,
+               "1 games imported.\n", "The Result tag \"1/2-1/2\" differs from the result * that ends the move "
+               "text; the tag's result is kept in line 1 (game #1)\n", 1},
+    ImportCase{"proseInAVariationWhenGoingOn", {"LIB", "FILE", "--keep-going"},
+               "[Result \"1-0\"] 1. 11-15 (a fine move!) 23-19 1-0\n", 0,
+               "1 games imported (1 with notes), 0 games failed.\n", "Imported with notes: a variation that could "
+               "not be read (Invalid move) is kept as a comment in line 1 (game #1)\n", 1},
+    ImportCase{"noFile", {"LIB"}, {}, 2, "",
+               "usage: crownbook-cli import-pdn LIBRARY FILE [--keep-going] [--skip-duplicates]", 0},
     ImportCase{"unknownOption", {"LIB", "FILE", "--fast"}, TwoGood, 2, "", "usage: crownbook-cli import-pdn", 0}
 ), RowName{});
 // clang-format on

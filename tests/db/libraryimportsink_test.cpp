@@ -25,7 +25,7 @@ struct ImportRun {
 class LibraryImport : public LibraryTest {
 protected:
     ImportRun import(const std::string& pdn, PdnImportMode mode = PdnImportMode::StopAtError,
-                     int flushEvery = SaveBatch::DefaultFlushEvery)
+                     int flushEvery = SaveBatch::DefaultFlushEvery, bool skipDuplicates = false)
     {
         const QString path = m_library.file(QStringLiteral("games.pdn"));
         QFile file(path);
@@ -34,7 +34,8 @@ protected:
         file.close();
         RecordingProgress progress;
         ImportRun run;
-        run.summary = importPdnFile(db(), prompter, flags, progress, path.toStdString(), mode, flushEvery);
+        run.summary = importPdnFile(db(), prompter, flags, progress, path.toStdString(), mode, flushEvery,
+                                    skipDuplicates);
         run.errors = progress.errors;
         return run;
     }
@@ -275,6 +276,60 @@ TEST_F(LibraryImport, TheInteractiveFlagIsOffOnlyWhileTheImportRuns)
     EXPECT_EQ(watch.interactiveWhileSaving, (std::vector<bool>{false, false}));
     EXPECT_TRUE(flags.interactive);
     EXPECT_EQ(prompter.shown.size(), 0u);
+}
+
+// Skipping duplicates: a game equal in moves, start position, players, event, date, round and
+// result to one in the library or earlier in the file is left out and counted, whatever its
+// site (which is not compared); a game that differs in any one of them is stored.
+TEST_F(LibraryImport, DuplicatesAreSkippedOnlyWhenAsked)
+{
+    const std::string game =
+        "[Event \"Open\"][Round \"1\"][Date \"1995.05.21\"][Black \"Smith, J\"][White \"Brown\"]"
+        "[Result \"1-0\"]\n1. 11-15 23-19 1-0\n";
+    const std::string file =
+        game + game + // the same game twice
+        "[Event \"Open\"][Round \"1\"][Date \"1995.05.21\"][Black \"Smith, J\"][White \"Brown\"]"
+        "[Site \"Glasgow\"][Result \"1-0\"]\n1. 11-15 23-19 1-0\n" + // only the site differs: the same
+        "[Event \"Open\"][Round \"2\"][Date \"1995.05.21\"][Black \"Smith, J\"][White \"Brown\"]"
+        "[Result \"1-0\"]\n1. 11-15 23-19 1-0\n" + // another round
+        "[Event \"Open\"][Round \"1\"][Date \"1995.05.21\"][Black \"Brown\"][White \"Smith, J\"]"
+        "[Result \"1-0\"]\n1. 11-15 23-19 1-0\n" + // sides exchanged
+        "[Event \"Open\"][Round \"1\"][Date \"1995.05.21\"][Black \"Smith, J\"][White \"Brown\"]"
+        "[Result \"0-1\"]\n1. 11-15 23-19 0-1\n" + // another result
+        "[Event \"Open\"][Round \"1\"][Date \"1995.05.22\"][Black \"Smith, J\"][White \"Brown\"]"
+        "[Result \"1-0\"]\n1. 11-15 23-19 1-0\n" + // another date
+        "[Event \"Open\"][Round \"1\"][Date \"1995.05.21\"][Black \"Smith, J\"][White \"Brown\"]"
+        "[Result \"1-0\"]\n1. 11-15 24-19 1-0\n" + // another move
+        "[Event \"Open\"][Round \"1\"][Date \"1995.05.21\"][Black \"Smith, J\"][White \"Brown\"]"
+        "[SetUp \"1\"][FEN \"W:W21,22,23,24,25,26,27,28,29,30,31,32:B1,2,3,4,5,6,7,8,9,10,11,15\"]"
+        "[Result \"1-0\"]\n1... 23-19 1-0\n"; // a set-up start
+
+    const ImportRun first = import(file, PdnImportMode::KeepGoing, SaveBatch::DefaultFlushEvery, true);
+    EXPECT_EQ(first.errors, std::vector<std::string>{});
+    EXPECT_EQ(first.summary.imported, 7);
+    EXPECT_EQ(first.summary.skipped, 2);
+    EXPECT_EQ(first.summary.message, "7 games imported, 0 games failed, 2 duplicates skipped.");
+
+    // Importing the file again adds nothing; without the check it adds every game.
+    const ImportRun again = import(file, PdnImportMode::StopAtError, SaveBatch::DefaultFlushEvery, true);
+    EXPECT_EQ(again.summary.imported, 0);
+    EXPECT_EQ(again.summary.message, "0 games imported, 9 duplicates skipped.");
+    EXPECT_EQ(db().scalar(R"(SELECT count(*) FROM "Games")").value_or(0).toInt(), 7);
+    const ImportRun unchecked = import(file);
+    EXPECT_EQ(unchecked.summary.message, "9 games imported.");
+    EXPECT_EQ(db().scalar(R"(SELECT count(*) FROM "Games")").value_or(0).toInt(), 16);
+}
+
+// A game saved by hand (through a document, not an import) is met like an imported one, and a
+// game whose players are Null in its row counts as played by the not-specified player.
+TEST_F(LibraryImport, DuplicateCheckReadsTheLibraryAsItStands)
+{
+    ASSERT_EQ(import("[Result \"*\"] 1. 9-14 *\n").summary.imported, 1);
+    ASSERT_TRUE(
+        db().execute(R"(UPDATE "Games" SET "Player1" = NULL, "Player2" = NULL, "Round/Game" = NULL)"));
+    const ImportRun run =
+        import("[Result \"*\"] 1. 9-14 *\n[Result \"*\"] 1. 9-13 *\n", PdnImportMode::StopAtError, 1, true);
+    EXPECT_EQ(run.summary.message, "1 games imported, 1 duplicates skipped.");
 }
 
 } // namespace

@@ -46,4 +46,21 @@ std::optional<std::string> ScriptedFilePicker::openFile(const FileRequest& reque
     return a;
 }
 
+std::optional<FileChoice> ScriptedFilePicker::openFileWithCheckBox(const FileRequest& request)
+{
+    std::optional<std::string> path = openFile(request);
+    bool checked = request.checked;
+    if (!checkBoxAnswers.empty()) {
+        checked = checkBoxAnswers.front();
+        checkBoxAnswers.pop_front();
+    }
+    if (!path) return std::nullopt;
+    return FileChoice{std::move(*path), checked};
+}
+
+std::optional<std::string> ScriptedFilePicker::saveFile(const FileRequest& request)
+{
+    return openFile(request);
+}
+
 } // namespace cb::test

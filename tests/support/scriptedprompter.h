@@ -34,8 +34,14 @@ public:
 class ScriptedFilePicker : public FilePicker {
 public:
     std::optional<std::string> openFile(const FileRequest& request) override;
+    // The next answer, with the check box as the next of checkBoxAnswers sets it (as it starts
+    // when none is left).
+    std::optional<FileChoice> openFileWithCheckBox(const FileRequest& request) override;
+    // The next answer, as for openFile.
+    std::optional<std::string> saveFile(const FileRequest& request) override;
 
     std::deque<std::optional<std::string>> answers;
+    std::deque<bool> checkBoxAnswers;
     std::vector<FileRequest> requests;
 };
 

@@ -8,8 +8,10 @@ class QWidget;
 
 namespace cb {
 
-// The program's FilePicker: QFileDialog::getOpenFileName (the file must exist). A request
-// without an initial folder starts in the default folder, the program folder unless set.
+// The program's FilePicker: QFileDialog::getOpenFileName (the file must exist) and
+// getSaveFileName (it asks before replacing a file); a request with a check box gets a
+// QFileDialog of Qt's own with the box below the file list. A request without an initial
+// folder starts in the default folder, the program folder unless set.
 class QtFilePicker : public FilePicker {
 public:
     // parent is not owned; it may be null.
@@ -20,8 +22,12 @@ public:
     const QString& defaultFolder() const { return m_defaultFolder; }
 
     std::optional<std::string> openFile(const FileRequest& request) override;
+    std::optional<FileChoice> openFileWithCheckBox(const FileRequest& request) override;
+    std::optional<std::string> saveFile(const FileRequest& request) override;
 
 private:
+    QString startPath(const FileRequest& request) const;
+
     QWidget* m_parent;
     QString m_defaultFolder;
 };

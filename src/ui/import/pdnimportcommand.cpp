@@ -91,13 +91,14 @@ void PdnImportCommand::run()
     request.title = "Select PDN game file to import...";
     request.filter = "PDN Files (*.pdn *.pgn *.txt);;All Files (*)";
     request.initialFolder = m_lastFolder.toStdString();
-    const std::optional<std::string> chosen = m_context.filePicker.openFile(request);
+    request.checkBox = SkipDuplicatesCaption;
+    const std::optional<FileChoice> chosen = m_context.filePicker.openFileWithCheckBox(request);
     if (!chosen) return;
-    m_lastFolder = QFileInfo(QString::fromStdString(*chosen)).absolutePath();
-    importFile(*chosen);
+    m_lastFolder = QFileInfo(QString::fromStdString(chosen->path)).absolutePath();
+    importFile(chosen->path, chosen->checked);
 }
 
-void PdnImportCommand::importFile(const std::string& path)
+void PdnImportCommand::importFile(const std::string& path, bool skipDuplicates)
 {
     if (m_running) return;
     m_running = true;
@@ -116,8 +117,9 @@ void PdnImportCommand::importFile(const std::string& path)
     m_dialog = &dialog;
 
     CommandProgress progress(host, dialog, m_beforeGame);
-    const PdnImportSummary summary = importPdnFile(m_context.database, m_context.prompter, m_context.flags,
-                                                   progress, path, PdnImportMode::StopAtError);
+    const PdnImportSummary summary =
+        importPdnFile(m_context.database, m_context.prompter, m_context.flags, progress, path,
+                      PdnImportMode::StopAtError, SaveBatch::DefaultFlushEvery, skipDuplicates);
     m_dialog = nullptr;
     dialog.hide();
     if (host) host->SetStatus(QStringLiteral("Ready"));

@@ -31,11 +31,15 @@ public:
     PdnImportCommand(const PdnImportCommand&) = delete;
     PdnImportCommand& operator=(const PdnImportCommand&) = delete;
 
+    static constexpr const char* SkipDuplicatesCaption = "Skip &duplicates";
+
     // The menu command: the file dialog ("PDN Files (*.pdn *.pgn *.txt)", "All Files (*)"),
-    // starting in the folder of the last file imported; then importFile. Nothing when cancelled.
+    // starting in the folder of the last file imported, with the check box "Skip duplicates"
+    // (off at every start); then importFile. Nothing when cancelled.
     void run();
-    // Imports the file at path as described above.
-    void importFile(const std::string& path);
+    // Imports the file at path as described above; with skipDuplicates a game already in the
+    // library (or earlier in the file) is not stored again (LibraryImportSink).
+    void importFile(const std::string& path, bool skipDuplicates = false);
 
     bool isRunning() const { return m_running; }
     // The progress dialog of the running import; nullptr while none runs.

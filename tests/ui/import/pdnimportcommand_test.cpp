@@ -40,6 +40,8 @@ private slots:
     void stopBetweenGamesKeepsTheGamesSaved();
     void oneImportAtATime();
     void mainWindowMenuItemRunsIt();
+    void skipDuplicatesCheckBox();
+    void notesAreShownBeforeTheCount();
 };
 
 void PdnImportCommandTest::importsTheChosenFile()
@@ -182,6 +184,46 @@ void PdnImportCommandTest::mainWindowMenuItemRunsIt()
     QCOMPARE(shown(s.prompter), QStringList{"Import Complete|3 games imported."});
     QCOMPARE(s.count(R"(SELECT count(*) FROM "Games")"), 3);
     QCOMPARE(window.statusLabel()->text(), QStringLiteral("Ready"));
+}
+
+// The file dialog offers "Skip duplicates", off at every start; checked, a second import of
+// the same file stores nothing and says how many it skipped.
+void PdnImportCommandTest::skipDuplicatesCheckBox()
+{
+    CommandSession s;
+    const QString path = s.writeFile("games.pdn", ThreeGames);
+    PdnImportCommand command(s.context);
+    s.filePicker.answers = {path.toStdString(), path.toStdString(), path.toStdString()};
+    s.filePicker.checkBoxAnswers = {false, true, false};
+    command.run();
+    command.run();
+    QCOMPARE(s.filePicker.requests.size(), std::size_t{2});
+    for (const FileRequest& request : s.filePicker.requests) {
+        QCOMPARE(request.checkBox, std::string("Skip &duplicates"));
+        QVERIFY(!request.checked);
+    }
+    QCOMPARE(shown(s.prompter), (QStringList{"Import Complete|3 games imported.",
+                                             "Import Complete|0 games imported, 3 duplicates skipped."}));
+    QCOMPARE(s.count(R"(SELECT count(*) FROM "Games")"), 3);
+    command.run();
+    QCOMPARE(s.count(R"(SELECT count(*) FROM "Games")"), 6);
+}
+
+// A game imported with a note (a Result tag that differs from the closing result) is stored;
+// the notes are shown in one message before the count.
+void PdnImportCommandTest::notesAreShownBeforeTheCount()
+{
+    CommandSession s;
+    const QString path = s.writeFile("games.pdn", "[Result \"1/2-1/2\"]\n1. 11-15 23-19 *\n");
+    s.filePicker.answers = {path.toStdString()};
+    PdnImportCommand command(s.context);
+    command.run();
+    QCOMPARE(shown(s.prompter),
+             (QStringList{
+                 "PGN Import Notes|The Result tag \"1/2-1/2\" differs from the result * that ends the move "
+                 "text; the tag's result is kept in line 2 (game #1)",
+                 "Import Complete|1 games imported."}));
+    QCOMPARE(s.count(R"(SELECT count(*) FROM "Games")"), 1);
 }
 
 QTEST_MAIN(PdnImportCommandTest)
