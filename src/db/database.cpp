@@ -18,7 +18,7 @@ Q_LOGGING_CATEGORY(lcDatabase, "crownbook.db")
 
 QString engineText(const QSqlError& error)
 {
-    if (!error.databaseText().isEmpty()) return error.databaseText();
+    if (!error.databaseText().isEmpty()) return engineMessage(error.nativeErrorCode().toInt(), error.databaseText());
     if (!error.driverText().isEmpty()) return error.driverText();
     return QStringLiteral("Unknown database error");
 }
@@ -110,29 +110,45 @@ QSqlDatabase Database::connection() const
 
 bool Database::begin()
 {
+    return beginWith(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+bool Database::beginSnapshot()
+{
+    return beginWith(QStringLiteral("BEGIN"));
+}
+
+bool Database::beginWith(const QString& statement)
+{
     QSqlDatabase db = connection();
     if (!db.isOpen()) return fail(QStringLiteral("No library is open"));
-    if (!db.transaction()) return fail(engineText(db.lastError()));
+    QSqlQuery q(db);
+    if (!q.exec(statement)) return fail(engineText(q.lastError()));
     m_failedInTransaction = false;
     return true;
 }
 
 bool Database::commit()
 {
-    QSqlDatabase db = connection();
-    return db.commit() || fail(engineText(db.lastError()));
+    QSqlQuery q(connection());
+    return q.exec(QStringLiteral("COMMIT")) || fail(engineText(q.lastError()));
 }
 
 bool Database::rollback()
 {
-    QSqlDatabase db = connection();
-    if (db.rollback()) return true;
-    const QString text = engineText(db.lastError());
+    QSqlQuery q(connection());
+    if (q.exec(QStringLiteral("ROLLBACK"))) return true;
+    const QString text = engineText(q.lastError());
     if (m_failedInTransaction) {
         qCWarning(lcDatabase).noquote() << "rollback after a failure:" << text;
         return false;
     }
     return fail(text);
+}
+
+void Database::setBusyTimeout(int milliseconds)
+{
+    if (sqlite3* engine = sqliteHandle(connection())) sqlite3_busy_timeout(engine, milliseconds);
 }
 
 bool Database::enterBulkMode()

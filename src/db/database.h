@@ -33,7 +33,17 @@ public:
     // The Qt connection, for models that read through it; invalid while nothing is open.
     QSqlDatabase connection() const;
 
+    // How long statements wait for a library that another program is writing (BusyTimeoutMs
+    // from open()); past it they fail with a message that says the library is busy.
+    void setBusyTimeout(int milliseconds);
+
+    // A transaction that writes: it takes the library's write lock at once (waiting up to the
+    // busy timeout for another program's write to end), so that a write inside it never finds
+    // the library changed under a snapshot it read first, which the engine refuses at once.
     bool begin();
+    // A transaction that only reads: one consistent snapshot of the library for all its
+    // statements, taken at the first read; other programs go on writing meanwhile.
+    bool beginSnapshot();
     bool commit();
     // Ends the transaction without its changes. After a failure inside the transaction (a
     // statement, or the commit, which the engine may already have rolled back itself), a
@@ -90,6 +100,7 @@ public:
 
 private:
     std::optional<QSqlQuery> prepared(const QString& sql, const QVariantList& values);
+    bool beginWith(const QString& statement);
     bool fail(const QString& message);
     bool failed(const QSqlQuery& query, const QVariantList& values);
     // Back from a write-ahead log to the rollback journal. Quietly, and without waiting, when

@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QString>
 #include <QVariant>
 
 #include <sqlite3.h>
@@ -14,6 +15,15 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0) return nullptr;
     return *static_cast<sqlite3* const*>(handle.data());
+}
+
+QString engineMessage(int resultCode, const QString& text)
+{
+    const int primary = resultCode & 0xFF;
+    if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED) return text;
+    return QStringLiteral("The library is busy: another program is writing to it. Try again when it has "
+                          "finished (%1).")
+        .arg(text);
 }
 
 } // namespace cb

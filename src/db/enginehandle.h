@@ -1,6 +1,7 @@
 #pragma once
 
 class QSqlDatabase;
+class QString;
 struct sqlite3;
 
 namespace cb {
@@ -9,5 +10,10 @@ namespace cb {
 // an open SQLite one. The Qt driver and this program share the system's SQLite library, so the
 // handle may be used directly; it stays valid until the connection closes.
 sqlite3* sqliteHandle(const QSqlDatabase& db);
+
+// The message for an engine failure with the given result code and text: a library that another
+// program holds locked past the busy timeout is said to be busy in words a user can act on, the
+// engine's own text after it; any other failure is the engine's text as it stands.
+QString engineMessage(int resultCode, const QString& text);
 
 } // namespace cb

@@ -4,7 +4,10 @@
 
 namespace cb {
 
-Transaction::Transaction(Database& db) : m_db(db), m_active(db.begin()) {}
+Transaction::Transaction(Database& db, Kind kind)
+    : m_db(db), m_active(kind == Kind::Write ? db.begin() : db.beginSnapshot())
+{
+}
 
 Transaction::~Transaction()
 {

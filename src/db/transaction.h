@@ -9,8 +9,12 @@ class Database;
 // leave it open. Not nestable: SQLite knows one transaction per connection.
 class Transaction {
 public:
+    // Write takes the library's write lock at once (Database::begin); Snapshot only reads, one
+    // consistent view for all its statements (Database::beginSnapshot).
+    enum class Kind { Write, Snapshot };
+
     // db must outlive the guard.
-    explicit Transaction(Database& db);
+    explicit Transaction(Database& db, Kind kind = Kind::Write);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -9,6 +9,7 @@
 #include "storagetestsupport.h"
 
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +63,54 @@ TEST_F(CliCheck, DamageIsListedAndCounted)
     EXPECT_EQ(r.out.toStdString(), "Game #1: its Black player (404) does not exist.\n"
                                    "Game #1: the position after entry 4 is not in the index.\n"
                                    "2 problems found.\n");
+}
+
+// The desktop program saves and reads while crownbook-cli imports into the same library: each
+// save either lands whole or is refused with the busy message, every read sees whole games
+// only, and the library is sound at the end with every game of both.
+TEST_F(CliCheck, TwoProgramsOnOneLibrary)
+{
+    QByteArray pdn;
+    const char* const games[] = {"1. 11-15 23-19 2. 8-11 22-17 3. 4-8 17-13 1-0\n\n",
+                                 "1. 9-14 22-17 2. 11-15 25-22 0-1\n\n",
+                                 "1. 10-15 21-17 2. 11-16 17-13 1/2-1/2\n\n"};
+    for (int g = 0; g < 20000; ++g) pdn += "[Event \"Run " + QByteArray::number(g % 50) + "\"]\n" + games[g % 3];
+    const QString file = m_library.file("many.pdn");
+    QFile out(file);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(pdn);
+    out.close();
+
+    QProcess import;
+    import.start(QStringLiteral(CB_CLI), {"import-pdn", m_library.path(), file});
+    ASSERT_TRUE(import.waitForStarted());
+    int saved = 0;
+    int refused = 0;
+    while (import.state() != QProcess::NotRunning) {
+        // Whole games only: every stored game has its record.
+        EXPECT_EQ(db().scalar(R"(SELECT count(*) FROM "Games" WHERE "Initial Position/Moves" IS NULL)")->toInt(), 0);
+        GameStorage storage(db());
+        GameDocument& doc = m_docs.make();
+        doc.setNotSpecifiedPlayer(storage.notSpecifiedPlayer().value_or(0));
+        ASSERT_TRUE(play(doc, "11-15 24-20"));
+        if (const std::optional<SaveFailure> failure = storage.save(doc, m_docs.prompter, m_docs.flags)) {
+            EXPECT_TRUE(failure->message.startsWith("The library is busy")) << failure->message.toStdString();
+            ++refused;
+        } else {
+            ++saved;
+        }
+        import.waitForFinished(50);
+    }
+    EXPECT_EQ(import.exitCode(), 0) << import.readAllStandardError().toStdString();
+    EXPECT_GT(saved, 0);
+    EXPECT_EQ(db().scalar(R"(SELECT count(*) FROM "Games")")->toInt(), 20000 + saved);
+    db().close();
+
+    const CliRun r = runCli({"check", m_library.path()});
+    EXPECT_EQ(r.code, 0) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.out.endsWith("Library is sound.\n")) << r.out.toStdString();
+    RecordProperty("saves", saved);
+    RecordProperty("refused saves", refused);
 }
 
 TEST_F(CliCheck, WrongCalls)

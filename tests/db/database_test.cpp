@@ -269,6 +269,28 @@ TEST_F(DatabaseTest, AReaderLeavesTheJournalOfAnotherWriterAlone)
     EXPECT_FALSE(QFileInfo::exists(m_library.path() + "-wal"));
 }
 
+// Two programs on one library: a writer that finds another one writing waits, and past its
+// timeout is told in words that the library is busy; nothing of its own write is left.
+TEST_F(DatabaseTest, AWriterPastTheBusyTimeoutIsToldTheLibraryIsBusy)
+{
+    ASSERT_TRUE(db().begin());
+    ASSERT_TRUE(db().insert(R"(INSERT INTO "Sites" ("Site Description") VALUES ('First writer'))"));
+
+    Database second;
+    ASSERT_TRUE(second.open(m_library.path()));
+    second.setBusyTimeout(200);
+    EXPECT_FALSE(second.insert(R"(INSERT INTO "Sites" ("Site Description") VALUES ('Second writer'))"));
+    EXPECT_TRUE(second.lastError().startsWith("The library is busy: another program is writing to it."))
+        << second.lastError().toStdString();
+    EXPECT_TRUE(second.lastError().contains("database is locked")) << second.lastError().toStdString();
+    // The reader sees what was committed, not the first writer's pending row.
+    EXPECT_EQ(second.scalar(R"(SELECT count(*) FROM "Sites")").value_or(-1).toInt(), 0);
+
+    ASSERT_TRUE(db().commit());
+    EXPECT_TRUE(second.insert(R"(INSERT INTO "Sites" ("Site Description") VALUES ('Second writer'))"));
+    EXPECT_EQ(db().scalar(R"(SELECT count(*) FROM "Sites")").value_or(-1).toInt(), 2);
+}
+
 using DatabaseDeathTest = DatabaseTest;
 
 TEST_F(DatabaseDeathTest, AWriteCutShortByACrashIsRolledBackWhenTheLibraryOpens)
