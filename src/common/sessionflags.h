@@ -11,6 +11,10 @@ struct SessionFlags {
     // The verdict on the last move handed to the rules engine: 0 when it was refused,
     // non-zero when it was played. The imports clear it before each move and read it after.
     int moveMade = 0;
+    // The shared interrupt flag: raised by Escape in the Statistics window and by the Interrupt
+    // button of the scan status window, which clears it when it opens. A long operation that
+    // honours it stops at its next check.
+    bool interrupted = false;
 };
 
 } // namespace cb

@@ -12,12 +12,18 @@ std::optional<int> notSpecifiedPlayerId(Database& db)
     return id->isNull() ? 0 : id->toInt();
 }
 
+namespace {
+
+QString playerNameStatement()
+{
+    return QStringLiteral(R"(SELECT %1 FROM "Players" p WHERE p."PlayerID" = ?)").arg(playerNameExpression(QStringLiteral("p")));
+}
+
+} // namespace
+
 std::optional<QString> playerName(Database& db, int playerId)
 {
-    const std::optional<QVariant> name =
-        db.scalar(QStringLiteral(R"(SELECT %1 FROM "Players" p WHERE p."PlayerID" = ?)")
-                      .arg(playerNameExpression(QStringLiteral("p"))),
-                  {playerId});
+    const std::optional<QVariant> name = db.scalar(playerNameStatement(), {playerId});
     if (!name) return std::nullopt;
     return name->toString();
 }
@@ -30,6 +36,17 @@ QString playerNameExpression(const QString& alias)
                           R"sql(|| CASE WHEN COALESCE(%1."First Name(s)", '') = '' THEN '' )sql"
                           R"sql(ELSE ',' || %1."First Name(s)" END)sql")
         .arg(alias);
+}
+
+std::optional<QString> PlayerNameCache::name(int playerId)
+{
+    if (const auto kept = m_names.constFind(playerId); kept != m_names.constEnd()) return *kept;
+    if (!m_query) m_query = m_db.prepare(playerNameStatement());
+    if (!m_query || !m_db.run(*m_query, {playerId})) return std::nullopt;
+    const QString name = m_query->next() ? m_query->value(0).toString() : QString();
+    m_query->finish();
+    m_names.insert(playerId, name);
+    return name;
 }
 
 } // namespace cb

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QSqlQuery>
 #include <QString>
 
 #include <optional>
@@ -20,5 +22,22 @@ std::optional<QString> playerName(Database& db, int playerId);
 // The SQL expression of that player name over the "Players" row named by alias (in a join
 // whose row may be missing: the expression is then Null).
 QString playerNameExpression(const QString& alias);
+
+// The player names of many games, each key read from the library once: the first request for a
+// key runs the lookup of playerName (one prepared statement for all of them), later requests
+// give the kept text. The names are those of the moment each was first asked for.
+class PlayerNameCache {
+public:
+    // db is not owned and must outlive the cache.
+    explicit PlayerNameCache(Database& db) : m_db(db) {}
+
+    // As playerName; nothing on an engine error (db.lastError() says why), which is not kept.
+    std::optional<QString> name(int playerId);
+
+private:
+    Database& m_db;
+    std::optional<QSqlQuery> m_query;
+    QHash<int, QString> m_names;
+};
 
 } // namespace cb

@@ -1,0 +1,173 @@
+// Opening statistics: which games make an opening, the move text, the two orders and N.
+#include "openingstatistics.h"
+
+#include "librarytest.h"
+#include "position.h"
+#include "positioncodes.h"
+#include "statstestsupport.h"
+
+#include <gtest/gtest.h>
+
+namespace cb::test {
+namespace {
+
+class OpeningStatisticsTest : public LibraryTest {
+protected:
+    std::vector<std::string> walk(int moves = 3, OpeningOrder order = OpeningOrder::Opening,
+                                  std::string* count = nullptr)
+    {
+        OpeningStatistics openings(moves);
+        EXPECT_TRUE(openings.start(db()));
+        EXPECT_TRUE(openings.runToEnd());
+        if (count) *count = openings.countText().toStdString();
+        std::vector<std::string> out;
+        for (const QString& l : openings.lines(order)) out.push_back(l.toStdString());
+        return out;
+    }
+
+    void game(std::string_view moves, const QVariant& result = Draw)
+    {
+        addGame(db(), {}, {}, result, recordOf(moves));
+    }
+};
+
+// Which games of N = 3 count, and under which key.
+struct KeyCase {
+    const char* name;
+    const char* moves;
+    const char* line; // "" when the game is not counted
+};
+
+class OpeningKeys : public OpeningStatisticsTest, public testing::WithParamInterface<KeyCase> {};
+
+TEST_P(OpeningKeys, GameCountsUnderItsFirstThreeTrunkMoves)
+{
+    game(GetParam().moves);
+    const std::vector<std::string> lines = walk();
+    if (std::string(GetParam().line).empty()) {
+        EXPECT_TRUE(lines.empty()) << lines.front();
+    } else {
+        EXPECT_EQ(lines, std::vector<std::string>{GetParam().line});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OpeningKeys,
+    testing::Values(
+        KeyCase{"TwoMoves", "11-15 23-19", ""},
+        KeyCase{"TwoTrunkMovesAndAVariation", "11-15 ( 10-14 ) 23-19", ""},
+        KeyCase{"ExactlyThree", "11-15 23-19 8-11",
+                "11-15 23-19 8-11   Played 1, Black Wins 0, Draws 1, White Wins 0, Strength +0.00"},
+        KeyCase{"VariationsAmongTheFirstMovesPassedOver", "11-15 ( 9-14 22-18 ) 23-19 ( 22-17 ( 24-20 ) ) 8-11 22-17",
+                "11-15 23-19 8-11   Played 1, Black Wins 0, Draws 1, White Wins 0, Strength +0.00"},
+        KeyCase{"CapturesWrittenWithAnX", "11-15 22-18 15x22 25x18",
+                "11-15 22-18 15x22   Played 1, Black Wins 0, Draws 1, White Wins 0, Strength +0.00"}),
+    [](const testing::TestParamInfo<KeyCase>& info) { return std::string(info.param.name); });
+
+TEST_F(OpeningStatisticsTest, TrunksDifferingFromMoveFourShareAnOpening)
+{
+    game("11-15 23-19 8-11 22-17", BlackWin);
+    game("11-15 23-19 8-11 22-18 ( 27-24 )", BlackWin);
+    game("11-15 23-19 8-11 26-22", WhiteWin);
+    game("11-15 23-19 8-11 25-22", Draw);
+    std::string count;
+    EXPECT_EQ(walk(3, OpeningOrder::Opening, &count),
+              std::vector<std::string>{
+                  "11-15 23-19 8-11   Played 4, Black Wins 2, Draws 1, White Wins 1, Strength +0.25"});
+    EXPECT_EQ(count, "(1 openings)");
+}
+
+TEST_F(OpeningStatisticsTest, SortKeyOfElevenFifteen)
+{
+    OpeningRecord opening;
+    opening.moves = {1024 + (11 - 1) + 32 * (15 - 1), 1024 + (23 - 1) + 32 * (19 - 1), 1024 + (8 - 1) + 32 * (11 - 1)};
+    EXPECT_EQ(OpeningStatistics::sortKey(opening, 3),
+              QString::fromLatin1("\x4b\x4f\x57\x53\x48\x4b"));
+}
+
+TEST_F(OpeningStatisticsTest, OrderedByMovesSquareBySquareOrByStrength)
+{
+    game("9-14 22-18 5-9", WhiteWin);
+    game("11-15 23-19 8-11", BlackWin);
+    game("11-15 22-18 15x22", Draw);
+    game("10-14 24-20 6-10", BlackWin);
+    game("10-14 24-20 6-10", WhiteWin);
+    EXPECT_EQ(walk(3, OpeningOrder::Opening),
+              (std::vector<std::string>{
+                  "9-14 22-18 5-9   Played 1, Black Wins 0, Draws 0, White Wins 1, Strength -1.00",
+                  "10-14 24-20 6-10   Played 2, Black Wins 1, Draws 0, White Wins 1, Strength +0.00",
+                  "11-15 22-18 15x22   Played 1, Black Wins 0, Draws 1, White Wins 0, Strength +0.00",
+                  "11-15 23-19 8-11   Played 1, Black Wins 1, Draws 0, White Wins 0, Strength +1.00"}));
+    // The strongest for Black first; equal strengths by their moves.
+    EXPECT_EQ(walk(3, OpeningOrder::Strength),
+              (std::vector<std::string>{
+                  "11-15 23-19 8-11   Played 1, Black Wins 1, Draws 0, White Wins 0, Strength +1.00",
+                  "10-14 24-20 6-10   Played 2, Black Wins 1, Draws 0, White Wins 1, Strength +0.00",
+                  "11-15 22-18 15x22   Played 1, Black Wins 0, Draws 1, White Wins 0, Strength +0.00",
+                  "9-14 22-18 5-9   Played 1, Black Wins 0, Draws 0, White Wins 1, Strength -1.00"}));
+}
+
+TEST_F(OpeningStatisticsTest, LeftOutGames)
+{
+    // From a set-up position: its moves are no opening.
+    addGame(db(), {}, {}, Draw, setUpRecordOf(0, encode(Position::standardStart()).position, "11-15 23-19 8-11"));
+    // Enough units, but fewer than three of them on the trunk.
+    game("11-15 ( 9-14 10-14 ) 23-19");
+    // No result row, and no result.
+    addGame(db(), {}, {}, 999, recordOf("11-15 23-19 8-11"));
+    addGame(db(), {}, {}, QVariant(), recordOf("11-15 23-19 8-11"));
+    // No moves at all.
+    addGame(db(), {}, {}, Draw, recordOf(""));
+    addGame(db(), {}, {}, Draw, QByteArray());
+    std::string count;
+    EXPECT_TRUE(walk(3, OpeningOrder::Opening, &count).empty());
+    EXPECT_EQ(count, "(0 openings)");
+}
+
+TEST_F(OpeningStatisticsTest, ResultWithoutMeaningAddsToPlayedOnly)
+{
+    game("11-15 23-19 8-11", addResult(db(), QStringLiteral("*"), 0));
+    EXPECT_EQ(walk(), std::vector<std::string>{
+                          "11-15 23-19 8-11   Played 1, Black Wins 0, Draws 0, White Wins 0, Strength +0.00"});
+}
+
+TEST_F(OpeningStatisticsTest, OneAndNineMoveOpenings)
+{
+    game("11-15 23-19 8-11 22-17 9-13 17-14 10x17 21x14 4-8", BlackWin);
+    game("11-15 22-18", Draw);
+    EXPECT_EQ(walk(1), (std::vector<std::string>{
+                           "11-15   Played 2, Black Wins 1, Draws 1, White Wins 0, Strength +0.50"}));
+    EXPECT_EQ(walk(9), (std::vector<std::string>{"11-15 23-19 8-11 22-17 9-13 17-14 10x17 21x14 4-8   "
+                                                 "Played 1, Black Wins 1, Draws 0, White Wins 0, Strength +1.00"}));
+}
+
+TEST_F(OpeningStatisticsTest, MovesAsTyped)
+{
+    struct Typed {
+        const char* text;
+        std::optional<int> moves;
+    };
+    for (const Typed& t : {Typed{"0", {}}, Typed{"10", {}}, Typed{"abc", {}}, Typed{"", {}}, Typed{"-3", {}},
+                           Typed{"3.5", {}}, Typed{"5", 5}, Typed{" 9 ", 9}, Typed{"1", 1}, Typed{"05", 5}})
+        EXPECT_EQ(OpeningStatistics::movesFromText(QString::fromLatin1(t.text)), t.moves) << t.text;
+}
+
+TEST_F(OpeningStatisticsTest, NewNumberOfMovesTakesEffectAtTheNextStart)
+{
+    game("11-15 23-19 8-11 22-17", Draw);
+    game("11-15 23-19 8-11 22-18", Draw);
+    OpeningStatistics openings;
+    ASSERT_TRUE(openings.start(db()));
+    ASSERT_TRUE(openings.runToEnd());
+    EXPECT_EQ(openings.openings().size(), 1u);
+    openings.setMoves(4);
+    EXPECT_EQ(openings.lines(OpeningOrder::Opening).size(), 1); // the finished walk stays as it was
+    ASSERT_TRUE(openings.start(db()));
+    ASSERT_TRUE(openings.runToEnd());
+    EXPECT_EQ(openings.lines(OpeningOrder::Opening),
+              (QStringList{"11-15 23-19 8-11 22-17   Played 1, Black Wins 0, Draws 1, White Wins 0, Strength +0.00",
+                           "11-15 23-19 8-11 22-18   Played 1, Black Wins 0, Draws 1, White Wins 0, Strength +0.00"}));
+}
+
+} // namespace
+} // namespace cb::test
