@@ -25,6 +25,8 @@ int runCompact(const Args& args);      // compact LIBRARY
 int runImportLibrary(const Args& args); // import-library LIBRARY OTHER
 int runFrom(const Args& args);         // from LIBRARY (--fen FEN | --moves MOVES)
 int runTo(const Args& args);           // to LIBRARY (--fen FEN | --moves MOVES)
+// stats LIBRARY [games | openings [N] [--by-strength] | results | players [--by-percentage] | placement]
+int runStats(const Args& args);
 
 // Prints "usage: crownbook-cli <line>" to standard error and returns 2.
 int usage(const std::string& line);
