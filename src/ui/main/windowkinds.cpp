@@ -7,6 +7,7 @@
 #include "frmgameinformation.h"
 #include "frmgameslist.h"
 #include "frmreferencelist.h"
+#include "frmstatistics.h"
 #include "fromtopositioncommand.h"
 #include "gamefilecommands.h"
 #include "gamestorage.h"
@@ -92,6 +93,7 @@ void registerWindowKinds(frmCrownbook& window)
     window.commands().importLibrary = [command = std::make_shared<LibraryImportCommand>(window.context())] {
         command->run();
     };
+    window.commands().statistics = [&context = window.context()] { showStatistics(context); };
 }
 
 } // namespace cb
