@@ -15,6 +15,7 @@
 //     --random N      games of the random library, default 100000
 //     --cache DIR     where the libraries are kept, default build/bench-cache
 #include "appcontext.h"
+#include "benchlibraries.h"
 #include "boardpictures.h"
 #include "database.h"
 #include "filepicker.h"
@@ -22,24 +23,16 @@
 #include "fromtoposition.h"
 #include "gamedocument.h"
 #include "gamestorage.h"
-#include "libraryfile.h"
-#include "libraryimportsink.h"
 #include "movegen.h"
-#include "pdnimportprogress.h"
 #include "positioncodes.h"
-#include "randomgames.h"
 #include "recordbuffer.h"
 #include "recordtext.h"
-#include "savebatch.h"
 #include "sessionflags.h"
 #include "settingsfile.h"
 #include "silentprompter.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QFile>
-#include <QFileInfo>
 #include <QListWidget>
 #include <QSqlQuery>
 
@@ -59,12 +52,6 @@ constexpr int DrawnPositions = 10;
 
 struct NoFilePicker : FilePicker {
     std::optional<std::string> openFile(const FileRequest&) override { return std::nullopt; }
-};
-
-struct QuietProgress : PdnImportProgress {
-    void setStatus(const std::string&) override {}
-    bool stopRequested() override { return false; }
-    void reportError(const std::string&) override {}
 };
 
 double ms(const QElapsedTimer& t)
@@ -97,66 +84,6 @@ bool fail(const QString& what)
 {
     std::fprintf(stderr, "cb_bench_fromto: %s\n", qPrintable(what));
     return false;
-}
-
-bool newLibrary(const QString& path)
-{
-    const QString templatePath = path + QStringLiteral(".template");
-    QFile::remove(templatePath);
-    QFile::remove(path);
-    if (auto problem = createTemplate(templatePath)) return fail(*problem);
-    if (auto problem = createLibrary(templatePath, path)) return fail(*problem);
-    QFile::remove(templatePath);
-    return true;
-}
-
-// The archive imported as File > Import > PGN does, keeping going past games that fail.
-bool makeArchiveLibrary(const QString& path, const QString& pdn)
-{
-    if (!QFile::exists(pdn)) return fail(QStringLiteral("no file %1").arg(pdn));
-    if (!newLibrary(path + QStringLiteral(".part"))) return false;
-    {
-        Database db;
-        if (!db.open(path + QStringLiteral(".part"))) return fail(db.lastError());
-        SilentPrompter prompter;
-        SessionFlags flags;
-        QuietProgress progress;
-        QElapsedTimer t;
-        t.start();
-        const PdnImportSummary summary =
-            importPdnFile(db, prompter, flags, progress, pdn.toStdString(), PdnImportMode::KeepGoing);
-        std::printf("imported %s: %s in %.1f s\n", qPrintable(pdn), summary.message.c_str(), ms(t) / 1000);
-    }
-    return QFile::rename(path + QStringLiteral(".part"), path) || fail(QStringLiteral("cannot rename"));
-}
-
-bool makeRandomLibrary(const QString& path, int games)
-{
-    if (!newLibrary(path + QStringLiteral(".part"))) return false;
-    {
-        Database db;
-        if (!db.open(path + QStringLiteral(".part"))) return fail(db.lastError());
-        SilentPrompter prompter;
-        SessionFlags flags;
-        flags.interactive = false;
-        GameDocument doc(prompter, flags);
-        doc.setNotSpecifiedPlayer(GameStorage(db).notSpecifiedPlayer().value_or(0));
-        SaveBatch batch(db);
-        if (auto error = batch.begin()) return fail(*error);
-        QElapsedTimer t;
-        t.start();
-        std::uint64_t seed = 1;
-        for (int g = 1; g <= games; ++g) {
-            while (!bench::makeRandomGame(doc, flags, seed++)) {
-            }
-            doc.setGameNumber(-1);
-            if (auto failure = batch.save(doc)) return fail(failure->message);
-            if (g % 10000 == 0) std::printf("  %d random games saved\n", g), std::fflush(stdout);
-        }
-        if (auto error = batch.finish()) return fail(*error);
-        std::printf("saved %d random games in %.1f s\n", games, ms(t) / 1000);
-    }
-    return QFile::rename(path + QStringLiteral(".part"), path) || fail(QStringLiteral("cannot rename"));
 }
 
 // A position to search: its codes and side to move, and a name for the figures.
@@ -360,13 +287,9 @@ int main(int argc, char* argv[])
             return 2;
         }
     }
-    if (!QDir().mkpath(cache)) return fail(QStringLiteral("cannot make %1").arg(cache)), 1;
-
-    const QString archiveLibrary =
-        cache + QStringLiteral("/fromto-") + QFileInfo(archive).completeBaseName() + QStringLiteral(".db");
-    const QString randomLibrary = cache + QStringLiteral("/fromto-random-%1.db").arg(randomGames);
-    if (!QFile::exists(archiveLibrary) && !makeArchiveLibrary(archiveLibrary, archive)) return 1;
-    if (!QFile::exists(randomLibrary) && !makeRandomLibrary(randomLibrary, randomGames)) return 1;
+    const QString archiveLibrary = bench::archiveLibrary(cache, archive);
+    const QString randomLibrary = bench::randomLibrary(cache, randomGames);
+    if (archiveLibrary.isEmpty() || randomLibrary.isEmpty()) return 1;
 
     std::printf("targets: under 100 ms after 11-15 on the archive; under 10 ms median at positions drawn "
                 "from games\n");
