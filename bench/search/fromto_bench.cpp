@@ -270,30 +270,17 @@ int main(int argc, char* argv[])
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QString archive = QStringLiteral(CB_SHARED_DATA_DIR "/pdn/oca_2.0.pdn");
-    int randomGames = 100000;
-    QString cache = QStringLiteral(CB_BENCH_CACHE_DIR);
-    for (int i = 1; i < argc; i += 2) {
-        const std::string option = argv[i];
-        const QString value = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
-        if (option == "--archive" && !value.isEmpty()) {
-            archive = value;
-        } else if (option == "--random" && value.toInt() > 0) {
-            randomGames = value.toInt();
-        } else if (option == "--cache" && !value.isEmpty()) {
-            cache = value;
-        } else {
-            std::printf("usage: cb_bench_fromto [--archive FILE] [--random N] [--cache DIR]\n");
-            return 2;
-        }
-    }
-    const QString archiveLibrary = bench::archiveLibrary(cache, archive);
-    const QString randomLibrary = bench::randomLibrary(cache, randomGames);
-    if (archiveLibrary.isEmpty() || randomLibrary.isEmpty()) return 1;
+    int status = 0;
+    const std::optional<bench::BenchLibraries> libraries =
+        bench::benchLibraries(argc, argv, "cb_bench_fromto", QStringLiteral(CB_SHARED_DATA_DIR "/pdn/oca_2.0.pdn"),
+                              QStringLiteral(CB_BENCH_CACHE_DIR), status);
+    if (!libraries) return status;
+    const QString& archiveLibrary = libraries->archive;
+    const QString& randomLibrary = libraries->random;
 
     std::printf("targets: under 100 ms after 11-15 on the archive; under 10 ms median at positions drawn "
                 "from games\n");
-    benchLibrary("archive", archiveLibrary, cache);
-    benchLibrary("random library", randomLibrary, cache);
+    benchLibrary("archive", archiveLibrary, libraries->cache);
+    benchLibrary("random library", randomLibrary, libraries->cache);
     return 0;
 }

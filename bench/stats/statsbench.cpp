@@ -150,26 +150,13 @@ void benchScale(const QString& randomPath)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    QString archive = QStringLiteral(CB_SHARED_DATA_DIR "/pdn/oca_2.0.pdn");
-    int randomGames = 100000;
-    QString cache = QStringLiteral(CB_BENCH_CACHE_DIR);
-    for (int i = 1; i < argc; i += 2) {
-        const std::string option = argv[i];
-        const QString value = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
-        if (option == "--archive" && !value.isEmpty()) {
-            archive = value;
-        } else if (option == "--random" && value.toInt() > 0) {
-            randomGames = value.toInt();
-        } else if (option == "--cache" && !value.isEmpty()) {
-            cache = value;
-        } else {
-            std::printf("usage: cb_bench_stats [--archive FILE] [--random N] [--cache DIR]\n");
-            return 2;
-        }
-    }
-    const QString archiveLibrary = bench::archiveLibrary(cache, archive);
-    const QString randomLibrary = bench::randomLibrary(cache, randomGames);
-    if (archiveLibrary.isEmpty() || randomLibrary.isEmpty()) return 1;
+    int status = 0;
+    const std::optional<bench::BenchLibraries> libraries =
+        bench::benchLibraries(argc, argv, "cb_bench_stats", QStringLiteral(CB_SHARED_DATA_DIR "/pdn/oca_2.0.pdn"),
+                              QStringLiteral(CB_BENCH_CACHE_DIR), status);
+    if (!libraries) return status;
+    const QString& archiveLibrary = libraries->archive;
+    const QString& randomLibrary = libraries->random;
 
     std::printf("target: under 1 s of work for each walk over the archive, growing linearly with the library\n");
     const Figures a = benchLibrary("archive", archiveLibrary);

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <cstdio>
+#include <string>
 
 namespace cb::bench {
 namespace {
@@ -117,6 +118,36 @@ QString randomLibrary(const QString& cache, int games)
 {
     const QString path = cache + QStringLiteral("/random-%1.db").arg(games);
     return cached(cache, path, [&](const QString& p) { return makeRandomLibrary(p, games); });
+}
+
+std::optional<BenchLibraries> benchLibraries(int argc, char* argv[], const char* program,
+                                             const QString& defaultArchive, const QString& defaultCache,
+                                             int& status)
+{
+    QString archive = defaultArchive;
+    int randomGames = 100000;
+    QString cache = defaultCache;
+    for (int i = 1; i < argc; i += 2) {
+        const std::string option = argv[i];
+        const QString value = i + 1 < argc ? QString::fromLocal8Bit(argv[i + 1]) : QString();
+        if (option == "--archive" && !value.isEmpty()) {
+            archive = value;
+        } else if (option == "--random" && value.toInt() > 0) {
+            randomGames = value.toInt();
+        } else if (option == "--cache" && !value.isEmpty()) {
+            cache = value;
+        } else {
+            std::printf("usage: %s [--archive FILE] [--random N] [--cache DIR]\n", program);
+            status = 2;
+            return std::nullopt;
+        }
+    }
+    BenchLibraries libraries{archiveLibrary(cache, archive), randomLibrary(cache, randomGames), cache};
+    if (libraries.archive.isEmpty() || libraries.random.isEmpty()) {
+        status = 1;
+        return std::nullopt;
+    }
+    return libraries;
 }
 
 } // namespace cb::bench

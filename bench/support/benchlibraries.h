@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace cb::bench {
 
 // The libraries the benchmarks measure, made once into a cache folder (build/bench-cache) and
@@ -16,5 +18,19 @@ QString archiveLibrary(const QString& cache, const QString& pdn);
 // A library of `games` random typical games (makeRandomGame, seeds from 1) saved through
 // SaveBatch: "<cache>/random-<games>.db". Empty when it cannot be made.
 QString randomLibrary(const QString& cache, int games);
+
+// The two libraries of a benchmark run, made when absent, from the program's options
+//   [--archive FILE] [--random N] [--cache DIR]
+// with the given archive and cache folder as defaults and 100,000 random games. Nothing when the
+// options are wrong (the usage printed with the program's name; status 2) or a library cannot be
+// made (status 1).
+struct BenchLibraries {
+    QString archive;
+    QString random;
+    QString cache;
+};
+std::optional<BenchLibraries> benchLibraries(int argc, char* argv[], const char* program,
+                                             const QString& defaultArchive, const QString& defaultCache,
+                                             int& status);
 
 } // namespace cb::bench
