@@ -118,10 +118,23 @@ bool Database::beginSnapshot()
     return beginWith(QStringLiteral("BEGIN"));
 }
 
+void Database::failStatementAt(int n)
+{
+    m_failAt = n;
+}
+
+bool Database::injectedFailure()
+{
+    if (m_failAt <= 0 || --m_failAt > 0) return false;
+    fail(QStringLiteral("disk I/O error (injected)"));
+    return true;
+}
+
 bool Database::beginWith(const QString& statement)
 {
     QSqlDatabase db = connection();
     if (!db.isOpen()) return fail(QStringLiteral("No library is open"));
+    if (injectedFailure()) return false;
     QSqlQuery q(db);
     if (!q.exec(statement)) return fail(engineText(q.lastError()));
     m_failedInTransaction = false;
@@ -130,6 +143,7 @@ bool Database::beginWith(const QString& statement)
 
 bool Database::commit()
 {
+    if (injectedFailure()) return false;
     QSqlQuery q(connection());
     return q.exec(QStringLiteral("COMMIT")) || fail(engineText(q.lastError()));
 }
@@ -234,6 +248,7 @@ std::optional<QSqlQuery> Database::prepared(const QString& sql, const QVariantLi
 
 bool Database::run(QSqlQuery& query, const QVariantList& values)
 {
+    if (injectedFailure()) return false;
     for (qsizetype i = 0; i < values.size(); ++i) query.bindValue(static_cast<int>(i), values[i]);
     return query.exec() || failed(query, values);
 }

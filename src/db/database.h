@@ -92,6 +92,18 @@ public:
     // The first column of the first row: Null when there is no row, nothing on an error.
     std::optional<QVariant> scalar(const QString& sql, const QVariantList& values = {});
 
+    // A seam for tests of failed writes: the n-th statement from now fails as if the engine had
+    // refused it ("disk I/O error (injected)") without running; 0 turns it
+    // off. Every run of a statement counts, and so do begin and commit (not rollback, which
+    // has to work for a failure to leave the library as it was) and each row step of the
+    // index flush through the engine's own interface.
+    void failStatementAt(int n);
+    // Counts one statement for the seam; true (with lastError() set) when it is the one that
+    // must fail. For code that runs statements past this class.
+    bool injectedFailure();
+    // True while the seam's statement has not come yet: the work ran fewer statements.
+    bool failurePending() const { return m_failAt > 0; }
+
     // The engine's message text of the most recent failure (successes leave it alone).
     const QString& lastError() const { return m_lastError; }
 
@@ -113,6 +125,7 @@ private:
     QString m_path;
     QString m_lastError;
     bool m_failedInTransaction = false; // a failure since begin()
+    int m_failAt = 0;                   // the seam: statements to go until one fails, 0 off
     bool m_bulk = false;
     bool m_bulkLog = false; // the run writes through the write-ahead log
     int m_normalCacheSize = 0;

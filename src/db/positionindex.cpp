@@ -137,7 +137,10 @@ std::optional<QString> PositionIndex::flushThroughEngine(sqlite3* engine, const 
         sqlite3_bind_int(statement, 2, codes.c2);
         sqlite3_bind_int(statement, 3, codes.c3);
         sqlite3_bind_blob(statement, 4, entries.data(), static_cast<int>(entries.size()), SQLITE_STATIC);
-        if (sqlite3_step(statement) != SQLITE_DONE) failure = QString::fromUtf8(sqlite3_errmsg(engine));
+        if (m_db.injectedFailure())
+            failure = m_db.lastError();
+        else if (sqlite3_step(statement) != SQLITE_DONE)
+            failure = engineMessage(sqlite3_extended_errcode(engine), QString::fromUtf8(sqlite3_errmsg(engine)));
         sqlite3_reset(statement);
     }
     sqlite3_finalize(statement);
