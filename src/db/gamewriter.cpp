@@ -14,7 +14,12 @@ QString fromStd(const std::string& text)
 
 } // namespace
 
-GameWriter::GameWriter(Database& db) : m_db(db) {}
+GameWriter::GameWriter(Database& db, Keys keys) : m_db(db), m_keys(keys) {}
+
+void GameWriter::forgetKeys()
+{
+    for (KeyLookup* lookup : {&m_site, &m_event, &m_result}) lookup->found.clear();
+}
 
 std::optional<SaveFailure> GameWriter::engineFailure() const
 {
@@ -30,9 +35,9 @@ bool GameWriter::prepare()
         return m_db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %1 LIMIT 1")
                                 .arg(Database::quoted(key), Database::quoted(table), Database::quoted(field)));
     };
-    m_site = keyQuery("SiteID", "Sites", "Site Description");
-    m_event = keyQuery("EventID", "Events", "Event Description");
-    m_result = keyQuery("ResultID", "Results", "Result Description");
+    m_site.query = keyQuery("SiteID", "Sites", "Site Description");
+    m_event.query = keyQuery("EventID", "Events", "Event Description");
+    m_result.query = keyQuery("ResultID", "Results", "Result Description");
     m_game = m_db.prepare(QStringLiteral(
         R"(INSERT INTO "Games" ("Source", "Site", "Event", "Date", "Round/Game", "Player1", "Player2", )"
         R"("Result", "Notes", "Initial Position/Moves") VALUES (0, ?, ?, ?, ?, ?, ?, ?, ?, ?))"));
@@ -40,16 +45,19 @@ bool GameWriter::prepare()
         QStringLiteral(R"(INSERT INTO "Move Comments" ("GameID", "Number", "Comment") VALUES (?, ?, ?))"));
     m_marker = m_db.prepare(
         QStringLiteral(R"(INSERT INTO "Move Qualities" ("GameID", "Number", "Quality") VALUES (?, ?, ?))"));
-    if (m_site && m_event && m_result && m_game && m_comment && m_marker) return true;
+    if (m_site.query && m_event.query && m_result.query && m_game && m_comment && m_marker) return true;
     m_game.reset();
     return false;
 }
 
-std::optional<QVariant> GameWriter::keyOfText(std::optional<QSqlQuery>& query, const std::string& text)
+std::optional<QVariant> GameWriter::keyOfText(KeyLookup& lookup, const std::string& text)
 {
-    if (!m_db.run(*query, {fromStd(text)})) return std::nullopt;
-    QVariant key = query->next() ? query->value(0) : QVariant();
-    query->finish();
+    if (const auto known = lookup.found.find(text); known != lookup.found.end()) return known->second;
+    QSqlQuery& query = *lookup.query;
+    if (!m_db.run(query, {fromStd(text)})) return std::nullopt;
+    QVariant key = query.next() ? query.value(0) : QVariant();
+    query.finish();
+    if (m_keys == Keys::RememberedForTheRun && !key.isNull()) lookup.found.emplace(text, key);
     return key;
 }
 

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <unordered_map>
 
 namespace cb {
 
@@ -20,8 +21,18 @@ class PositionIndex;
 // the rolling back to the caller. Statements are prepared once per writer.
 class GameWriter {
 public:
+    // How the site, event and result keys are found. A run of saves that nothing else writes
+    // beside (SaveBatch) may remember each key it found: rows are only added meanwhile, and a
+    // new row gets a key above every row that matched before, so a found key stays the one
+    // the lookup gives. A text that found nothing is looked up again, since a row for it may be
+    // added later in the run.
+    enum class Keys { LookedUpEverySave, RememberedForTheRun };
+
     // db must outlive the writer.
-    explicit GameWriter(Database& db);
+    explicit GameWriter(Database& db, Keys keys = Keys::LookedUpEverySave);
+
+    // Forgets the remembered keys (the run's rows may have been rolled back).
+    void forgetKeys();
 
     // Stores doc's game and gathers its index entries into index; gives the new GameID. The
     // document itself is left alone: the caller takes the number once the transaction is
@@ -33,12 +44,17 @@ public:
 private:
     std::optional<SaveFailure> engineFailure() const;
     bool prepare();
-    std::optional<QVariant> keyOfText(std::optional<QSqlQuery>& query, const std::string& text);
+    struct KeyLookup {
+        std::optional<QSqlQuery> query;
+        std::unordered_map<std::string, QVariant> found; // only with Keys::RememberedForTheRun
+    };
+    std::optional<QVariant> keyOfText(KeyLookup& lookup, const std::string& text);
     bool writeNumbered(QSqlQuery& query, std::int64_t id, int number, const std::string& text);
     bool removeOld(std::int64_t oldId);
 
     Database& m_db;
-    std::optional<QSqlQuery> m_site, m_event, m_result;
+    Keys m_keys;
+    KeyLookup m_site, m_event, m_result;
     std::optional<QSqlQuery> m_game, m_comment, m_marker;
 };
 

@@ -114,36 +114,61 @@ std::optional<QString> PositionIndex::flushThroughQt(const std::vector<Pending>&
 
 // A flush writes hundreds of thousands of rows; through QtSql every bound value passes through
 // a QVariant and the driver's conversions, which costs as much again as the engine's own work.
-// On SQLite the rows go straight to the engine with the same statement, one row per step.
+// On SQLite the rows go straight to the engine with the same statements, RowsPerStatement rows
+// a step and the rest one by one: a step of many rows costs the engine less than half as much
+// per row as a step of one.
 std::optional<QString> PositionIndex::flushThroughEngine(sqlite3* engine, const std::vector<Pending>& pending)
 {
-    const QByteArray sql = upsert(1).toUtf8();
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(engine, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr) != SQLITE_OK) {
-        const QString why = QString::fromUtf8(sqlite3_errmsg(engine));
-        sqlite3_finalize(statement);
-        return why;
-    }
-    std::string entries;
+    sqlite3_stmt* many = nullptr;
+    sqlite3_stmt* one = nullptr;
+    auto prepare = [engine](int rows, sqlite3_stmt*& statement) {
+        const QByteArray sql = upsert(rows).toUtf8();
+        return sqlite3_prepare_v2(engine, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr) ==
+               SQLITE_OK;
+    };
     std::optional<QString> failure;
-    for (std::size_t i = 0; i < pending.size() && !failure;) {
-        const Codes& codes = pending[i].codes;
-        entries.clear();
-        for (; i < pending.size() && pending[i].codes == codes; ++i) {
-            const std::uint32_t word = pending[i].entry;
-            for (int shift = 0; shift < 32; shift += 8) entries.push_back(static_cast<char>((word >> shift) & 0xFF));
+    if (!prepare(RowsPerStatement, many) || !prepare(1, one)) failure = QString::fromUtf8(sqlite3_errmsg(engine));
+
+    // The rows gathered for the next step: their codes and where their entry bytes stand.
+    struct Row {
+        const Codes* codes;
+        std::size_t offset;
+        std::size_t size;
+    };
+    std::vector<Row> rows;
+    std::string bytes;
+    auto write = [&](sqlite3_stmt* statement, std::size_t first, std::size_t count) {
+        for (std::size_t r = 0; r < count; ++r) {
+            const Row& row = rows[first + r];
+            const int at = static_cast<int>(4 * r);
+            sqlite3_bind_int(statement, at + 1, row.codes->c1);
+            sqlite3_bind_int(statement, at + 2, row.codes->c2);
+            sqlite3_bind_int(statement, at + 3, row.codes->c3);
+            sqlite3_bind_blob(statement, at + 4, bytes.data() + row.offset, static_cast<int>(row.size), SQLITE_STATIC);
         }
-        sqlite3_bind_int(statement, 1, codes.c1);
-        sqlite3_bind_int(statement, 2, codes.c2);
-        sqlite3_bind_int(statement, 3, codes.c3);
-        sqlite3_bind_blob(statement, 4, entries.data(), static_cast<int>(entries.size()), SQLITE_STATIC);
         if (m_db.injectedFailure())
             failure = m_db.lastError();
         else if (sqlite3_step(statement) != SQLITE_DONE)
             failure = engineMessage(sqlite3_extended_errcode(engine), QString::fromUtf8(sqlite3_errmsg(engine)));
         sqlite3_reset(statement);
+    };
+    for (std::size_t i = 0; i < pending.size() && !failure;) {
+        const Codes& codes = pending[i].codes;
+        const std::size_t offset = bytes.size();
+        for (; i < pending.size() && pending[i].codes == codes; ++i) {
+            const std::uint32_t word = pending[i].entry;
+            for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((word >> shift) & 0xFF));
+        }
+        rows.push_back({&codes, offset, bytes.size() - offset});
+        if (rows.size() == RowsPerStatement) {
+            write(many, 0, rows.size());
+            rows.clear();
+            bytes.clear();
+        }
     }
-    sqlite3_finalize(statement);
+    for (std::size_t r = 0; r < rows.size() && !failure; ++r) write(one, r, 1);
+    sqlite3_finalize(many);
+    sqlite3_finalize(one);
     return failure;
 }
 

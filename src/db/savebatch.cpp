@@ -15,7 +15,7 @@ const QString RunEnded = QStringLiteral("The save run has ended.");
 
 SaveBatch::SaveBatch(Database& db, int flushEvery, double indexGrowth)
     : m_db(db), m_flushEvery(std::max(flushEvery, 1)), m_indexGrowth(std::max(indexGrowth, 0.0)),
-      m_writer(db), m_index(db)
+      m_writer(db, GameWriter::Keys::RememberedForTheRun), m_index(db)
 {
 }
 
@@ -30,6 +30,7 @@ std::optional<QString> SaveBatch::begin()
     m_stored = 0;
     m_lost = 0;
     m_indexRows.reset();
+    m_writer.forgetKeys();
     // The run works without its bulk settings too, so their refusal is no failure.
     m_db.enterBulkMode();
     return beginTransaction();
@@ -121,6 +122,7 @@ void SaveBatch::abort()
     m_transaction->rollback();
     m_transaction.reset();
     m_index.clear();
+    m_writer.forgetKeys();
     m_lost = m_pending;
     m_pending = 0;
     m_db.leaveBulkMode();
