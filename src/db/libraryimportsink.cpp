@@ -2,10 +2,11 @@
 
 #include "database.h"
 #include "gamedocument.h"
+#include "hiddengamesink.h"
 #include "pdnimportprogress.h"
+#include "pdnreadahead.h"
 #include "playernames.h"
 #include "sessionflags.h"
-#include "squares.h"
 
 #include <QSqlQuery>
 
@@ -13,11 +14,6 @@
 
 namespace cb {
 namespace {
-
-SinkFailure gameFailure(const std::string& message)
-{
-    return SinkFailure{message, false};
-}
 
 // The fields that make two games the same, in one text: the record text (moves and start
 // position), the players, event, date, round and result.
@@ -60,8 +56,8 @@ std::string rowKey(const QSqlQuery& row, int notSpecified)
 
 } // namespace
 
-LibraryImportSink::LibraryImportSink(Database& db, Prompter& prompter, SessionFlags& flags, int flushEvery)
-    : m_db(db), m_prompter(prompter), m_flags(flags), m_batch(db, flushEvery)
+LibraryImportSink::LibraryImportSink(Database& db, SessionFlags& flags, int flushEvery)
+    : m_db(db), m_flags(flags), m_batch(db, flushEvery)
 {
 }
 
@@ -71,8 +67,9 @@ LibraryImportSink::~LibraryImportSink()
     endRun();
 }
 
-SinkError LibraryImportSink::startRun()
+SinkError LibraryImportSink::begin()
 {
+    if (m_running) return std::nullopt;
     if (m_failed) return SinkFailure{"The import has ended after a database error.", true};
     const std::optional<int> notSpecified = notSpecifiedPlayerId(m_db);
     if (!notSpecified) return engineFailure(m_db.lastError());
@@ -83,13 +80,13 @@ SinkError LibraryImportSink::startRun()
     }
     m_information.emplace(m_db);
     m_wasInteractive = m_flags.interactive;
+    m_flags.interactive = false;
     m_running = true;
     return std::nullopt;
 }
 
 void LibraryImportSink::endRun()
 {
-    m_doc.reset();
     if (!m_running) return;
     m_information.reset();
     m_batch.abort();
@@ -102,64 +99,6 @@ SinkFailure LibraryImportSink::engineFailure(const QString& message)
     m_failed = true;
     endRun();
     return SinkFailure{message.toStdString(), true};
-}
-
-SinkError LibraryImportSink::beginGame()
-{
-    if (!m_running) {
-        if (SinkError error = startRun()) return error;
-    }
-    // Each game gets a new hidden document, so that nothing of one game (its information, start
-    // position, a square left selected) carries over to the next.
-    m_flags.interactive = false;
-    m_doc = std::make_unique<GameDocument>(m_prompter, m_flags);
-    m_doc->setNotSpecifiedPlayer(m_notSpecified);
-    return std::nullopt;
-}
-
-SinkError LibraryImportSink::setStartPosition(const Position& start)
-{
-    if (std::optional<std::string> refusal = m_doc->setStartPosition(start)) return gameFailure(*refusal);
-    return std::nullopt;
-}
-
-MoveOutcome LibraryImportSink::enterMove(int fromStandard, int toStandard)
-{
-    m_flags.moveMade = 0;
-    m_doc->clickBoardSquare(indexFromStandard(fromStandard));
-    const GameDocument::ClickResult result = m_doc->clickBoardSquare(indexFromStandard(toStandard));
-    // A legal move the move list has no room for is refused with the document's own reason.
-    if (result == GameDocument::ClickResult::RecordFull) return {false, gameFailure(m_doc->lastError())};
-    return {m_flags.moveMade != 0, std::nullopt};
-}
-
-SinkError LibraryImportSink::annotate(std::string_view marker, std::string_view comment)
-{
-    // At the start position there is no move to annotate; the document ignores it, as a game
-    // window does.
-    m_doc->Annotate(marker, comment);
-    return std::nullopt;
-}
-
-SinkError LibraryImportSink::openVariation()
-{
-    m_doc->OpenVariation();
-    return std::nullopt;
-}
-
-SinkError LibraryImportSink::closeVariation()
-{
-    m_doc->CloseVariation();
-    return std::nullopt;
-}
-
-SinkError LibraryImportSink::importInformation(const PdnInformation& information)
-{
-    if (const std::optional<QString> error =
-            m_information->importInformation(*m_doc, information.black, information.white, information.result,
-                                             information.date, information.eventAndRound, information.site))
-        return engineFailure(*error);
-    return std::nullopt;
 }
 
 std::optional<QString> LibraryImportSink::readLibraryGames()
@@ -187,46 +126,45 @@ std::optional<QString> LibraryImportSink::isDuplicate(const std::string& key, st
     return std::nullopt;
 }
 
-SinkError LibraryImportSink::saveGame()
+SinkError LibraryImportSink::store(PlayedGame& game)
 {
+    if (SinkError error = begin()) return error;
+    GameDocument& doc = *game.doc;
+    doc.setNotSpecifiedPlayer(m_notSpecified);
+    const PdnInformation& information = game.information;
+    if (const std::optional<QString> error =
+            m_information->importInformation(doc, information.black, information.white, information.result,
+                                             information.date, information.eventAndRound, information.site))
+        return engineFailure(*error);
     std::string key;
     std::uint64_t hash = 0;
     if (m_skipDuplicates) {
-        const GameInformation& info = m_doc->information();
+        const GameInformation& info = doc.information();
         std::string record;
         // A game the record cannot hold is refused by the save below.
-        if (!m_doc->recordText(record)) {
-            key =
-                duplicateKey(record, info.black, info.white, info.event, info.date, info.round, info.result);
+        if (!doc.recordText(record)) {
+            key = duplicateKey(record, info.black, info.white, info.event, info.date, info.round, info.result);
             hash = keyHash(key);
             bool duplicate = false;
             if (const std::optional<QString> error = isDuplicate(key, hash, duplicate))
                 return engineFailure(*error);
             if (duplicate) {
                 ++m_skipped;
-                m_doc.reset();
                 return std::nullopt;
             }
         }
     }
-    if (const std::optional<SaveFailure> failure = m_batch.save(*m_doc)) {
-        if (failure->kind == SaveFailure::Kind::Refused) return gameFailure(failure->message.toStdString());
+    if (const std::optional<SaveFailure> failure = m_batch.save(doc)) {
+        if (failure->kind == SaveFailure::Kind::Refused) return SinkFailure{failure->message.toStdString(), false};
         // The batch has rolled itself back already.
         return engineFailure(failure->message);
     }
-    if (!key.empty()) m_gamesByHash.emplace(hash, m_doc->gameNumber());
-    m_doc.reset();
+    if (!key.empty()) m_gamesByHash.emplace(hash, doc.gameNumber());
     return std::nullopt;
-}
-
-void LibraryImportSink::discardGame()
-{
-    m_doc.reset();
 }
 
 std::optional<QString> LibraryImportSink::finish()
 {
-    m_doc.reset();
     if (!m_running) return std::nullopt;
     m_information.reset();
     const std::optional<QString> error = m_batch.finish();
@@ -236,13 +174,53 @@ std::optional<QString> LibraryImportSink::finish()
     return error;
 }
 
-PdnImportSummary importPdnFile(Database& db, Prompter& prompter, SessionFlags& flags,
-                               PdnImportProgress& progress, const std::string& path, PdnImportMode mode,
-                               int flushEvery, bool skipDuplicates)
+PdnImportSummary importPdnFile(Database& db, Prompter&, SessionFlags& flags, PdnImportProgress& progress,
+                               const std::string& path, PdnImportMode mode, int flushEvery, bool skipDuplicates)
 {
-    LibraryImportSink sink(db, prompter, flags, flushEvery);
+    LibraryImportSink sink(db, flags, flushEvery);
     sink.setSkipDuplicates(skipDuplicates);
-    PdnImportSummary summary = PdnImport(sink, progress, mode).runFile(path);
+    PdnReadAhead reading(path, mode);
+    PdnImportSummary summary;
+    // What PdnImport::run does for each game once it is read, in the same order.
+    while (std::optional<PdnReadAhead::Event> event = reading.next()) {
+        if (event->number == 0) { // the file could not be read
+            progress.reportError(event->error);
+            continue;
+        }
+        if (progress.stopRequested()) {
+            summary.stopped = true;
+            break;
+        }
+        const std::string number = std::to_string(event->number);
+        progress.setStatus("Importing PGN game file #" + number);
+        SinkError failure = sink.begin();
+        std::string errorText = failure ? importErrorText(failure->message, event->firstLine, event->number) : "";
+        if (!failure && event->game) {
+            progress.setStatus("Saving PGN game file #" + number);
+            failure = sink.store(*event->game);
+            if (failure) errorText = importErrorText(failure->message, event->game->line, event->number);
+        } else if (!failure) {
+            failure = SinkFailure{event->error, false};
+            errorText = event->error;
+        }
+        if (!failure) {
+            ++summary.imported;
+            bool withNotes = false;
+            for (const PdnNote& note : event->game->notes) {
+                progress.reportNote(importErrorText(note.message, note.line, event->number));
+                withNotes = withNotes || note.withNotes;
+            }
+            if (withNotes) ++summary.withNotes;
+            continue;
+        }
+        ++summary.failed;
+        progress.reportError(errorText);
+        if (mode == PdnImportMode::StopAtError || failure->fatal) break;
+    }
+    reading.stop();
+    summary.unreadable = reading.unreadable();
+    progress.setStatus("Ready");
+
     summary.skipped = sink.skippedDuplicates();
     const int saved = summary.imported - summary.skipped;
     if (const std::optional<QString> error = sink.finish())

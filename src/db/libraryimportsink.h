@@ -8,57 +8,48 @@
 #include <QString>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <unordered_map>
 
 namespace cb {
 
 class Database;
-class GameDocument;
 class PdnImportProgress;
 class Prompter;
+struct PlayedGame;
 struct SessionFlags;
 
-// The PDN import into a library: each game the reader hands over is entered into a hidden
-// GameDocument exactly as a person would enter it (two board clicks per move, judged by the
-// document and read back through the move-made flag; annotations and variations through the
-// document's own operations), given its information through ImportInformation, and saved
-// through a SaveBatch, so the whole run costs one rules-engine call per move and its writes go
-// in batch transactions.
+// The storing half of a PDN import into a library: each game read into its hidden document
+// (HiddenGameSink) gets its information through ImportInformation and is saved through a
+// SaveBatch, so the writes go in batch transactions.
 //
 // The session's interactive flag is off from the first game until finish() (or the sink's
-// destruction), so the document shows nothing. Errors of the game record (a start position the
-// document refuses, a full move list, a game the record cannot hold) are errors of that game;
-// an engine error is fatal: the batch is rolled back to its last flush and the import ends.
+// destruction). A game the record cannot hold is an error of that game; an engine error is
+// fatal: the batch is rolled back to its last flush and the import ends.
 //
-// With skipDuplicates a game is not stored (and saveGame succeeds) when its moves and start
+// With skipDuplicates a game is not stored (and store() succeeds) when its moves and start
 // position (the record text), players, event, date, round and result equal those of a game
 // already in the library or saved earlier in the run. The library's games are read once when the
 // run starts and kept as a hash of those fields per game, so the check costs no query per game;
 // only a game whose hash is met is compared field by field with the game that has it.
 //
-// Use: run a PdnImport over the sink, then finish() whatever way the run ended; storedGames()
-// is then the number of games that are in the library, which can be fewer than the games the
-// import counted as saved when an engine error rolled back the last batch.
-class LibraryImportSink : public PdnGameSink {
+// Use: store() the games in file order, then finish() whatever way the run ended;
+// storedGames() is then the number of games that are in the library, which can be fewer than
+// the games stored when an engine error rolled back the last batch.
+class LibraryImportSink {
 public:
-    // db, prompter and flags must outlive the sink. flushEvery: games per batch transaction.
-    LibraryImportSink(Database& db, Prompter& prompter, SessionFlags& flags,
-                      int flushEvery = SaveBatch::DefaultFlushEvery);
-    ~LibraryImportSink() override;
+    // db and flags must outlive the sink. flushEvery: games per batch transaction at least.
+    LibraryImportSink(Database& db, SessionFlags& flags, int flushEvery = SaveBatch::DefaultFlushEvery);
+    ~LibraryImportSink();
     LibraryImportSink(const LibraryImportSink&) = delete;
     LibraryImportSink& operator=(const LibraryImportSink&) = delete;
 
-    SinkError beginGame() override;
-    SinkError setStartPosition(const Position& start) override;
-    MoveOutcome enterMove(int fromStandard, int toStandard) override;
-    SinkError annotate(std::string_view marker, std::string_view comment) override;
-    SinkError openVariation() override;
-    SinkError closeVariation() override;
-    SinkError importInformation(const PdnInformation& information) override;
-    SinkError saveGame() override;
-    void discardGame() override;
+    // Begins the run, if it has not begun: the batch's transaction, the interactive flag off.
+    // Nothing when the run is under way. The engine's message (fatal) when it cannot begin.
+    SinkError begin();
+    // Gives the game its information (matching or adding the players, event, site and result)
+    // and saves it. The run begins first if it has not.
+    SinkError store(PlayedGame& game);
 
     // Commits the games saved since the last flush and gives the interactive flag back. The
     // engine's message when that commit fails (those games are then lost). Calling it again,
@@ -72,22 +63,19 @@ public:
 
     // Set before the first game.
     void setSkipDuplicates(bool skip) { m_skipDuplicates = skip; }
-    // The games saveGame left out as duplicates.
+    // The games store() left out as duplicates.
     int skippedDuplicates() const { return m_skipped; }
 
 private:
-    SinkError startRun();
     void endRun();
     SinkFailure engineFailure(const QString& message);
     std::optional<QString> readLibraryGames();
     std::optional<QString> isDuplicate(const std::string& key, std::uint64_t hash, bool& duplicate);
 
     Database& m_db;
-    Prompter& m_prompter;
     SessionFlags& m_flags;
     SaveBatch m_batch;
     std::optional<InformationImporter> m_information; // one per run: it remembers what it found
-    std::unique_ptr<GameDocument> m_doc;
     int m_notSpecified = 0;
     bool m_running = false;
     bool m_failed = false; // an engine error ended the run; no further game begins
@@ -97,12 +85,16 @@ private:
     std::unordered_multimap<std::uint64_t, std::int64_t> m_gamesByHash; // hash of the fields -> GameID
 };
 
-// Imports the PDN file at path into the library: a PdnImport over a LibraryImportSink in the
-// given mode, finished at the end however it ended (a stop between games keeps the games read
-// before it). The summary's counts and message say what the library holds: games that an
-// engine error rolled back count as failed, duplicates left out (skipDuplicates) count as
-// skipped and not as imported, and a failed final commit is reported through progress like the
-// error of a game.
+// Imports the PDN file at path into the library: the games are read and entered into hidden
+// documents on a thread of their own (PdnReadAhead) while this thread stores them through a
+// LibraryImportSink in file order, reporting each game through progress as a PdnImport does
+// (the stop request before every game, the status texts, the errors and notes). The import
+// asks nothing (its documents are never interactive), so prompter is not used. The run is
+// finished at the end however it ended (a stop between games keeps the games read before it).
+// The summary's counts and message say what the library holds: games that an engine error
+// rolled back count as failed, duplicates left out (skipDuplicates) count as skipped and not
+// as imported, and a failed final commit is reported through progress like the error of a
+// game.
 PdnImportSummary importPdnFile(Database& db, Prompter& prompter, SessionFlags& flags,
                                PdnImportProgress& progress, const std::string& path, PdnImportMode mode,
                                int flushEvery = SaveBatch::DefaultFlushEvery, bool skipDuplicates = false);

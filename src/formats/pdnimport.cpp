@@ -10,14 +10,10 @@
 
 namespace cb {
 
-namespace {
-
-std::string errorText(const std::string& message, int line, int game)
+std::string importErrorText(const std::string& message, int line, int game)
 {
     return message + " in line " + std::to_string(line) + " (game #" + std::to_string(game) + ")";
 }
-
-} // namespace
 
 PdnImport::PdnImport(PdnGameSink& sink, PdnImportProgress& progress, PdnImportMode mode)
     : m_sink(sink), m_progress(progress), m_mode(mode)
@@ -37,6 +33,7 @@ PdnImportSummary PdnImport::run(std::string_view bytes)
 {
     PdnReader reader(bytes);
     reader.setKeepBrokenVariations(m_mode == PdnImportMode::KeepGoing);
+    m_reader = &reader;
     PdnImportSummary summary;
     while (!reader.atEnd()) {
         if (m_progress.stopRequested()) {
@@ -44,6 +41,7 @@ PdnImportSummary PdnImport::run(std::string_view bytes)
             break;
         }
         const int game = summary.imported + summary.failed + 1;
+        m_game = game;
         const std::string number = std::to_string(game);
         m_progress.setStatus("Importing PGN game file #" + number);
 
@@ -74,7 +72,7 @@ PdnImportSummary PdnImport::run(std::string_view bytes)
             ++summary.imported;
             bool withNotes = false;
             for (const PdnNote& note : reader.notes()) {
-                m_progress.reportNote(errorText(note.message, note.line, game));
+                m_progress.reportNote(importErrorText(note.message, note.line, game));
                 withNotes = withNotes || note.withNotes;
             }
             if (withNotes) ++summary.withNotes;
@@ -83,10 +81,12 @@ PdnImportSummary PdnImport::run(std::string_view bytes)
 
         if (!fatal) m_sink.discardGame();
         ++summary.failed;
-        m_progress.reportError(errorText(error->message, reader.lineCount(), game));
+        m_progress.reportError(importErrorText(error->message, reader.lineCount(), game));
         if (m_mode == PdnImportMode::StopAtError || error->fatal) break;
         reader.skipFailedGame();
     }
+    m_reader = nullptr;
+    m_game = 0;
     m_progress.setStatus("Ready");
     summary.message = importCompletionMessage(summary, m_mode);
     return summary;
@@ -107,7 +107,7 @@ PdnImportSummary PdnImport::runFile(const std::string& path)
     }
     if (errorCode == 0) return run(contents);
 
-    m_progress.reportError(errorText(std::strerror(errorCode), 0, 1));
+    m_progress.reportError(importErrorText(std::strerror(errorCode), 0, 1));
     m_progress.setStatus("Ready");
     PdnImportSummary summary;
     summary.unreadable = true;

@@ -7,6 +7,7 @@ namespace cb {
 
 class PdnGameSink;
 class PdnImportProgress;
+class PdnReader;
 
 enum class PdnImportMode {
     StopAtError, // the first failing game ends the import (the menu command)
@@ -28,6 +29,9 @@ struct PdnImportSummary {
 
 // The completion message of a summary's counts, as PdnImportSummary::message describes it.
 std::string importCompletionMessage(const PdnImportSummary& summary, PdnImportMode mode);
+// A game's error or note as the import reports it: message & " in line " & line & " (game #" &
+// game & ")".
+std::string importErrorText(const std::string& message, int line, int game);
 
 // The import run: reads every game of a PDN text into the sink, one game at a time (begin,
 // read, save; a failing game is discarded), and reports through the progress interface. Games
@@ -47,10 +51,19 @@ public:
     // message, line 0 and game 1, and gives the count 0.
     PdnImportSummary runFile(const std::string& path);
 
+    // While run() is under way, for a sink that stores its games after the run has moved on
+    // and reports on them itself: the game being read (its place in the file, as the error
+    // texts number it) and the reader, with its line count and the notes of the game just
+    // read. Null and 0 outside run().
+    const PdnReader* reader() const { return m_reader; }
+    int currentGame() const { return m_game; }
+
 private:
     PdnGameSink& m_sink;
     PdnImportProgress& m_progress;
     PdnImportMode m_mode;
+    const PdnReader* m_reader = nullptr;
+    int m_game = 0;
 };
 
 } // namespace cb

@@ -119,11 +119,14 @@ int main(int argc, char* argv[])
     AppContext context{prompter, filePicker, settings, library.db(), buffer, flags, pictures};
 
     {
-        LibraryImportSink sink(library.db(), prompter, flags);
+        QString games = argc == 3 ? QString::fromLocal8Bit(argv[2]) : library.file(QStringLiteral("games.pdn"));
+        if (argc != 3) {
+            QFile file(games);
+            if (file.open(QIODevice::WriteOnly)) file.write(BuiltInGames);
+        }
         QuietProgress progress;
-        PdnImport import(sink, progress, PdnImportMode::KeepGoing);
-        const PdnImportSummary summary = argc == 3 ? import.runFile(argv[2]) : import.run(BuiltInGames);
-        sink.finish();
+        const PdnImportSummary summary = importPdnFile(library.db(), prompter, flags, progress,
+                                                       games.toStdString(), PdnImportMode::KeepGoing);
         std::printf("%s\n", summary.message.c_str());
     }
 
