@@ -16,6 +16,7 @@ int runNewLibrary(const Args& args);   // new-library PATH
 int runInfo(const Args& args);         // info LIBRARY
 int runShow(const Args& args);         // show LIBRARY GAME
 int runImportPdn(const Args& args);    // import-pdn LIBRARY FILE [--keep-going] [--skip-duplicates]
+int runCheckPdn(const Args& args);     // check-pdn FILE
 int runExport(const Args& args);       // export LIBRARY GAME [--pdn] [--board] [--numbers]
 int runCheck(const Args& args);        // check LIBRARY
 int runImportText(const Args& args);     // import-text LIBRARY FILE

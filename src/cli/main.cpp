@@ -20,6 +20,7 @@ constexpr Command commands[] = {
     {"info", "info LIBRARY", cb::cli::runInfo},
     {"show", "show LIBRARY GAME", cb::cli::runShow},
     {"import-pdn", "import-pdn LIBRARY FILE [--keep-going] [--skip-duplicates]", cb::cli::runImportPdn},
+    {"check-pdn", "check-pdn FILE", cb::cli::runCheckPdn},
     {"export", "export LIBRARY GAME [--pdn] [--board] [--numbers]", cb::cli::runExport},
     {"check", "check LIBRARY", cb::cli::runCheck},
     {"import-text", "import-text LIBRARY FILE", cb::cli::runImportText},
