@@ -1,40 +1,52 @@
-// The PDN import into a new library, as File > Import > PGN and crownbook-cli import-pdn run it:
-// a LibraryImportSink (hidden GameDocument, ImportInformation, SaveBatch with its position index)
-// under the import run. Reads the master archive oca_2.0.pdn of the shared data by default and
-// prints the games per second for each block of 2,000 games and overall, the first and last
-// block compared (the time per game must stay flat as the library grows), and the library's
-// size per game. For scale it first times the same file read and replayed under the rules with
-// no library (the reader's and the rules engine's share of the import).
+// The PDN import's speed against the reading alone, in one run, over the master archive
+// oca_2.0.pdn of the shared data by default:
+//   - check-pdn: the file read and every game played into a hidden document, nothing stored
+//     (the reading work of the import);
+//   - the import into a new library, as File > Import > PGN and crownbook-cli import-pdn run
+//     it (importPdnFile: reading on a thread of its own, ImportInformation, SaveBatch with its
+//     position index), its time against check-pdn's, and the library's size per game;
+//   - the import of the file three times over into a new library: the time of each third, the
+//     last against the first (the import must grow linearly);
+//   - the import into a library that holds N other games already (random legal games of 40
+//     to 60 plies, saved through SaveBatch first; their making is timed apart).
+// Each figure gives the wall time and the processor time of the whole program (both threads),
+// and the machine's load average is printed at the start and the end, since the machine may be
+// shared. Peak memory is the program's high-water mark after each step.
 //
-//   cb_bench_pdnimport [FILE [FOLDER]] [--flush N] [--journal MODE]
-//     FILE          the PDN file, default ../shared/data/pdn/oca_2.0.pdn
-//     FOLDER        where the library is made, default a temporary folder
-//     --flush N     games per batch transaction (default SaveBatch::DefaultFlushEvery)
-//     --journal M   run PRAGMA journal_mode = M (and synchronous = NORMAL) on the library
-//     --cache-mb N  run PRAGMA cache_size for N MB of page cache on the library
-//                   (both experiments, to see what the engine's settings cost; the program
-//                   runs the library as Database opens it)
+//   cb_bench_pdnimport [FILE] [--folder DIR] [--base-games N]
+//     FILE           the PDN file, default ../shared/data/pdn/oca_2.0.pdn
+//     --folder DIR   where the libraries are made, default a temporary folder
+//     --base-games N the games of the library imported into last, default 100000 (0 skips it)
 #include "database.h"
+#include "gamedocument.h"
+#include "hiddengamesink.h"
 #include "libraryfile.h"
 #include "libraryimportsink.h"
+#include "movegen.h"
 #include "pdnimport.h"
 #include "pdnimportprogress.h"
-#include "pdnreplaysink.h"
-#include "prompter.h"
+#include "playernames.h"
+#include "savebatch.h"
 #include "sessionflags.h"
 #include "silentprompter.h"
+#include "squares.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -42,31 +54,35 @@ namespace {
 using namespace cb;
 using Clock = std::chrono::steady_clock;
 
-constexpr int Block = 2000;
-
-// Notes the time at which every block of games begins (the status "Importing PGN game file #N"
-// of its first game) and prints the errors.
-class BlockClock : public PdnImportProgress {
-public:
-    void setStatus(const std::string& text) override
-    {
-        static const std::string importing = "Importing PGN game file #";
-        if (text.compare(0, importing.size(), importing) != 0) return;
-        const int game = std::atoi(text.c_str() + importing.size());
-        if ((game - 1) % Block == 0) starts.push_back(Clock::now());
-    }
-    bool stopRequested() override { return false; }
-    void reportError(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
-
-    std::vector<Clock::time_point> starts;
-};
-
 double seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
 }
 
-std::string readFile(const char* path)
+double processorSeconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto s = [](const timeval& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6; };
+    return s(usage.ru_utime) + s(usage.ru_stime);
+}
+
+double peakMegabytes()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+std::string loadAverage()
+{
+    std::ifstream file("/proc/loadavg");
+    std::string one, five, fifteen;
+    file >> one >> five >> fifteen;
+    return one + " " + five + " " + fifteen;
+}
+
+std::string readFile(const std::string& path)
 {
     std::ifstream file(path, std::ios::binary);
     std::ostringstream text;
@@ -74,10 +90,102 @@ std::string readFile(const char* path)
     return text.str();
 }
 
-std::int64_t fileSize(const QString& path)
+std::int64_t librarySize(const QString& path)
 {
-    const QFileInfo info(path);
-    return info.exists() ? info.size() : 0;
+    std::int64_t bytes = 0;
+    for (const QString& file : {path, path + "-wal"})
+        if (QFileInfo::exists(file)) bytes += QFileInfo(file).size();
+    return bytes;
+}
+
+// The wall and processor time of one step.
+struct Timing {
+    Clock::time_point wallStart = Clock::now();
+    double processorStart = processorSeconds();
+    double wall = 0;
+    double processor = 0;
+    void stop()
+    {
+        wall = seconds(Clock::now() - wallStart);
+        processor = processorSeconds() - processorStart;
+    }
+};
+
+void printRate(const char* what, int games, const Timing& t)
+{
+    std::printf("%-44s %8.0f games/s  (%.2f s; processor %.2f s, %.0f games/s; peak memory %.0f MB)\n", what,
+                games / t.wall, t.wall, t.processor, games / t.processor, peakMegabytes());
+}
+
+// Notes when the games given begin (the status "Importing PGN game file #N") and prints the
+// errors.
+class GameClock : public PdnImportProgress {
+public:
+    explicit GameClock(std::vector<int> marks = {}) : m_marks(std::move(marks)) {}
+    void setStatus(const std::string& text) override
+    {
+        static const std::string importing = "Importing PGN game file #";
+        if (text.compare(0, importing.size(), importing) != 0) return;
+        const int game = std::atoi(text.c_str() + importing.size());
+        if (std::find(m_marks.begin(), m_marks.end(), game) != m_marks.end()) times.push_back(Clock::now());
+    }
+    bool stopRequested() override { return false; }
+    void reportError(const std::string& text) override { std::fprintf(stderr, "%s\n", text.c_str()); }
+    std::vector<Clock::time_point> times;
+
+private:
+    std::vector<int> m_marks;
+};
+
+struct Lcg {
+    std::uint64_t state;
+    int next(int bound)
+    {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        return static_cast<int>((state >> 33) % static_cast<std::uint64_t>(bound));
+    }
+};
+
+// A game of 40 to 60 random legal plies from the start, entered by clicks.
+void makeRandomGame(GameDocument& doc, SessionFlags& flags, Lcg& rng)
+{
+    doc.ClearGameRecord();
+    const int plies = 40 + rng.next(21);
+    for (int p = 0; p < plies; ++p) {
+        MoveList legal;
+        generateMoves(doc.position(), legal);
+        if (legal.size == 0) return;
+        const Move& m = legal.moves[static_cast<std::size_t>(rng.next(legal.size))];
+        flags.moveMade = 0;
+        doc.clickBoardSquare(indexFromStandard(m.from));
+        doc.clickBoardSquare(indexFromStandard(m.to));
+    }
+}
+
+// A new library at path, made from a template in the same folder.
+bool makeLibrary(const QString& folder, const QString& path)
+{
+    const QString templatePath = folder + QStringLiteral("/bench-template.db");
+    for (const QString& old : {templatePath, path, path + "-wal", path + "-shm"}) QFile::remove(old);
+    if (auto problem = createTemplate(templatePath)) return std::printf("%s\n", qPrintable(*problem)), false;
+    if (auto problem = createLibrary(templatePath, path)) return std::printf("%s\n", qPrintable(*problem)), false;
+    return true;
+}
+
+// Imports file into the library at path; the summary, with the wall and processor time.
+PdnImportSummary import(const QString& path, const std::string& file, PdnImportProgress& progress, Timing& t)
+{
+    Database db;
+    if (!db.open(path)) {
+        std::printf("%s\n", qPrintable(db.lastError()));
+        return {};
+    }
+    SilentPrompter prompter;
+    SessionFlags flags;
+    t = Timing{};
+    PdnImportSummary summary = importPdnFile(db, prompter, flags, progress, file, PdnImportMode::StopAtError);
+    t.stop();
+    return summary;
 }
 
 } // namespace
@@ -86,94 +194,128 @@ int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     std::vector<std::string> positional;
-    int flushEvery = SaveBatch::DefaultFlushEvery;
-    QString journal;
-    int cacheMb = 0;
+    QTemporaryDir temporary;
+    QString folder = temporary.path();
+    int baseGames = 100000;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--flush" && i + 1 < argc)
-            flushEvery = std::max(1, std::atoi(argv[++i]));
-        else if (arg == "--cache-mb" && i + 1 < argc)
-            cacheMb = std::max(1, std::atoi(argv[++i]));
-        else if (arg == "--journal" && i + 1 < argc)
-            journal = QString::fromLocal8Bit(argv[++i]);
+        if (arg == "--folder" && i + 1 < argc)
+            folder = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == "--base-games" && i + 1 < argc)
+            baseGames = std::max(0, std::atoi(argv[++i]));
         else
             positional.push_back(arg);
     }
     const std::string file =
         positional.size() > 0 ? positional[0] : std::string(CB_SHARED_DATA_DIR) + "/pdn/oca_2.0.pdn";
-    QTemporaryDir temporary;
-    const QString folder = positional.size() > 1 ? QString::fromStdString(positional[1]) : temporary.path();
-
-    const std::string text = readFile(file.c_str());
+    const std::string text = readFile(file);
     if (text.empty()) return std::printf("cannot read %s\n", file.c_str()), 1;
+    std::printf("load average at the start: %s (%d processors)\n", loadAverage().c_str(),
+                static_cast<int>(std::thread::hardware_concurrency()));
 
-    // The reader and the rules engine alone.
+    // check-pdn: the reading and playing alone.
+    Timing check;
+    int games = 0;
     {
-        PdnReplaySink sink;
-        BlockClock quiet;
-        const auto start = Clock::now();
-        const PdnImportSummary summary = PdnImport(sink, quiet).run(text);
-        const double s = seconds(Clock::now() - start);
-        std::printf("%s: %d games, %lld plies\n", file.c_str(), summary.imported,
-                    static_cast<long long>(sink.savedPlies()));
-        std::printf("read and replayed, no library: %8.0f games/s  (%.2f s)\n\n", summary.imported / s, s);
+        struct Check {
+            explicit Check(PdnImportProgress& progress)
+                : sink(import, [](PlayedGame&& game) { return HiddenGameSink::recordRefusal(*game.doc); }),
+                  import(sink, progress, PdnImportMode::KeepGoing)
+            {
+            }
+            HiddenGameSink sink;
+            PdnImport import;
+        };
+        GameClock quiet;
+        Check run(quiet);
+        check = Timing{};
+        const PdnImportSummary summary = run.import.run(text);
+        check.stop();
+        games = summary.imported;
+        std::printf("%s: %d games (%d failed)\n\n", file.c_str(), games, summary.failed);
+        printRate("check-pdn (read and play, nothing stored)", games, check);
     }
 
-    const QString templatePath = folder + QStringLiteral("/bench-template.db");
-    const QString libraryPath = folder + QStringLiteral("/bench-import.db");
-    for (const QString& old : {templatePath, libraryPath, libraryPath + "-wal", libraryPath + "-shm"})
-        QFile::remove(old);
-    if (auto problem = createTemplate(templatePath)) return std::printf("%s\n", qPrintable(*problem)), 1;
-    if (auto problem = createLibrary(templatePath, libraryPath))
-        return std::printf("%s\n", qPrintable(*problem)), 1;
-    Database db;
-    if (!db.open(libraryPath)) return std::printf("%s\n", qPrintable(db.lastError())), 1;
-    if (!journal.isEmpty()) {
-        // PRAGMA takes no bound values; the mode is the bench's own argument.
-        db.scalar(QStringLiteral("PRAGMA journal_mode = %1").arg(journal));
-        db.execute(QStringLiteral("PRAGMA synchronous = NORMAL"));
-        std::printf("experiment: journal_mode %s, synchronous NORMAL\n", qPrintable(journal));
+    // The import into a new library.
+    const QString newLibrary = folder + QStringLiteral("/bench-new.db");
+    if (!makeLibrary(folder, newLibrary)) return 1;
+    Timing fresh;
+    {
+        GameClock quiet;
+        const PdnImportSummary summary = import(newLibrary, file, quiet, fresh);
+        if (summary.imported != games) return std::printf("%s\n", summary.message.c_str()), 1;
     }
-    if (cacheMb > 0) {
-        db.execute(QStringLiteral("PRAGMA cache_size = -%1").arg(cacheMb * 1024));
-        std::printf("experiment: page cache %d MB\n", cacheMb);
+    const std::int64_t bytes = librarySize(newLibrary);
+    printRate("import into a new library", games, fresh);
+    std::printf("  import / check-pdn: %.2f (wall time), %.2f (processor time)\n", fresh.wall / check.wall,
+                fresh.processor / check.processor);
+    std::printf("  library %.1f MB, %.0f bytes a game\n", static_cast<double>(bytes) / 1e6,
+                static_cast<double>(bytes) / games);
+
+    // The file three times over into a new library.
+    {
+        const QString tripled = folder + QStringLiteral("/bench-three-times.pdn");
+        QFile out(tripled);
+        if (!out.open(QIODevice::WriteOnly)) return std::printf("cannot write %s\n", qPrintable(tripled)), 1;
+        for (int i = 0; i < 3; ++i) {
+            out.write(text.data(), static_cast<qint64>(text.size()));
+            out.write("\n");
+        }
+        out.close();
+        const QString library = folder + QStringLiteral("/bench-three-times.db");
+        if (!makeLibrary(folder, library)) return 1;
+        GameClock thirds({1, games + 1, 2 * games + 1});
+        Timing t;
+        const PdnImportSummary summary = import(library, tripled.toStdString(), thirds, t);
+        const auto end = Clock::now();
+        if (summary.imported != 3 * games || thirds.times.size() != 3)
+            return std::printf("%s\n", summary.message.c_str()), 1;
+        printRate("import of the file three times over", 3 * games, t);
+        const double first = seconds(thirds.times[1] - thirds.times[0]);
+        const double second = seconds(thirds.times[2] - thirds.times[1]);
+        const double last = seconds(end - thirds.times[2]);
+        std::printf("  thirds %.2f s, %.2f s, %.2f s: last / first %.2f\n", first, second, last, last / first);
+        QFile::remove(tripled);
     }
 
-    std::printf("importing into %s, a batch transaction every %d games\n", qPrintable(libraryPath),
-                flushEvery);
-    SilentPrompter prompter;
-    SessionFlags flags;
-    BlockClock clock;
-    const auto start = Clock::now();
-    const PdnImportSummary summary =
-        importPdnFile(db, prompter, flags, clock, file, PdnImportMode::StopAtError, flushEvery);
-    const auto end = Clock::now();
-    const double total = seconds(end - start);
-
-    std::vector<double> blockSeconds;
-    for (std::size_t b = 0; b < clock.starts.size(); ++b) {
-        const auto blockEnd = b + 1 < clock.starts.size() ? clock.starts[b + 1] : end;
-        const int first = static_cast<int>(b) * Block + 1;
-        const int last = std::min(first + Block - 1, summary.imported);
-        const double s = seconds(blockEnd - clock.starts[b]);
-        blockSeconds.push_back(s / (last - first + 1));
-        std::printf("games %6d-%6d  %8.0f games/s  %7.1f us/game\n", first, last, (last - first + 1) / s,
-                    1e6 * blockSeconds.back());
+    if (baseGames > 0) {
+        const QString library = folder + QStringLiteral("/bench-full.db");
+        if (!makeLibrary(folder, library)) return 1;
+        Timing making;
+        {
+            Database db;
+            if (!db.open(library)) return std::printf("%s\n", qPrintable(db.lastError())), 1;
+            SilentPrompter prompter;
+            SessionFlags flags;
+            flags.interactive = false;
+            GameDocument doc(prompter, flags);
+            doc.setNotSpecifiedPlayer(notSpecifiedPlayerId(db).value_or(0));
+            SaveBatch batch(db);
+            if (auto error = batch.begin()) return std::printf("%s\n", qPrintable(*error)), 1;
+            Lcg rng{1};
+            for (int g = 0; g < baseGames; ++g) {
+                makeRandomGame(doc, flags, rng);
+                doc.setGameNumber(-1);
+                if (auto failure = batch.save(doc)) return std::printf("%s\n", qPrintable(failure->message)), 1;
+            }
+            if (auto error = batch.finish()) return std::printf("%s\n", qPrintable(*error)), 1;
+            making.stop();
+            std::printf("\n%d random games of 40 to 60 plies saved first: %.1f s, %.0f index rows, library %.1f MB\n",
+                        baseGames, making.wall,
+                        db.scalar(QStringLiteral(R"(SELECT count(*) FROM "Positions")")).value_or(0).toDouble(),
+                        static_cast<double>(librarySize(library)) / 1e6);
+        }
+        const std::int64_t before = librarySize(library);
+        GameClock quiet;
+        Timing t;
+        const PdnImportSummary summary = import(library, file, quiet, t);
+        if (summary.imported != games) return std::printf("%s\n", summary.message.c_str()), 1;
+        char what[80];
+        std::snprintf(what, sizeof what, "import into a library of %d games", baseGames);
+        printRate(what, games, t);
+        std::printf("  import / check-pdn: %.2f (wall time); library grew by %.0f bytes a game\n",
+                    t.wall / check.wall, static_cast<double>(librarySize(library) - before) / games);
     }
-
-    const double positions =
-        db.scalar(QStringLiteral(R"(SELECT count(*) FROM "Positions")")).value_or(0).toDouble();
-    db.close();
-    const std::int64_t bytes = fileSize(libraryPath) + fileSize(libraryPath + "-wal");
-    std::printf("\n%s\n%d games, %.0f index rows, library %.1f MB, %.0f bytes a game\n",
-                summary.message.c_str(), summary.imported, positions, static_cast<double>(bytes) / 1e6,
-                summary.imported > 0 ? static_cast<double>(bytes) / summary.imported : 0.0);
-    std::printf("overall                  %8.0f games/s  (%.2f s)\n", summary.imported / total, total);
-    // The last full block against the first: 1.00 is flat.
-    const std::size_t full = static_cast<std::size_t>(summary.imported / Block);
-    if (full >= 2)
-        std::printf("time per game, last full block / first block: %.2f\n",
-                    blockSeconds[full - 1] / blockSeconds[0]);
-    return summary.failed == 0 ? 0 : 1;
+    std::printf("\nload average at the end: %s\n", loadAverage().c_str());
+    return 0;
 }

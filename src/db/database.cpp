@@ -299,6 +299,13 @@ bool Database::fail(const QString& message)
     return false;
 }
 
+bool Database::noteFailure(const QString& message, const QString& sql)
+{
+    m_lastError = message;
+    qCWarning(lcDatabase).noquote() << "statement failed:" << m_lastError << "| SQL:" << sql;
+    return false;
+}
+
 bool Database::failed(const QSqlQuery& query, const QVariantList& values)
 {
     m_lastError = engineText(query.lastError());

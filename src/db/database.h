@@ -106,6 +106,9 @@ public:
 
     // The engine's message text of the most recent failure (successes leave it alone).
     const QString& lastError() const { return m_lastError; }
+    // Records the failure of a statement run outside QtSql (EngineStatement): lastError()
+    // becomes message, and the statement is logged. Returns false.
+    bool noteFailure(const QString& message, const QString& sql);
 
     // name as a double-quoted SQL identifier ("Move Comments"), embedded quotes doubled.
     static QString quoted(const QString& name);

@@ -29,41 +29,45 @@ std::optional<SaveFailure> GameWriter::engineFailure() const
 bool GameWriter::prepare()
 {
     if (m_game) return true;
+    auto statement = [this](const QString& sql) -> std::unique_ptr<EngineStatement> {
+        auto prepared = std::make_unique<EngineStatement>(m_db, sql);
+        if (!prepared->ok()) return nullptr;
+        return prepared;
+    };
     // The references are found by their texts as the lookups do, but an engine error here must
     // end the save instead of storing Null, so these are checked statements of their own.
-    auto keyQuery = [this](const char* key, const char* table, const char* field) {
-        return m_db.prepare(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %1 LIMIT 1")
-                                .arg(Database::quoted(key), Database::quoted(table), Database::quoted(field)));
+    auto keyQuery = [&](const char* key, const char* table, const char* field) {
+        return statement(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %1 LIMIT 1")
+                             .arg(Database::quoted(key), Database::quoted(table), Database::quoted(field)));
     };
     m_site.query = keyQuery("SiteID", "Sites", "Site Description");
     m_event.query = keyQuery("EventID", "Events", "Event Description");
     m_result.query = keyQuery("ResultID", "Results", "Result Description");
-    m_game = m_db.prepare(QStringLiteral(
+    auto game = statement(QStringLiteral(
         R"(INSERT INTO "Games" ("Source", "Site", "Event", "Date", "Round/Game", "Player1", "Player2", )"
         R"("Result", "Notes", "Initial Position/Moves") VALUES (0, ?, ?, ?, ?, ?, ?, ?, ?, ?))"));
-    m_comment = m_db.prepare(
-        QStringLiteral(R"(INSERT INTO "Move Comments" ("GameID", "Number", "Comment") VALUES (?, ?, ?))"));
-    m_marker = m_db.prepare(
-        QStringLiteral(R"(INSERT INTO "Move Qualities" ("GameID", "Number", "Quality") VALUES (?, ?, ?))"));
-    if (m_site.query && m_event.query && m_result.query && m_game && m_comment && m_marker) return true;
-    m_game.reset();
-    return false;
+    m_comment =
+        statement(QStringLiteral(R"(INSERT INTO "Move Comments" ("GameID", "Number", "Comment") VALUES (?, ?, ?))"));
+    m_marker =
+        statement(QStringLiteral(R"(INSERT INTO "Move Qualities" ("GameID", "Number", "Quality") VALUES (?, ?, ?))"));
+    if (!m_site.query || !m_event.query || !m_result.query || !game || !m_comment || !m_marker) return false;
+    m_game = std::move(game);
+    return true;
 }
 
 std::optional<QVariant> GameWriter::keyOfText(KeyLookup& lookup, const std::string& text)
 {
     if (const auto known = lookup.found.find(text); known != lookup.found.end()) return known->second;
-    QSqlQuery& query = *lookup.query;
-    if (!m_db.run(query, {fromStd(text)})) return std::nullopt;
-    QVariant key = query.next() ? query.value(0) : QVariant();
-    query.finish();
+    QVariant key;
+    if (!lookup.query->run({EngineStatement::Value::text(text)}, &key)) return std::nullopt;
     if (m_keys == Keys::RememberedForTheRun && !key.isNull()) lookup.found.emplace(text, key);
     return key;
 }
 
-bool GameWriter::writeNumbered(QSqlQuery& query, std::int64_t id, int number, const std::string& text)
+bool GameWriter::writeNumbered(EngineStatement& query, std::int64_t id, int number, const std::string& text)
 {
-    return text.empty() || m_db.run(query, {QVariant::fromValue(id), number, fromStd(text)});
+    using Value = EngineStatement::Value;
+    return text.empty() || query.run({Value::of(id), Value::of(number), Value::text(text)});
 }
 
 bool GameWriter::removeOld(std::int64_t oldId)
@@ -90,17 +94,12 @@ std::optional<SaveFailure> GameWriter::write(const GameDocument& doc, PositionIn
     const std::optional<QVariant> result = event ? keyOfText(m_result, info.result) : std::nullopt;
     if (!result) return engineFailure();
 
-    const QVariantList values{*site,
-                              *event,
-                              info.date,
-                              fromStd(info.round),
-                              info.black,
-                              info.white,
-                              *result,
-                              fromStd(info.notes),
-                              QByteArray(record.data(), static_cast<qsizetype>(record.size()))};
-    if (!m_db.run(*m_game, values)) return engineFailure();
-    const std::int64_t id = m_game->lastInsertId().toLongLong();
+    using Value = EngineStatement::Value;
+    if (!m_game->run({Value::key(*site), Value::key(*event), Value::of(info.date), Value::text(info.round),
+                      Value::of(info.black), Value::of(info.white), Value::key(*result), Value::text(info.notes),
+                      Value::blob(record)}))
+        return engineFailure();
+    const std::int64_t id = m_game->lastInsertId();
     if (id > PositionIndex::MaxGameId) {
         if (!m_db.execute(QStringLiteral(R"(DELETE FROM "Games" WHERE "GameID" = ?)"), {QVariant::fromValue(id)}))
             return engineFailure();

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "enginestatement.h"
 #include "savefailure.h"
 
-#include <QSqlQuery>
-
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -45,17 +45,17 @@ private:
     std::optional<SaveFailure> engineFailure() const;
     bool prepare();
     struct KeyLookup {
-        std::optional<QSqlQuery> query;
+        std::unique_ptr<EngineStatement> query;
         std::unordered_map<std::string, QVariant> found; // only with Keys::RememberedForTheRun
     };
     std::optional<QVariant> keyOfText(KeyLookup& lookup, const std::string& text);
-    bool writeNumbered(QSqlQuery& query, std::int64_t id, int number, const std::string& text);
+    bool writeNumbered(EngineStatement& query, std::int64_t id, int number, const std::string& text);
     bool removeOld(std::int64_t oldId);
 
     Database& m_db;
     Keys m_keys;
     KeyLookup m_site, m_event, m_result;
-    std::optional<QSqlQuery> m_game, m_comment, m_marker;
+    std::unique_ptr<EngineStatement> m_game, m_comment, m_marker;
 };
 
 } // namespace cb
