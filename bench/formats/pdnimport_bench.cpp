@@ -7,31 +7,33 @@
 //     position index), its time against check-pdn's, and the library's size per game;
 //   - the import of the file three times over into a new library: the time of each third, the
 //     last against the first (the import must grow linearly);
-//   - the import into a library that holds N other games already (random legal games of 40
-//     to 60 plies, saved through SaveBatch first; their making is timed apart).
+//   - the import into a library that holds N other games already: the random typical games of
+//     the benchmarks (bench/support), saved once through SaveBatch into the cache folder and
+//     copied from there for each run.
 // Each figure gives the wall time and the processor time of the whole program (both threads),
 // and the machine's load average is printed at the start and the end, since the machine may be
 // shared. Peak memory is the program's high-water mark after each step.
 //
-//   cb_bench_pdnimport [FILE] [--folder DIR] [--base-games N]
+//   cb_bench_pdnimport [FILE] [--folder DIR] [--base-games N] [--cache DIR]
 //     FILE           the PDN file, default ../shared/data/pdn/oca_2.0.pdn
 //     --folder DIR   where the libraries are made, default a temporary folder
 //     --base-games N the games of the library imported into last, default 100000 (0 skips it)
+//     --cache DIR    where that library is kept once made, default build/bench-cache
 #include "database.h"
 #include "gamedocument.h"
 #include "hiddengamesink.h"
 #include "libraryfile.h"
 #include "libraryimportsink.h"
-#include "movegen.h"
 #include "pdnimport.h"
 #include "pdnimportprogress.h"
 #include "playernames.h"
 #include "savebatch.h"
 #include "sessionflags.h"
 #include "silentprompter.h"
-#include "squares.h"
+#include "randomgames.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -137,31 +139,6 @@ private:
     std::vector<int> m_marks;
 };
 
-struct Lcg {
-    std::uint64_t state;
-    int next(int bound)
-    {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<int>((state >> 33) % static_cast<std::uint64_t>(bound));
-    }
-};
-
-// A game of 40 to 60 random legal plies from the start, entered by clicks.
-void makeRandomGame(GameDocument& doc, SessionFlags& flags, Lcg& rng)
-{
-    doc.ClearGameRecord();
-    const int plies = 40 + rng.next(21);
-    for (int p = 0; p < plies; ++p) {
-        MoveList legal;
-        generateMoves(doc.position(), legal);
-        if (legal.size == 0) return;
-        const Move& m = legal.moves[static_cast<std::size_t>(rng.next(legal.size))];
-        flags.moveMade = 0;
-        doc.clickBoardSquare(indexFromStandard(m.from));
-        doc.clickBoardSquare(indexFromStandard(m.to));
-    }
-}
-
 // A new library at path, made from a template in the same folder.
 bool makeLibrary(const QString& folder, const QString& path)
 {
@@ -197,10 +174,13 @@ int main(int argc, char* argv[])
     QTemporaryDir temporary;
     QString folder = temporary.path();
     int baseGames = 100000;
+    QString cache = QStringLiteral(CB_BENCH_CACHE_DIR);
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--folder" && i + 1 < argc)
             folder = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == "--cache" && i + 1 < argc)
+            cache = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--base-games" && i + 1 < argc)
             baseGames = std::max(0, std::atoi(argv[++i]));
         else
@@ -279,12 +259,13 @@ int main(int argc, char* argv[])
     }
 
     if (baseGames > 0) {
-        const QString library = folder + QStringLiteral("/bench-full.db");
-        if (!makeLibrary(folder, library)) return 1;
-        Timing making;
-        {
+        if (!QDir().mkpath(cache)) return std::printf("cannot make %s\n", qPrintable(cache)), 1;
+        const QString made = cache + QStringLiteral("/pdnimport-base-%1.db").arg(baseGames);
+        if (!QFileInfo::exists(made)) {
+            const QString making = made + QStringLiteral(".making");
+            if (!makeLibrary(cache, making)) return 1;
             Database db;
-            if (!db.open(library)) return std::printf("%s\n", qPrintable(db.lastError())), 1;
+            if (!db.open(making)) return std::printf("%s\n", qPrintable(db.lastError())), 1;
             SilentPrompter prompter;
             SessionFlags flags;
             flags.interactive = false;
@@ -292,16 +273,25 @@ int main(int argc, char* argv[])
             doc.setNotSpecifiedPlayer(notSpecifiedPlayerId(db).value_or(0));
             SaveBatch batch(db);
             if (auto error = batch.begin()) return std::printf("%s\n", qPrintable(*error)), 1;
-            Lcg rng{1};
+            std::uint64_t seed = 1;
             for (int g = 0; g < baseGames; ++g) {
-                makeRandomGame(doc, flags, rng);
+                while (!bench::makeRandomGame(doc, flags, seed++)) {
+                }
                 doc.setGameNumber(-1);
                 if (auto failure = batch.save(doc)) return std::printf("%s\n", qPrintable(failure->message)), 1;
             }
             if (auto error = batch.finish()) return std::printf("%s\n", qPrintable(*error)), 1;
-            making.stop();
-            std::printf("\n%d random games of 40 to 60 plies saved first: %.1f s, %.0f index rows, library %.1f MB\n",
-                        baseGames, making.wall,
+            db.close();
+            if (!QFile::rename(making, made)) return std::printf("cannot make %s\n", qPrintable(made)), 1;
+        }
+        const QString library = folder + QStringLiteral("/bench-full.db");
+        QFile::remove(library);
+        if (!QFile::copy(made, library)) return std::printf("cannot copy %s\n", qPrintable(made)), 1;
+        {
+            Database db;
+            if (!db.open(library)) return std::printf("%s\n", qPrintable(db.lastError())), 1;
+            std::printf("\n%s: %d random typical games, %.0f index rows, %.1f MB\n", qPrintable(made),
+                        baseGames,
                         db.scalar(QStringLiteral(R"(SELECT count(*) FROM "Positions")")).value_or(0).toDouble(),
                         static_cast<double>(librarySize(library)) / 1e6);
         }

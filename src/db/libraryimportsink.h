@@ -38,8 +38,16 @@ struct SessionFlags;
 // the games stored when an engine error rolled back the last batch.
 class LibraryImportSink {
 public:
-    // db and flags must outlive the sink. flushEvery: games per batch transaction at least.
-    LibraryImportSink(Database& db, SessionFlags& flags, int flushEvery = SaveBatch::DefaultFlushEvery);
+    // Games per batch transaction at least. An import commits far less often than the save
+    // batch's own default: each flush rewrites most of the index (SaveBatch), so a file of up
+    // to SaveBatch::MaxPendingEntries entries (about 40,000 games, 32 MB of gathered entries)
+    // goes into a new library in one flush, its index written in one pass in code order, and
+    // into a larger library in as few flushes as the batch's growth rule allows. A crash loses
+    // at most the games since the last flush, never a game without its index entries.
+    static constexpr int DefaultFlushEvery = 40000;
+
+    // db and flags must outlive the sink.
+    LibraryImportSink(Database& db, SessionFlags& flags, int flushEvery = DefaultFlushEvery);
     ~LibraryImportSink();
     LibraryImportSink(const LibraryImportSink&) = delete;
     LibraryImportSink& operator=(const LibraryImportSink&) = delete;
@@ -97,6 +105,6 @@ private:
 // game.
 PdnImportSummary importPdnFile(Database& db, Prompter& prompter, SessionFlags& flags,
                                PdnImportProgress& progress, const std::string& path, PdnImportMode mode,
-                               int flushEvery = SaveBatch::DefaultFlushEvery, bool skipDuplicates = false);
+                               int flushEvery = LibraryImportSink::DefaultFlushEvery, bool skipDuplicates = false);
 
 } // namespace cb
