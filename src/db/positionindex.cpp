@@ -15,11 +15,6 @@
 namespace cb {
 namespace {
 
-auto key(const Codes& c)
-{
-    return std::tie(c.c1, c.c2, c.c3);
-}
-
 void appendWord(QByteArray& bytes, std::uint32_t word)
 {
     for (int shift = 0; shift < 32; shift += 8) bytes.append(static_cast<char>((word >> shift) & 0xFF));
@@ -82,9 +77,13 @@ std::optional<QString> PositionIndex::flush()
     if (pending.empty()) return std::nullopt;
 
     // In code order the rows are reached in the order the table keeps them, so a flush sweeps
-    // through the table once, and a stable sort keeps each row's entries in save order.
-    std::stable_sort(pending.begin(), pending.end(),
-                     [](const Pending& a, const Pending& b) { return key(a.codes) < key(b.codes); });
+    // through the table once. Within a row the entries keep their save order: games are saved
+    // under rising numbers, and a game's entries are added in entry order, so the game number
+    // and then the entry number order them, and a plain sort (no stable one) does.
+    std::sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
+        return std::make_tuple(a.codes.c1, a.codes.c2, a.codes.c3, a.entry & 0xFFFFFF, a.entry >> 24) <
+               std::make_tuple(b.codes.c1, b.codes.c2, b.codes.c3, b.entry & 0xFFFFFF, b.entry >> 24);
+    });
     if (s_engineInterface) {
         if (sqlite3* engine = sqliteHandle(m_db.connection())) return flushThroughEngine(engine, pending);
     }

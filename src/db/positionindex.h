@@ -52,7 +52,9 @@ public:
 
     // Gathers the entries of one game: codesAfterEntries[n] is the position after entry n
     // (index 0, the start position, is not indexed); entries 1 .. MaxEntry are kept. The
-    // caller has checked that gameId is at most MaxGameId.
+    // caller has checked that gameId is at most MaxGameId. Between two flushes games are added
+    // under rising numbers, as the engine hands them out, which keeps each row's entries in
+    // save order.
     void add(std::int64_t gameId, const std::vector<Codes>& codesAfterEntries);
 
     // The entries gathered since the last flush (about 16 bytes of memory each).
