@@ -39,7 +39,7 @@ int runImportPdn(const Args& args)
     SessionFlags flags;
     TerminalProgress progress;
     const PdnImportSummary summary = importPdnFile(library.db(), prompter, flags, progress, paths[1], mode,
-                                                   SaveBatch::DefaultFlushEvery, skipDuplicates);
+                                                   LibraryImportSink::DefaultFlushEvery, skipDuplicates);
     std::printf("%s\n", summary.message.c_str());
     return summary.failed == 0 && !summary.unreadable ? 0 : 1;
 }

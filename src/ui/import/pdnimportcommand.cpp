@@ -119,7 +119,7 @@ void PdnImportCommand::importFile(const std::string& path, bool skipDuplicates)
     CommandProgress progress(host, dialog, m_beforeGame);
     const PdnImportSummary summary =
         importPdnFile(m_context.database, m_context.prompter, m_context.flags, progress, path,
-                      PdnImportMode::StopAtError, SaveBatch::DefaultFlushEvery, skipDuplicates);
+                      PdnImportMode::StopAtError, LibraryImportSink::DefaultFlushEvery, skipDuplicates);
     m_dialog = nullptr;
     dialog.hide();
     if (host) host->SetStatus(QStringLiteral("Ready"));
