@@ -26,4 +26,9 @@ QString engineMessage(int resultCode, const QString& text)
         .arg(text);
 }
 
+QString engineMessage(sqlite3* engine)
+{
+    return engineMessage(sqlite3_extended_errcode(engine), QString::fromUtf8(sqlite3_errmsg(engine)));
+}
+
 } // namespace cb

@@ -15,5 +15,7 @@ sqlite3* sqliteHandle(const QSqlDatabase& db);
 // program holds locked past the busy timeout is said to be busy in words a user can act on, the
 // engine's own text after it; any other failure is the engine's text as it stands.
 QString engineMessage(int resultCode, const QString& text);
+// The message for the latest failure on engine, as engineMessage() words it.
+QString engineMessage(sqlite3* engine);
 
 } // namespace cb

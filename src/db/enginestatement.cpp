@@ -26,7 +26,7 @@ EngineStatement::EngineStatement(Database& db, const QString& sql) : m_db(db), m
     const QByteArray text = sql.toUtf8();
     if (sqlite3_prepare_v3(m_engine, text.constData(), static_cast<int>(text.size()), SQLITE_PREPARE_PERSISTENT,
                            &m_statement, nullptr) != SQLITE_OK) {
-        failed(QString::fromUtf8(sqlite3_errmsg(m_engine)));
+        failed(engineMessage(m_engine));
         sqlite3_finalize(m_statement);
         m_statement = nullptr;
     }
@@ -68,6 +68,7 @@ bool EngineStatement::run(std::initializer_list<Value> values, QVariant* first)
     }
 
     if (!m_statement) return failed(QStringLiteral("The statement could not be prepared"));
+    if (m_db.injectedFailure()) return false;
     int index = 1;
     for (const Value& v : values) {
         switch (v.kind) {
@@ -89,7 +90,8 @@ bool EngineStatement::run(std::initializer_list<Value> values, QVariant* first)
     }
     while (step == SQLITE_ROW) step = sqlite3_step(m_statement);
     const bool done = step == SQLITE_DONE;
-    const QString why = done ? QString() : QString::fromUtf8(sqlite3_errmsg(m_engine));
+    const QString why =
+        done ? QString() : engineMessage(m_engine);
     sqlite3_reset(m_statement);
     sqlite3_clear_bindings(m_statement);
     if (!done) return failed(why);

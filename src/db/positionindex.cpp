@@ -126,7 +126,7 @@ std::optional<QString> PositionIndex::flushThroughEngine(sqlite3* engine, const 
                SQLITE_OK;
     };
     std::optional<QString> failure;
-    if (!prepare(RowsPerStatement, many) || !prepare(1, one)) failure = QString::fromUtf8(sqlite3_errmsg(engine));
+    if (!prepare(RowsPerStatement, many) || !prepare(1, one)) failure = engineMessage(engine);
 
     // The rows gathered for the next step: their codes and where their entry bytes stand.
     struct Row {
@@ -148,7 +148,7 @@ std::optional<QString> PositionIndex::flushThroughEngine(sqlite3* engine, const 
         if (m_db.injectedFailure())
             failure = m_db.lastError();
         else if (sqlite3_step(statement) != SQLITE_DONE)
-            failure = engineMessage(sqlite3_extended_errcode(engine), QString::fromUtf8(sqlite3_errmsg(engine)));
+            failure = engineMessage(engine);
         sqlite3_reset(statement);
     };
     for (std::size_t i = 0; i < pending.size() && !failure;) {
