@@ -40,6 +40,7 @@ int runImportPdn(const Args& args)
     TerminalProgress progress;
     const PdnImportSummary summary = importPdnFile(library.db(), prompter, flags, progress, paths[1], mode,
                                                    LibraryImportSink::DefaultFlushEvery, skipDuplicates);
+    if (summary.refused) return 1;
     std::printf("%s\n", summary.message.c_str());
     return summary.failed == 0 && !summary.unreadable ? 0 : 1;
 }

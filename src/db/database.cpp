@@ -5,11 +5,16 @@
 #include "strictnames.h"
 
 #include <QAtomicInt>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QSqlDriver>
 #include <QSqlError>
 
 #include <sqlite3.h>
+
+#include <unistd.h>
 
 namespace cb {
 namespace {
@@ -94,6 +99,20 @@ void Database::close()
     }
     QSqlDatabase::removeDatabase(m_connectionName);
     m_path.clear();
+}
+
+std::optional<QString> Database::writeProblem() const
+{
+    if (!isOpen()) return QStringLiteral("No library is open.");
+    const QString shown = QDir::toNativeSeparators(m_path);
+    if (sqlite3* engine = sqliteHandle(connection()); engine && sqlite3_db_readonly(engine, "main") == 1)
+        return QStringLiteral("The library %1 cannot be written: the file is read-only.").arg(shown);
+    const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
+    if (::access(folder.constData(), W_OK) != 0)
+        return QStringLiteral("The library %1 cannot be written: its folder is read-only, and a library "
+                              "needs its folder to write in.")
+            .arg(shown);
+    return std::nullopt;
 }
 
 bool Database::isOpen() const

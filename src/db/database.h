@@ -28,6 +28,11 @@ public:
     void close();
     bool isOpen() const;
 
+    // Why games cannot be written to the open library, as one sentence a user can act on (its
+    // file or its folder is read-only; the engine writes a journal beside the library while it
+    // writes); nothing when they can. Work that writes asks before it starts.
+    std::optional<QString> writeProblem() const;
+
     // The path of the open library (empty when none is open).
     const QString& path() const { return m_path; }
     // The Qt connection, for models that read through it; invalid while nothing is open.

@@ -271,6 +271,7 @@ private:
 
 std::optional<QString> checkImportSource(Database& db, const QString& otherPath)
 {
+    if (std::optional<QString> problem = db.writeProblem()) return problem;
     Database source;
     return openSource(db, otherPath, source);
 }
@@ -280,7 +281,9 @@ LibraryImportSummary importLibrary(Database& db, const QString& otherPath, Promp
 {
     LibraryImportSummary summary;
     Database source;
-    if (std::optional<QString> refusal = openSource(db, otherPath, source)) {
+    std::optional<QString> refusal = db.writeProblem();
+    if (!refusal) refusal = openSource(db, otherPath, source);
+    if (refusal) {
         summary.refusal = refusal;
         summary.message = *refusal;
         return summary;

@@ -43,8 +43,8 @@ struct LibraryImportSummary {
 };
 
 // Why the library at otherPath cannot be imported into the library open in db: it is the
-// template, it is the open library itself, it is no library, or its tables differ from the open
-// library's (another schema). Nothing when it can.
+// template, it is the open library itself, it is no library, its tables differ from the open
+// library's (another schema), or the open library cannot be written. Nothing when it can.
 std::optional<QString> checkImportSource(Database& db, const QString& otherPath);
 
 // Imports every game of the library at otherPath into the library open in db, in the order of

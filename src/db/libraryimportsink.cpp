@@ -177,6 +177,13 @@ std::optional<QString> LibraryImportSink::finish()
 PdnImportSummary importPdnFile(Database& db, Prompter&, SessionFlags& flags, PdnImportProgress& progress,
                                const std::string& path, PdnImportMode mode, int flushEvery, bool skipDuplicates)
 {
+    if (const std::optional<QString> problem = db.writeProblem()) {
+        // Refused once, before anything is read, rather than as a failure of its first game.
+        progress.reportError(problem->toStdString());
+        PdnImportSummary refused;
+        refused.refused = true;
+        return refused;
+    }
     LibraryImportSink sink(db, flags, flushEvery);
     sink.setSkipDuplicates(skipDuplicates);
     PdnReadAhead reading(path, mode);
@@ -223,9 +230,15 @@ PdnImportSummary importPdnFile(Database& db, Prompter&, SessionFlags& flags, Pdn
 
     summary.skipped = sink.skippedDuplicates();
     const int saved = summary.imported - summary.skipped;
-    if (const std::optional<QString> error = sink.finish())
+    if (const std::optional<QString> error = sink.finish()) {
         progress.reportError(error->toStdString() +
                              " (the games read since the last commit were not stored)");
+    } else if (const int lost = saved - sink.storedGames(); lost > 0) {
+        // An engine error during a save rolled back the games read since the last commit: the
+        // error line names the game it happened at, this one what went with it.
+        progress.reportError(lost == 1 ? std::string("1 game read since the last commit was not stored.")
+                                       : std::to_string(lost) + " games read since the last commit were not stored.");
+    }
     summary.imported = sink.storedGames();
     summary.failed += saved - sink.storedGames();
     summary.message = importCompletionMessage(summary, mode);

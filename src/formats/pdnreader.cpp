@@ -388,6 +388,37 @@ bool isResultToken(PdnTokenKind kind, std::string_view text)
     return kind == PdnTokenKind::Asterisk || (kind == PdnTokenKind::Symbol && isGameResult(text));
 }
 
+// A piece of the file quoted in a message: cut short (at a character boundary) when long, so
+// that a damaged file cannot make a message of megabytes.
+std::string quotedPart(std::string_view text)
+{
+    constexpr std::size_t Shown = 60;
+    if (text.size() <= Shown) return std::string(text);
+    std::size_t cut = Shown;
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;
+    return std::string(text.substr(0, cut)) + "...";
+}
+
+const std::string MaxTextText = std::to_string(PdnReader::MaxTextBytes);
+
+// A tag value or a comment of the file: a NUL would cut the text wherever it is shown, and no
+// real file holds a text of the limit's length, so both end the game.
+void checkFileText(std::string_view text, const std::string& what)
+{
+    if (text.size() > PdnReader::MaxTextBytes) raise(what + " is longer than " + MaxTextText + " bytes");
+    if (text.find('\0') != std::string_view::npos) raise(what + " holds a NUL character");
+}
+
+// joinComment for the texts of the file, which are checked first; the joined comment of one
+// move is held to the same limit as each of its pieces.
+void joinFileComment(std::string& comment, std::string_view piece, bool asNextLine)
+{
+    checkFileText(piece, "A comment");
+    joinComment(comment, piece, asNextLine);
+    if (comment.size() > PdnReader::MaxTextBytes)
+        raise("The comments of one move are longer than " + MaxTextText + " bytes");
+}
+
 } // namespace
 
 void PdnReader::setTag(std::string_view name, std::string_view rawValue)
@@ -428,6 +459,7 @@ PdnReader::Token PdnReader::readTagSection()
         Token value = readTokenSkippingComments();
         m_failedAt = value;
         if (value.kind != PdnTokenKind::String) raise("Missing tag value", expected(PdnTokenKind::String));
+        checkFileText(value.text, "The " + quotedPart(name.text) + " tag value");
         setTag(name.text, value.text);
         Token close = readTokenSkippingComments();
         m_failedAt = close;
@@ -447,8 +479,8 @@ void PdnReader::startPosition(PdnGameSink& sink)
 {
     if (m_fen.empty() || trimmed(m_setUp) == "0") return;
     Position start;
-    if (auto error = parseFen(m_fen, start)) raise("Invalid FEN tag \"" + m_fen + "\": " + *error);
-    if (auto error = positionLimitsError(start)) raise("Invalid FEN tag \"" + m_fen + "\": " + *error);
+    if (auto error = parseFen(m_fen, start)) raise("Invalid FEN tag \"" + quotedPart(m_fen) + "\": " + *error);
+    if (auto error = positionLimitsError(start)) raise("Invalid FEN tag \"" + quotedPart(m_fen) + "\": " + *error);
     check(sink.setStartPosition(start));
 }
 
@@ -533,7 +565,7 @@ void PdnReader::enterMove(PdnGameSink& sink, const Token& move, std::string_view
     }
     const MoveOutcome outcome = sink.enterMove(from, to);
     check(outcome.error);
-    if (!outcome.made) raise("Illegal move (" + std::string(move.text) + ")");
+    if (!outcome.made) raise("Illegal move (" + quotedPart(move.text) + ")");
     m_current = {std::string(marker), std::move(comment)};
     if (!m_current.marker.empty() || !m_current.comment.empty())
         check(sink.annotate(m_current.marker, m_current.comment));
@@ -553,12 +585,12 @@ void PdnReader::addComment(PdnGameSink& sink, const Token& token, bool haveMove)
     const std::string_view text = utf8OrWindows1252(token.text, m_decoded);
     if (!m_variations.empty() && !m_variations.back().opened) {
         Variation& variation = m_variations.back();
-        joinComment(variation.comment, text, variation.commentEndsLine && token.lineComment);
+        joinFileComment(variation.comment, text, variation.commentEndsLine && token.lineComment);
         variation.commentEndsLine = token.lineComment;
         return;
     }
     if (!haveMove) return;
-    joinComment(m_current.comment, text, m_lastCommentEndsLine && token.lineComment);
+    joinFileComment(m_current.comment, text, m_lastCommentEndsLine && token.lineComment);
     m_lastCommentEndsLine = token.lineComment;
     check(sink.annotate(m_current.marker, m_current.comment));
 }
@@ -572,7 +604,7 @@ void PdnReader::closeVariation(PdnGameSink& sink)
         m_current = std::move(variation.replaced);
     } else if (!variation.comment.empty()) {
         // An empty variation adds nothing but its comments, which go to the move before it.
-        joinComment(m_current.comment, variation.comment, false);
+        joinFileComment(m_current.comment, variation.comment, false);
         check(sink.annotate(m_current.marker, m_current.comment));
     }
 }
@@ -587,7 +619,7 @@ bool PdnReader::keepVariationAsComment(PdnGameSink& sink, const Token& open)
     if (kept == m_keptAsComments.end()) return false;
     const std::size_t close = kept->second.close;
     const std::string text = withReaderLineEnds(m_bytes.substr(at + 1, close - at - 1));
-    joinComment(m_current.comment, trimmed(utf8OrWindows1252(text, m_decoded)), false);
+    joinFileComment(m_current.comment, trimmed(utf8OrWindows1252(text, m_decoded)), false);
     check(sink.annotate(m_current.marker, m_current.comment));
     m_notes.push_back({"Imported with notes: a variation that could not be read (" + kept->second.reason +
                            ") is kept as a comment",

@@ -77,6 +77,10 @@ struct PdnNote {
 // the text, except strings and comments that span lines, which are gathered in a reused buffer.
 class PdnReader {
 public:
+    // The longest tag value or comment a game may hold, in bytes of the file; a game with a
+    // longer one (or with a NUL byte in one) is refused with a parse error.
+    static constexpr std::size_t MaxTextBytes = 65536;
+
     explicit PdnReader(std::string_view bytes);
 
     // Skips blanks and comments; true when no token is left, so no further game starts. A

@@ -5,9 +5,12 @@
 #include "storagetestsupport.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <unistd.h>
 
 namespace cb::test {
 namespace {
@@ -173,6 +176,67 @@ INSTANTIATE_TEST_SUITE_P(Runs, CliExport, testing::Values(
     ExportCase{"unknownOption", {"LIB", "1", "--html"}, 2, "", "", "usage: crownbook-cli export LIBRARY GAME"}
 ), RowName{});
 // clang-format on
+
+// A library that cannot be written is refused once, in one sentence, before anything is read;
+// the library is left as it was. Run as root, the tool is started as the unprivileged nobody,
+// for whom the file and folder modes below hold (root writes through them).
+TEST_F(CliTest, LibraryThatCannotBeWrittenIsRefusedOnce)
+{
+    const QString folder = QFileInfo(m_library.path()).absolutePath();
+    const QString pdn = m_library.file(QStringLiteral("games.pdn"));
+    {
+        QFile f(pdn);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(TwoGood);
+    }
+    struct Row {
+        const char* name;
+        QFile::Permissions file;
+        QFile::Permissions folder;
+        std::string said;
+    };
+    const QFile::Permissions readable = QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther;
+    const QFile::Permissions writable = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
+    const QFile::Permissions enterable = QFile::ExeOwner | QFile::ExeGroup | QFile::ExeOther;
+    const Row rows[] = {
+        {"ReadOnlyFile", readable, readable | enterable | QFile::WriteOwner, "the file is read-only."},
+        {"ReadOnlyFolder", readable | writable, readable | enterable,
+         "its folder is read-only, and a library needs its folder to write in."},
+    };
+    if (::geteuid() == 0) {
+        // nobody must reach the tool and the test's folder (a clone in root's home is out of its reach).
+        ASSERT_TRUE(QFile::setPermissions(folder, readable | enterable | QFile::WriteOwner));
+        for (const QString& reached : {QStringLiteral(CB_CLI), folder}) {
+            QProcess probe;
+            probe.start(QStringLiteral("setpriv"), {QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                                                    QStringLiteral("--clear-groups"), QStringLiteral("test"),
+                                                    QStringLiteral("-x"), reached});
+            if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
+                GTEST_SKIP() << "the unprivileged account cannot reach " << reached.toStdString();
+        }
+    }
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(QFile::setPermissions(m_library.path(), row.file));
+        ASSERT_TRUE(QFile::setPermissions(pdn, readable));
+        ASSERT_TRUE(QFile::setPermissions(folder, row.folder));
+        QStringList args{QStringLiteral(CB_CLI), QStringLiteral("import-pdn"), m_library.path(), pdn};
+        if (::geteuid() == 0)
+            args = QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                               QStringLiteral("--clear-groups")} +
+                   args;
+        QProcess p;
+        p.start(::geteuid() == 0 ? QStringLiteral("setpriv") : args.takeFirst(), args);
+        ASSERT_TRUE(p.waitForFinished(30000));
+        ASSERT_TRUE(QFile::setPermissions(folder, readable | writable | enterable));
+        ASSERT_TRUE(QFile::setPermissions(m_library.path(), readable | writable));
+        EXPECT_EQ(p.exitCode(), 1);
+        EXPECT_EQ(p.readAllStandardOutput().toStdString(), "");
+        EXPECT_EQ(p.readAllStandardError().toStdString(),
+                  "The library " + m_library.path().toStdString() + " cannot be written: " + row.said + "\n");
+        EXPECT_EQ(games(), 0);
+    }
+}
 
 } // namespace
 } // namespace cb::test

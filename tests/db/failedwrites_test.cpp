@@ -189,6 +189,13 @@ TEST_P(FailedImport, KeepsTheCommittedBatchesOnly)
         SCOPED_TRACE("statement " + std::to_string(n) + ": " + progress.errorLog());
         EXPECT_NE(progress.errorLog().find(Injected), std::string::npos);
         EXPECT_EQ(summary.imported, stored);
+        EXPECT_EQ(summary.message.rfind(std::to_string(stored) + " games imported", 0), 0) << summary.message;
+        // A failure at a game past the committed ones also says that the games read between
+        // were not stored.
+        const std::size_t at = progress.errorLog().find("(game #");
+        if (at != std::string::npos && std::stoi(progress.errorLog().substr(at + 7)) > stored + 1) {
+            EXPECT_NE(progress.errorLog().find("since the last commit w"), std::string::npos);
+        }
         // Whole batches only, with exactly their players, and an index that agrees.
         EXPECT_TRUE(stored % 2 == 0) << stored;
         EXPECT_EQ(count(library.db(), "Players"), players + 2 * stored);

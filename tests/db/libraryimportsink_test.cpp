@@ -211,7 +211,8 @@ TEST_F(LibraryImport, AnEngineErrorEndsTheRunAndLosesOnlyTheGamesSinceTheLastCom
         pdn += std::string(g == 4 ? "[Date \"1995\"]\n" : "") + "1. 11-15 23-19 *\n\n";
 
     const ImportRun run = import(pdn, PdnImportMode::KeepGoing, 2);
-    EXPECT_EQ(run.errors, std::vector<std::string>{"disk is full in line 10 (game #4)"});
+    EXPECT_EQ(run.errors, (std::vector<std::string>{"disk is full in line 10 (game #4)",
+                                                     "1 game read since the last commit was not stored."}));
     EXPECT_EQ(run.summary.message, "2 games imported, 2 games failed.");
     EXPECT_EQ(count(db(), "Games"), 2);
     EXPECT_EQ(static_cast<int>(indexEntriesOf(db(), 3).size()), 0);
@@ -224,7 +225,8 @@ TEST_F(LibraryImport, AnEngineErrorInTheInformationEndsAKeepGoingRunToo)
     const ImportRun run =
         import("[Black \"Smith\"]\n1. 11-15 *\n\n[Black \"Broken\"]\n1. 11-15 *\n\n1. 11-15 *\n",
                PdnImportMode::KeepGoing);
-    EXPECT_EQ(run.errors, std::vector<std::string>{"database is locked in line 7 (game #2)"});
+    EXPECT_EQ(run.errors, (std::vector<std::string>{"database is locked in line 7 (game #2)",
+                                                     "1 game read since the last commit was not stored."}));
     EXPECT_EQ(run.summary.message, "0 games imported, 2 games failed.");
     EXPECT_EQ(count(db(), "Games"), 0);
     EXPECT_EQ(count(db(), "Players", R"("Last Name" = 'Smith')"), 0);

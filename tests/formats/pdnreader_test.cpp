@@ -341,3 +341,74 @@ TEST(PdnReaderSetUp, BadFenFailsTheGameAndNamesTheTag)
 
 } // namespace
 } // namespace cb
+
+namespace cb {
+namespace {
+
+// Texts no real file holds end their game with a message, and the reading goes on with the
+// next game; nothing of the bad text reaches the sink, and a message never quotes more than a
+// short piece of the file.
+TEST(PdnReaderLimits, HostileTextsEndTheirGameOnly)
+{
+    const std::size_t max = PdnReader::MaxTextBytes;
+    const std::string atLimit(max, 'a');
+    const std::string pastLimit(max + 1, 'a');
+    const std::string third(max / 3 + 1, 'c');
+    struct Row {
+        const char* name;
+        std::string game;
+        std::string error; // the start of the reported error, empty when the game is read
+    };
+    const Row rows[] = {
+        {"TagAtTheLimit", "[Event \"" + atLimit + "\"] 11-15 *", ""},
+        {"TagPastTheLimit", "[Event \"" + pastLimit + "\"] 11-15 *",
+         "The Event tag value is longer than 65536 bytes in line 1 (game #1)"},
+        {"UnknownTagPastTheLimit", "[Annotator \"" + pastLimit + "\"] 11-15 *",
+         "The Annotator tag value is longer than 65536 bytes"},
+        {"EscapedTagPastTheLimit", "[Black \"\\\"" + pastLimit + "\"] 11-15 *",
+         "The Black tag value is longer than 65536 bytes"},
+        {"TagOverLinesPastTheLimit", "[Site \"" + third + "\n" + third + "\n" + third + "\"] 11-15 *",
+         "The Site tag value is longer than 65536 bytes in line 3 (game #1)"},
+        {"NulInATag", std::string("[White \"Mr\0X\"] 11-15 *", 22), "The White tag value holds a NUL character"},
+        {"CommentAtTheLimit", "[Result \"*\"] 11-15 {" + atLimit + "} *", ""},
+        {"CommentPastTheLimit", "[Result \"*\"] 11-15 {" + pastLimit + "} *",
+         "A comment is longer than 65536 bytes"},
+        {"LineCommentPastTheLimit", "[Result \"*\"] 11-15 ;" + pastLimit + "\n*", "A comment is longer than"},
+        {"NulInAComment", std::string("[Result \"*\"] 11-15 {a\0b} *", 26), "A comment holds a NUL character"},
+        {"CommentsOfOneMovePastTheLimit",
+         "[Result \"*\"] 11-15 {" + third + "} {" + third + "} {" + third + "} *",
+         "The comments of one move are longer than 65536 bytes"},
+        {"CommentsBeforeAVariationsFirstMove",
+         "[Result \"*\"] 11-15 ({" + third + "} {" + third + "} {" + third + "} 9-13) *",
+         // Read again with the broken variation kept as a comment, which is too long as well.
+         "A comment is longer than 65536 bytes"},
+        {"LongMoveQuotedShort", "[Result \"*\"] 11-16" + std::string(100000, 'x') + " *",
+         "Illegal move (11-16" + std::string(55, 'x') + "...) in line 1 (game #1)"},
+        {"TenThousandNestedEmptyVariations",
+         "[Result \"*\"] 11-15 " + std::string(10000, '(') + std::string(10000, ')') + " 23-19 *", ""},
+        {"TenThousandUnclosedVariations", "[Result \"*\"] 11-15 " + std::string(10000, '(') + " 23-19 *",
+         "10000 closing bracket(s) missing"},
+        {"NulBytes", std::string(4096, '\0'), "Unrecognised character in line 1 (game #1)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        RecordingSink sink;
+        sink.refused.insert("11-16");
+        RecordingProgress progress;
+        const std::string pdn = row.game + "\n\n[Result \"*\"] 9-14 *\n";
+        const PdnImportSummary summary = PdnImport(sink, progress, PdnImportMode::KeepGoing).run(pdn);
+        if (row.error.empty()) {
+            EXPECT_EQ(progress.errorLog(), "");
+            EXPECT_EQ(summary.imported, 2);
+            continue;
+        }
+        ASSERT_EQ(progress.errors.size(), 1u) << progress.errorLog().substr(0, 300);
+        EXPECT_EQ(progress.errors[0].rfind(row.error, 0), 0u) << progress.errors[0].substr(0, 300);
+        EXPECT_LT(progress.errors[0].size(), 200u);
+        EXPECT_EQ(summary.imported, 1);
+        EXPECT_EQ(sink.log().find("aaaa"), std::string::npos);
+    }
+}
+
+} // namespace
+} // namespace cb

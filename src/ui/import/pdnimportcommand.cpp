@@ -1,5 +1,7 @@
 #include "pdnimportcommand.h"
 
+#include "database.h"
+
 #include "appcontext.h"
 #include "filepicker.h"
 #include "libraryimportsink.h"
@@ -101,6 +103,10 @@ void PdnImportCommand::run()
 void PdnImportCommand::importFile(const std::string& path, bool skipDuplicates)
 {
     if (m_running) return;
+    if (const std::optional<QString> problem = m_context.database.writeProblem()) {
+        m_context.prompter.titled("PGN Import Error!", MessageIcon::Exclamation, problem->toStdString());
+        return;
+    }
     m_running = true;
     WindowHost* host = m_context.host;
 
