@@ -3,7 +3,6 @@
 #include "clirun.h"
 #include "librarytest.h"
 
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -26,11 +25,8 @@ protected:
     {
         LibraryTest::SetUp();
         db().close();
-        const QString pdn = m_library.file(QStringLiteral("club.pdn"));
-        QFile file(pdn);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(Pdn);
-        file.close();
+        const QString pdn = m_library.writeFile(QStringLiteral("club.pdn"), Pdn);
+        ASSERT_FALSE(pdn.isEmpty());
         const CliRun r = runCli({"import-pdn", m_library.path(), pdn});
         ASSERT_EQ(r.code, 0) << r.err.toStdString();
     }

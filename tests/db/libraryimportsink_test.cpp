@@ -10,7 +10,6 @@
 #include "rowname.h"
 #include "storagetestsupport.h"
 
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -27,11 +26,9 @@ protected:
     ImportRun import(const std::string& pdn, PdnImportMode mode = PdnImportMode::StopAtError,
                      int flushEvery = SaveBatch::DefaultFlushEvery, bool skipDuplicates = false)
     {
-        const QString path = m_library.file(QStringLiteral("games.pdn"));
-        QFile file(path);
-        EXPECT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(pdn.data(), static_cast<qint64>(pdn.size()));
-        file.close();
+        const QString path =
+            m_library.writeFile(QStringLiteral("games.pdn"), QByteArray(pdn.data(), static_cast<qsizetype>(pdn.size())));
+        EXPECT_FALSE(path.isEmpty());
         RecordingProgress progress;
         ImportRun run;
         run.summary = importPdnFile(db(), prompter, flags, progress, path.toStdString(), mode, flushEvery,
@@ -265,11 +262,9 @@ private:
 
 TEST_F(LibraryImport, TheInteractiveFlagIsOffOnlyWhileTheImportRuns)
 {
-    const QString path = m_library.file(QStringLiteral("games.pdn"));
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("1. 11-15 23-19 *\n1. 11-15 24-19 *\n1. 11-15 25-22 *\n");
-    file.close();
+    const QString path =
+        m_library.writeFile(QStringLiteral("games.pdn"), "1. 11-15 23-19 *\n1. 11-15 24-19 *\n1. 11-15 25-22 *\n");
+    ASSERT_FALSE(path.isEmpty());
     ASSERT_TRUE(flags.interactive);
     FlagWatch watch(flags);
     const PdnImportSummary summary =

@@ -2,6 +2,10 @@
 #include "placementstatistics.h"
 
 #include "fen.h"
+#include "libraryimportsink.h"
+#include "pdnimportprogress.h"
+#include "silentprompter.h"
+#include "sessionflags.h"
 #include "librarytest.h"
 #include "position.h"
 #include "positioncodes.h"
@@ -80,6 +84,38 @@ TEST_F(PlacementStatisticsTest, CountsAddUpOverSlices)
         for (std::int64_t c : p.group(static_cast<PlacementGroup>(g))) total += c;
     EXPECT_EQ(total, 130 * 32);
     EXPECT_EQ(p.group(PlacementGroup::BlackMen)[0], 130);
+}
+
+struct QuietProgress : PdnImportProgress {
+    void setStatus(const std::string&) override {}
+    bool stopRequested() override { return false; }
+    void reportError(const std::string& text) override { ADD_FAILURE() << text; }
+};
+
+// Two games saved by the PDN import that pass through the same positions (the second repeats
+// the first and goes on by one move): the positions both games hold count once. The positions
+// after 11-15 and after 8-11 have White to move and are counted as their colour-reversed twins.
+TEST_F(PlacementStatisticsTest, PositionOfManyGamesCountsOnce)
+{
+    const QString pdn = m_library.writeFile(
+        QStringLiteral("two.pdn"), "[Result \"*\"]\n\n11-15 23-19 *\n\n[Result \"*\"]\n\n11-15 23-19 8-11 *\n");
+    ASSERT_FALSE(pdn.isEmpty());
+    SilentPrompter prompter;
+    SessionFlags flags;
+    QuietProgress progress;
+    const PdnImportSummary summary =
+        importPdnFile(db(), prompter, flags, progress, pdn.toStdString(), PdnImportMode::StopAtError);
+    ASSERT_EQ(summary.imported, 2) << summary.message;
+
+    PlacementStatistics p;
+    ASSERT_TRUE(p.start(db()));
+    ASSERT_TRUE(p.runToEnd());
+    EXPECT_EQ(p.processed(), 3); // after 11-15, after 23-19, after 8-11
+    const Counts blackMen = p.group(PlacementGroup::BlackMen);
+    // Counted per game instead, square 1 would read 5, square 11 3 and square 15 2.
+    EXPECT_EQ(blackMen[0], 3);  // in all three
+    EXPECT_EQ(blackMen[10], 2); // the twins after 11-15 and after 8-11
+    EXPECT_EQ(blackMen[14], 1); // after 23-19
 }
 
 } // namespace

@@ -58,4 +58,12 @@ TempLibrary::~TempLibrary()
         qunsetenv("CROWNBOOK_HOME");
 }
 
+QString TempLibrary::writeFile(const QString& name, const QByteArray& bytes) const
+{
+    const QString path = file(name);
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size()) return {};
+    return path;
+}
+
 } // namespace cb::test

@@ -27,6 +27,9 @@ public:
     QString file(const QString& name) const { return m_home.filePath(name); }
     QString path() const { return file(QStringLiteral("crownb2.db")); }
     QString templatePath() const { return file(QStringLiteral("crownb2t.db")); }
+    // Writes bytes into a new file of that name in the folder; its path, or an empty text when
+    // the file could not be written.
+    QString writeFile(const QString& name, const QByteArray& bytes) const;
 
     Database& db() { return m_db; }
 
