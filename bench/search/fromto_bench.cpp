@@ -195,12 +195,19 @@ Timing window(AppContext& context, const Probe& probe)
     });
 }
 
-void benchLibrary(const char* title, const QString& path, const QString& folder)
+// Time per line of both commands at 11-15, in microseconds, for the ratio between the libraries.
+struct PerLine {
+    double from = 0;
+    double to = 0;
+};
+
+PerLine benchLibrary(const char* title, const QString& path, const QString& folder)
 {
+    PerLine perLine;
     Database db;
     if (!db.open(path)) {
         fail(db.lastError());
-        return;
+        return perLine;
     }
     const double games = db.scalar(QStringLiteral(R"(SELECT count(*) FROM "Games")")).value_or(0).toDouble();
     const double rows =
@@ -214,6 +221,9 @@ void benchLibrary(const char* title, const QString& path, const QString& folder)
             "%-4s %-26s %6zu lines, %6zu games (%4.1f%% of the library): median %7.2f ms, first %7.2f ms\n",
             kind == FromToKind::From ? "From" : "To", start.name.c_str(), m.lines, m.games,
             100.0 * static_cast<double>(m.games) / games, m.timing.median, m.timing.first);
+        if (m.lines > 0)
+            (kind == FromToKind::From ? perLine.from : perLine.to) =
+                m.timing.median * 1000 / static_cast<double>(m.lines);
     }
     const Measured batched = measure(db, start, FromToKind::From);
     if (const std::optional<PositionRow> row = lookUpPosition(db, start.codes); row && row->found) {
@@ -262,6 +272,7 @@ void benchLibrary(const char* title, const QString& path, const QString& folder)
             "     median over the %zu drawn positions: From %.2f ms, To %.2f ms (slowest %.2f / %.2f ms)\n",
             fromMedians.size(), median(fromMedians), median(toMedians), fromMedians.back(), toMedians.back());
     }
+    return perLine;
 }
 
 } // namespace
@@ -280,7 +291,11 @@ int main(int argc, char* argv[])
 
     std::printf("targets: under 100 ms after 11-15 on the archive; under 10 ms median at positions drawn "
                 "from games\n");
-    benchLibrary("archive", archiveLibrary, libraries->cache);
-    benchLibrary("random library", randomLibrary, libraries->cache);
+    const PerLine a = benchLibrary("archive", archiveLibrary, libraries->cache);
+    const PerLine r = benchLibrary("random library", randomLibrary, libraries->cache);
+    if (a.from > 0 && a.to > 0)
+        std::printf("\ntime per line after 11-15, random library / archive (1 = linear): From %.2f (%.2f / %.2f us), "
+                    "To %.2f (%.2f / %.2f us)\n",
+                    r.from / a.from, r.from, a.from, r.to / a.to, r.to, a.to);
     return 0;
 }
