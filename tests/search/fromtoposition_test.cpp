@@ -6,6 +6,7 @@
 #include "gamestorage.h"
 #include "gametestsupport.h"
 #include "librarytest.h"
+#include "notation.h"
 #include "positioncodes.h"
 #include "storagetestsupport.h"
 
@@ -277,6 +278,76 @@ TEST_F(FromTo, TheTwinIsToldBySideToMoveNotBySquares)
                              "Not Specified played 23-19 [10-14 CR] against Not Specified (Game #1)"});
     EXPECT_EQ(to.lines[0].fromNumber, 23);
     EXPECT_EQ(to.lines[0].toNumber, 19);
+}
+
+// Every entry of a game with alternatives nested three deep, against the game's own tree and
+// replay: the From line of the entry shows the entry's continuation in its own line (or "had
+// finished play" where that line ends), the To line the entry itself, each with the player of
+// the side that moved. A second game, the first turned half round and started with White to
+// move, holds every position as its colour-reversed twin at the same entry: its lines show the
+// first game's moves with its own stored moves in " [... CR]".
+TEST_F(FromTo, EveryEntryOfANestedGameAgreesWithItsTree)
+{
+    // Alternatives to 11-15 (9-14, then 12-16 one level deeper), to 22-18 inside the first of
+    // them (22-17), to 23-19 in the trunk, and to the trunk's last move, so that the trunk ends
+    // while a variation follows in the record.
+    const char* const script = "11-15 23-19 8-11 22-17 9-13 @0 9-14 22-18 @0 12-16 24-20 @2 22-17 11-15 "
+                               "@1 22-18 15x22 25x18 @13 4-8 17-13";
+    const char* const turned = "22-18 10-14 25-22 11-16 24-20 @0 24-19 11-15 @0 21-17 9-13 @2 11-16 22-18 "
+                               "@1 11-15 18x11 8x15 @13 29-25 16-20";
+    Position whiteFirst = Position::standardStart();
+    whiteFirst.side = SideWhite;
+    const std::int64_t g = save(script, player("Adams"), player("Brown"));
+    const std::int64_t t = save(turned, player("Clark"), player("Davis"), &whiteFirst);
+    GameDocument& doc = game(script);
+    GameDocument& twin = game(turned, &whiteFirst);
+    ASSERT_EQ(doc.moveCount(), twin.moveCount());
+    ASSERT_EQ(doc.moves().deepestLevel(), 3);
+
+    const auto move = [](const GameDocument& d, int e) {
+        const MoveEntry& m = d.moves().entry(e);
+        return MoveString(m.from, m.to, NotationMode::Standard);
+    };
+    const auto lineOf = [](const FromToList& list, std::int64_t id, int entry) {
+        std::vector<std::string> found;
+        for (const FromToLine& l : list.lines)
+            if (l.gameId == id && l.entry == entry) found.push_back(l.text.toStdString());
+        return found;
+    };
+    const auto tag = [](std::int64_t id) { return " (Game #" + std::to_string(id) + ")"; };
+
+    for (int n = 1; n <= doc.moveCount(); ++n) {
+        SCOPED_TRACE("entry " + std::to_string(n));
+        ASSERT_TRUE(doc.positionAtEntry(n));
+        const std::optional<PositionRow> row = lookUpPosition(db(), doc.codes().position);
+        ASSERT_TRUE(row && row->found);
+        const int side = doc.sideToMove();
+        const std::string mover = side == SideBlack ? "Adams" : "Brown";
+        const std::string other = side == SideBlack ? "Brown" : "Adams";
+        const std::string twinMover = side == SideBlack ? "Davis" : "Clark";
+        const std::string twinOther = side == SideBlack ? "Clark" : "Davis";
+
+        const std::optional<FromToList> from = fromToPosition(db(), FromToKind::From, side, row->games);
+        ASSERT_TRUE(from);
+        const int next = doc.moves().nextAtOrAbove(n);
+        if (next <= doc.moveCount() && doc.moves().level(next) == doc.moves().level(n)) {
+            EXPECT_EQ(lineOf(*from, g, n),
+                      std::vector<std::string>{mover + " played " + move(doc, next) + " against " + other + tag(g)});
+            EXPECT_EQ(lineOf(*from, t, n),
+                      std::vector<std::string>{twinMover + " played " + move(doc, next) + " [" + move(twin, next) +
+                                               " CR] against " + twinOther + tag(t)});
+        } else {
+            EXPECT_EQ(lineOf(*from, g, n), std::vector<std::string>{"Adams had finished play against Brown" + tag(g)});
+            EXPECT_EQ(lineOf(*from, t, n), std::vector<std::string>{"Clark had finished play against Davis" + tag(t)});
+        }
+
+        const std::optional<FromToList> to = fromToPosition(db(), FromToKind::To, side, row->games);
+        ASSERT_TRUE(to);
+        EXPECT_EQ(lineOf(*to, g, n),
+                  std::vector<std::string>{other + " played " + move(doc, n) + " against " + mover + tag(g)});
+        EXPECT_EQ(lineOf(*to, t, n), std::vector<std::string>{twinOther + " played " + move(doc, n) + " [" +
+                                                              move(twin, n) + " CR] against " + twinMover + tag(t)});
+    }
 }
 
 TEST_F(FromTo, DeletedAndResavedGamesAreLeftOut)
