@@ -30,8 +30,8 @@ class frmFromToPosition : public QDialog {
     Q_OBJECT
 
 public:
-    // Described with the Game menu's Find commands.
-    static constexpr int HelpTopic = 105;
+    // The game window's topic, as for the game window's other dialogs.
+    static constexpr int HelpTopic = 108;
     // The design size, in twips.
     static constexpr int WidthTwips = 7800;
     static constexpr int HeightTwips = 5400;
