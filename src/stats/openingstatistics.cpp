@@ -91,14 +91,22 @@ QString OpeningStatistics::strengthText(double strength)
 
 QString OpeningStatistics::line(const OpeningRecord& opening) const
 {
+    // The move texts of all 1,024 squares pairs made once: a display step writes every opening,
+    // and a library holds tens of thousands of them.
+    static const std::vector<QString> moves = [] {
+        std::vector<QString> texts;
+        texts.reserve(1024);
+        for (std::uint16_t word = 0; word < 1024; ++word) texts.push_back(moveText(word) + QLatin1Char(' '));
+        return texts;
+    }();
     QString text;
-    for (int m = 0; m < m_walkMoves; ++m) text += moveText(opening.moves[static_cast<std::size_t>(m)]) + QLatin1Char(' ');
-    return text + QStringLiteral("  Played %1, Black Wins %2, Draws %3, White Wins %4, Strength %5")
-                      .arg(opening.played)
-                      .arg(opening.blackWins)
-                      .arg(opening.draws)
-                      .arg(opening.whiteWins)
-                      .arg(strengthText(opening.strength()));
+    text.reserve(m_walkMoves * 7 + 80);
+    for (int m = 0; m < m_walkMoves; ++m) text += moves[opening.moves[static_cast<std::size_t>(m)] & 1023u];
+    text += QStringLiteral("  Played ") + QString::number(opening.played) + QStringLiteral(", Black Wins ") +
+            QString::number(opening.blackWins) + QStringLiteral(", Draws ") + QString::number(opening.draws) +
+            QStringLiteral(", White Wins ") + QString::number(opening.whiteWins) + QStringLiteral(", Strength ") +
+            strengthText(opening.strength());
+    return text;
 }
 
 QStringList OpeningStatistics::lines(OpeningOrder order) const
