@@ -18,6 +18,7 @@ int runShow(const Args& args);         // show LIBRARY GAME
 int runImportPdn(const Args& args);    // import-pdn LIBRARY FILE [--keep-going] [--skip-duplicates]
 int runCheckPdn(const Args& args);     // check-pdn FILE
 int runExport(const Args& args);       // export LIBRARY GAME [--pdn] [--board] [--numbers]
+int runExportPdn(const Args& args);     // export-pdn LIBRARY [GAME...]
 int runCheck(const Args& args);        // check LIBRARY
 int runImportText(const Args& args);     // import-text LIBRARY FILE
 int runImportVoltaris(const Args& args); // import-voltaris LIBRARY FILE

@@ -22,6 +22,7 @@ constexpr Command commands[] = {
     {"import-pdn", "import-pdn LIBRARY FILE [--keep-going] [--skip-duplicates]", cb::cli::runImportPdn},
     {"check-pdn", "check-pdn FILE", cb::cli::runCheckPdn},
     {"export", "export LIBRARY GAME [--pdn] [--board] [--numbers]", cb::cli::runExport},
+    {"export-pdn", "export-pdn LIBRARY [GAME...]", cb::cli::runExportPdn},
     {"check", "check LIBRARY", cb::cli::runCheck},
     {"import-text", "import-text LIBRARY FILE", cb::cli::runImportText},
     {"import-voltaris", "import-voltaris LIBRARY FILE", cb::cli::runImportVoltaris},

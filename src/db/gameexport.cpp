@@ -5,6 +5,7 @@
 #include "playernames.h"
 #include "settingnumber.h"
 #include "settingsfile.h"
+#include "squares.h"
 
 namespace cb {
 namespace {
@@ -79,6 +80,7 @@ std::optional<QString> gameExportInput(Database& db, const GameDocument& doc, bo
     const int notSpecified = doc.notSpecifiedPlayer();
     GameExportInput input;
     input.event = info.event;
+    input.site = info.site;
     input.round = info.round;
     input.date = info.date;
     input.result = info.result;
@@ -106,6 +108,68 @@ std::optional<QString> gameExportInput(Database& db, const GameDocument& doc, bo
     }
     out = std::move(input);
     return std::nullopt;
+}
+
+namespace {
+
+// The last and first names the import takes from a name text (InformationImporter).
+std::pair<QString, QString> importedName(const QString& text)
+{
+    const QString s = text.trimmed();
+    if (s.size() > 1 && s[1] == QLatin1Char('.') && !s.mid(2).trimmed().isEmpty())
+        return {s.mid(2).trimmed(), s.left(1).trimmed()};
+    const qsizetype comma = s.indexOf(QLatin1Char(','));
+    if (comma > 0 && !s.left(comma).trimmed().isEmpty()) return {s.left(comma).trimmed(), s.mid(comma + 1).trimmed()};
+    const qsizetype blank = s.lastIndexOf(QLatin1Char(' '));
+    if (blank > 0 && comma < 0) return {s.mid(blank + 1).trimmed(), s.left(blank).trimmed()};
+    return {s, QString()};
+}
+
+} // namespace
+
+std::string pdnPlayerName(const std::string& last, const std::string& first)
+{
+    const QString l = QString::fromStdString(last);
+    const QString f = QString::fromStdString(first);
+    QStringList candidates = f.isEmpty() ? QStringList{l}
+                                         : QStringList{l + QLatin1Char(',') + f, f + QLatin1Char(' ') + l};
+    if (f.size() == 1) candidates << f + QLatin1Char('.') + l;
+    for (const QString& candidate : candidates)
+        if (importedName(candidate) == std::pair{l, f}) return candidate.toStdString();
+    return candidates.front().toStdString();
+}
+
+std::vector<std::string> standardMoveTexts(const GameDocument& doc)
+{
+    const GameTree& moves = doc.moves();
+    const std::vector<Position>& after = doc.positionsAfter();
+    const int count = moves.moveCount();
+    std::vector<std::string> texts;
+    texts.reserve(static_cast<std::size_t>(count));
+    // The entry whose position each move is played from, found as a replay finds it: per level
+    // the latest entry and the entry before it; a deeper entry starts an alternative to the
+    // entry before it, from the same position.
+    const std::size_t levels = static_cast<std::size_t>(moves.deepestLevel()) + 2;
+    std::vector<int> beforeLatest(levels, 0);
+    std::vector<int> latest(levels, 0);
+    int previousLevel = 1;
+    for (int e = 1; e <= count; ++e) {
+        const MoveEntry& entry = moves.entry(e);
+        const std::size_t l = entry.level;
+        const int from = static_cast<int>(l) > previousLevel ? beforeLatest[l - 1] : latest[l];
+        beforeLatest[l] = from;
+        latest[l] = e;
+        previousLevel = static_cast<int>(l);
+        const int fromSquare = standardFromLibrary(entry.from);
+        const int toSquare = standardFromLibrary(entry.to);
+        // A step moves one row; only a capture needs the rules for its landing squares.
+        const int rows = (fromSquare - 1) / 4 - (toSquare - 1) / 4;
+        if (rows == 1 || rows == -1)
+            texts.push_back(std::to_string(fromSquare) + "-" + std::to_string(toSquare));
+        else
+            texts.push_back(pdnMoveText(after[static_cast<std::size_t>(from)], fromSquare, toSquare));
+    }
+    return texts;
 }
 
 std::optional<QString> gameExportFileText(Database& db, const GameDocument& doc,

@@ -7,6 +7,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cb {
 
@@ -43,6 +44,16 @@ std::optional<QString> fundamentalResult(Database& db, const std::string& result
 // marked. The message when the fundamental result cannot be found, or on an engine error.
 std::optional<QString> gameExportInput(Database& db, const GameDocument& doc, bool pdnStyle,
                                        GameExportInput& out);
+
+// A player's name for a PDN tag that the import reads back as the same last and first names:
+// "Last,First" (or the last name alone), or "First Last" where the import's reading of names
+// (a first initial "J.Smith", "Last, First", "First Last") would take the first form apart
+// otherwise, as for a last name "R.L." whose first name is "Fortman".
+std::string pdnPlayerName(const std::string& last, const std::string& first);
+
+// The moves of doc's game in list order as the standard PDN form writes them (pdnMoveText, each
+// in the position it is played from).
+std::vector<std::string> standardMoveTexts(const GameDocument& doc);
 
 // The export text of doc's game as the file holds it: exportGameText followed by one more line
 // end. The message as gameExportInput gives it.

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace cb {
@@ -24,6 +25,7 @@ struct ExportMove {
 // What the export takes from a game window and its library.
 struct GameExportInput {
     std::string event;
+    std::string site; // written in PDN style only
     std::string round;
     std::int32_t date = 0; // date number
     std::string blackName; // player names; "Not Specified" for the not-specified player
@@ -45,16 +47,31 @@ struct GameExportOptions {
     bool pdnStyle = false;           // settings key PGN
     bool includeBoard = false;       // IncludeBoard: the current-position diagram
     bool includeMoveNumbers = false; // IncludeMoveNumbers
+    // The standard PDN form (export-pdn, whole libraries): PDN style with move numbers whatever
+    // the three above say, no diagrams, lines of at most 80 characters (a longer comment stands
+    // on a line of its own); the caller gives the moves as pdnMoveText writes them.
+    bool standardForm = false;
 };
+
+// A tag value with \ before every double quote and backslash, as the reader takes it back.
+std::string pdnTagValue(std::string_view value);
+
+// A move as the standard PDN form writes it, found with the rules in the position before it:
+// "11-15" for a step, every landing square for a capture ("26x17x10x1"; of two capture paths
+// with the same first and last square, the one the board plays).
+std::string pdnMoveText(const Position& before, int fromStandard, int toStandard);
 
 // The export text of a game: the header (tag pairs in PDN style, labelled lines otherwise),
 // an empty line after a header that is not empty, the start-position diagram of a set-up game,
 // the moves with markers, comments and variations in "( " and ") ", the result after the last
 // move, and the current-position diagram after the current move when asked for. Lines end with
-// CR LF. In PDN style a set-up game also gets the tags SetUp and FEN, its start diagram is
-// written as a comment, and a game without moves still ends with its result, so that the text
-// imports again. The caller writes the file (with one more CR LF) and resolves the names and the
-// fundamental result.
+// CR LF. In PDN style the site gets its tag, tag values escape " and \, a set-up game also gets
+// the tags SetUp and FEN, the start diagram is a comment before the moves (escape lines, "%"
+// first, when a glyph is a "}") and the current-position diagram escape lines, comments braces
+// (their line breaks as line ends) or, when they hold a "}", as line comments, one per line, and
+// a game without moves still ends with its result, so that the text imports again as written.
+// The caller writes the file (with one more CR LF) and resolves the names and the fundamental
+// result.
 std::string exportGameText(const GameExportInput& game, const GameExportOptions& options,
                            const CheckerFont& font);
 

@@ -220,6 +220,8 @@ public:
     // The position codes after every entry (index = entry number, 0 the start position), the
     // same as a replay to each entry gives.
     std::vector<Codes> codesAfterEntries() const;
+    // The position after every entry (index = entry number, 0 the start position).
+    const std::vector<Position>& positionsAfter() const { return m_after; }
 
 private:
     enum Change : unsigned {

@@ -123,12 +123,23 @@ TEST(ExportMoves, WithoutNumbersEveryMoveIsFollowedByOneBlank)
               "[Result \"0-1\"]\r\n\r\n11-15 ( 9-14 ) 23-19 0-1\r\n");
 }
 
+// In PDN style the diagram's lines are escape lines, which a reader passes over.
+std::string escapeLines(const std::string& diagram)
+{
+    std::string out = "%";
+    for (std::size_t i = 0; i < diagram.size(); ++i) {
+        out += diagram[i];
+        if (diagram[i] == '\n' && i + 1 < diagram.size()) out += '%';
+    }
+    return out;
+}
+
 TEST(ExportMoves, CurrentPositionDiagramFollowsTheCurrentMove)
 {
     const CheckerFont font = plainFont();
     GameExportInput game = resultOnly("1-0");
     game.currentBoard = standardStartBoard();
-    const std::string diagram = BoardString(game.currentBoard, font);
+    const std::string diagram = escapeLines(BoardString(game.currentBoard, font));
     const GameExportOptions withBoard{true, true, true};
 
     game.moves = {mv("11-15", 1, "", "", true), mv("23-19")};
@@ -226,6 +237,84 @@ TEST(ExportHeader, GameWithoutMoves)
     const std::string diagram = BoardString(game.start->toBoard(), plainFont());
     EXPECT_EQ(exportGameText(game, {false, false, true}, plainFont()),
               "Event:Open\r\nResult:*\r\n\r\n" + diagram);
+}
+
+// ---- what reads back as written ---------------------------------------------------------------
+
+TEST(ExportPdn, SiteTagAndEscapedValues)
+{
+    GameExportInput game = fullInformation();
+    game.site = "Glasgow";
+    game.event = "The \"Open\" C:\\";
+    EXPECT_EQ(exportGameText(game, {true, false, false}, plainFont()),
+              "[Event \"The \\\"Open\\\" C:\\\\\"]\r\n[Site \"Glasgow\"]\r\n[Date \"1995.03.12\"]\r\n[Round \"3\"]\r\n"
+              "[Black \"Jones,A\"]\r\n[White \"Smith\"]\r\n[Result \"1-0\"]\r\n\r\n1-0\r\n");
+    // The informal style has no line for the site.
+    EXPECT_EQ(exportGameText(game, {false, false, false}, plainFont()).find("Glasgow"), std::string::npos);
+}
+
+TEST(ExportPdn, CommentsReadBackAsWritten)
+{
+    struct Row {
+        const char* comment;
+        const char* written;
+    };
+    for (const Row& row : {Row{"plain", "11-15 {plain} 1-0\r\n"},
+                           Row{"two\rlines", "11-15 {two\r\nlines} 1-0\r\n"},
+                           Row{"a } closes", "11-15 ;a } closes\r\n1-0\r\n"},
+                           Row{"x}\r\ry ", "11-15 ;x}\r\n;\r\n;y \r\n1-0\r\n"}}) {
+        GameExportInput game = resultOnly("1-0");
+        game.moves = {mv("11-15", 1, "", row.comment)};
+        EXPECT_EQ(exportGameText(game, {true, false, false}, plainFont()),
+                  std::string("[Result \"1-0\"]\r\n\r\n") + row.written)
+            << row.comment;
+    }
+}
+
+// The standard form: move numbers and PDN style whatever the options, no diagrams, lines of at
+// most 80 characters that never end in a blank, a comment too long for a line on a line of its
+// own.
+TEST(ExportPdn, StandardFormWrapsAtEightyCharacters)
+{
+    GameExportInput game = resultOnly("1-0");
+    game.start = positionFromFen("B:W21,22,23,24,25,26,27,28,29,30,31,32:B1,2,3,4,5,6,7,8,9,10,11,12");
+    game.currentBoard = standardStartBoard();
+    for (int i = 0; i < 20; ++i) game.moves.push_back(mv(i % 2 == 0 ? "11-15" : "23-19"));
+    game.moves[3].comment = std::string(90, 'c');
+    game.moves[3].current = true;
+    GameExportOptions options;
+    options.includeBoard = true;
+    options.standardForm = true;
+    const std::string text = exportGameText(game, options, plainFont());
+    EXPECT_EQ(text.find('%'), std::string::npos);
+    EXPECT_EQ(text.find("\r\n{\r\n"), std::string::npos);
+    EXPECT_EQ(text.substr(text.find("\r\n\r\n") + 4),
+              "1. 11-15 23-19 2. 11-15 23-19\r\n{" + std::string(90, 'c') +
+                  "}\r\n3. 11-15 23-19 4. 11-15 23-19 5. 11-15 23-19 6. 11-15 23-19 7. 11-15 23-19 8.\r\n"
+                  "11-15 23-19 9. 11-15 23-19 10. 11-15 23-19 1-0\r\n");
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
+        const std::string line = text.substr(start, end - start);
+        if (line.find('c') == std::string::npos) EXPECT_LE(line.size(), 80u) << line;
+        if (!line.empty()) EXPECT_NE(line.back(), ' ') << line;
+    }
+}
+
+TEST(ExportPdn, MoveTextsFoundWithTheRules)
+{
+    struct Row {
+        const char* fen;
+        int from;
+        int to;
+        const char* text;
+    };
+    for (const Row& row : {Row{"B:W21-32:B1-12", 11, 15, "11-15"},
+                           Row{"W:W26:B22,14,6", 26, 1, "26x17x10x1"},
+                           Row{"B:W14,16,22:B10,12", 10, 26, "10x17x26"},
+                           Row{"B:W18:B15", 15, 22, "15x22"}}) {
+        EXPECT_EQ(pdnMoveText(positionFromFen(row.fen), row.from, row.to), row.text) << row.fen;
+    }
+    EXPECT_EQ(pdnTagValue("a \"b\" \\"), "a \\\"b\\\" \\\\");
 }
 
 // ---- the diagram --------------------------------------------------------------------------------
