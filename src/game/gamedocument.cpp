@@ -235,6 +235,7 @@ void GameDocument::resetGame(const Position& start, int startSide)
     m_moves.clear();
     m_after.assign(1, start);
     m_current = 0;
+    m_openedAt.clear();
 }
 
 void GameDocument::report(const std::string& message)
@@ -358,6 +359,7 @@ void GameDocument::ConstructGameRecord()
 
 void GameDocument::OpenVariation()
 {
+    m_openedAt.push_back(m_current);
     int m = m_moves.level(m_current);
     do {
         m = std::min(m, m_moves.level(m_current));
@@ -367,6 +369,14 @@ void GameDocument::OpenVariation()
 
 void GameDocument::CloseVariation()
 {
+    if (!m_openedAt.empty()) {
+        const int opened = m_openedAt.back();
+        m_openedAt.pop_back();
+        if (opened <= m_moves.moveCount()) {
+            positionAtEntry(opened);
+            return;
+        }
+    }
     const int m = m_moves.level(m_current);
     // At the start position there is nothing to step back to (a close without an open).
     do {
@@ -382,6 +392,7 @@ bool GameDocument::Promote()
         return false;
     }
     m_moves.promote(m_current);
+    m_openedAt.clear();
     // Every move keeps the position it is played from, so the walk meets only legal moves.
     [[maybe_unused]] const auto illegal = positionsAfterEntries(m_moves, m_start, m_after);
     assert(!illegal);
@@ -402,6 +413,7 @@ bool GameDocument::deleteRemainder()
     }
     const int e = std::max(m_current, 1);
     const int removed = m_moves.deleteRemainder(e);
+    m_openedAt.clear();
     m_after.erase(m_after.begin() + e, m_after.begin() + e + removed);
     m_current = e - 1;
     // As with Promote: a deletion that is never marked would be lost at the next save.

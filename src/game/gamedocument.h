@@ -139,7 +139,10 @@ public:
     // Steps back one move in the current line, so that the next move entered becomes an
     // alternative to the move that followed.
     void OpenVariation();
-    // Steps back until the current entry is the move the current variation is an alternative to.
+    // Steps back until the current entry is the move the current variation is an alternative to:
+    // the move that was current at its OpenVariation, also when other alternatives to that move
+    // came before (a second alternative lies right after the first move of the first one). A
+    // close without an open walks back to the start of the current line.
     void CloseVariation();
     // Exchanges the current variation with the line it branches from. Refused for a trunk move
     // ("This move is already in the trunk variation!"); nothing at the start position.
@@ -260,6 +263,9 @@ private:
     GameTree m_moves;
     std::vector<Position> m_after; // the position after each entry; [0] is the start
     int m_current = 0;
+    // The entry current at each OpenVariation not yet closed. Moves entered meanwhile go after
+    // it, so its number holds until the close; an edit of the list forgets them.
+    std::vector<int> m_openedAt;
     bool m_replaying = false;
     bool m_replayRunning = false;
     bool m_choosing = false;

@@ -557,5 +557,16 @@ TEST(OpenClose, StepBackAtTheStartAndOnTheTrunkEnds)
     EXPECT_EQ(listing(f.doc), "11-15/1 23-19/1 22-18/2");
 }
 
+// A second alternative lies right after the first move of the first one, a level deeper; its
+// close still returns to the move both replace, so the line goes on from there.
+TEST(OpenClose, AlternativesSideBySideCloseToTheMoveTheyReplace)
+{
+    GameFixture f;
+    ASSERT_TRUE(play(f.doc, "11-15 ( 9-14 22-17 ( 23-18 ) ) ( 10-14 ) ( 12-16 24-20 ) 23-19 8-11"));
+    EXPECT_EQ(listing(f.doc), "11-15/1 9-14/2 10-14/3 12-16/4 24-20/4 22-17/2 23-18/3 23-19/1 8-11/1");
+    ASSERT_TRUE(play(f.doc, "@1 ( 9-13 ) 22-18"));
+    EXPECT_EQ(f.doc.moves().level(f.doc.currentEntry()), 2) << "22-18 is an alternative to 23-19";
+}
+
 } // namespace
 } // namespace cb::test
