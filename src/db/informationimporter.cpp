@@ -27,7 +27,7 @@ const char* const ByNames = R"sql("Last Name" = ? AND COALESCE("First Name(s)", 
 
 } // namespace
 
-InformationImporter::InformationImporter(Database& db) : m_db(db) {}
+InformationImporter::InformationImporter(Database& db) : m_db(db), m_names(db) {}
 
 InformationImporter::~InformationImporter() = default;
 
@@ -37,6 +37,12 @@ std::optional<QVariant> InformationImporter::scalar(QSqlQuery& query, const QVar
     QVariant value = query.next() ? query.value(0) : QVariant();
     query.finish();
     return value;
+}
+
+bool InformationImporter::run(std::optional<QSqlQuery>& statement, const QString& sql, const QVariantList& values)
+{
+    if (!statement) statement = m_db.prepare(sql);
+    return statement && m_db.run(*statement, values);
 }
 
 // The key of the first "Players" row meeting condition (its values bound in order), Null when
@@ -106,21 +112,17 @@ std::optional<int> InformationImporter::findOrAddPlayer(const QString& nameText)
         return found->toInt();
     }
 
-    // Adding is rare next to finding (once per new name), so it needs no statement of its own.
-    const std::optional<qint64> added = m_db.insert(
-        QStringLiteral(R"sql(INSERT INTO "Players" ("Last Name", "First Name(s)") VALUES (?, ?))sql"),
-        {last, first.isEmpty() ? QVariant() : QVariant(first)});
-    if (!added) return std::nullopt;
-    m_players.insert(s, static_cast<int>(*added));
-    return static_cast<int>(*added);
-}
-
-std::optional<QString> InformationImporter::playerNameOf(int player)
-{
-    if (const auto known = m_names.constFind(player); known != m_names.cend()) return *known;
-    std::optional<QString> name = playerName(m_db, player);
-    if (name) m_names.insert(player, *name);
-    return name;
+    const QString add = QStringLiteral(R"sql(INSERT INTO "Players" ("Last Name", "First Name(s)") VALUES (?, ?))sql");
+    if (!run(m_addPlayer, add, {last, first.isEmpty() ? QVariant() : QVariant(first)})) return std::nullopt;
+    const QVariant key = m_addPlayer->lastInsertId();
+    m_addPlayer->finish();
+    if (!key.isValid()) {
+        m_db.noteFailure(QStringLiteral("The engine gave no key for the new row"), add);
+        return std::nullopt;
+    }
+    const int added = key.toInt();
+    m_players.insert(s, added);
+    return added;
 }
 
 // One side's player: unchanged for an empty text, else the matched or added player.
@@ -130,7 +132,7 @@ bool InformationImporter::importPlayer(const std::string& text, int& player, std
     if (s.isEmpty()) return true;
     const std::optional<int> id = findOrAddPlayer(s);
     if (!id) return false;
-    const std::optional<QString> found = playerNameOf(*id);
+    const std::optional<QString> found = m_names.name(*id);
     if (!found) return false;
     player = *id;
     name = found->toStdString();
@@ -150,7 +152,8 @@ bool InformationImporter::ensureRow(Reference& reference, const char* table, con
         if (!reference.find) return false;
     }
     const std::optional<QVariant> found = scalar(*reference.find, {text});
-    if (!found || (found->isNull() && !m_db.execute(insert, {text}))) return false;
+    if (!found || (found->isNull() && !run(reference.add, insert, {text}))) return false;
+    if (reference.add) reference.add->finish();
     reference.known.insert(text);
     return true;
 }

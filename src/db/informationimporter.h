@@ -1,5 +1,7 @@
 #pragma once
 
+#include "playernames.h"
+
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
@@ -16,7 +18,8 @@ class GameDocument;
 // ImportInformation and findOrAddPlayer (importinformation.h, where their rules are written)
 // for a run of imported games: the statements are prepared once and every lookup is an
 // indexed one ("Last Name", the descriptions), so a game's information costs the same however
-// many players, events and sites the library holds.
+// many players, events and sites the library holds. The rows it adds go through statements
+// prepared once as well: a file of many events and players adds thousands of rows.
 //
 // It also remembers what it has found or added (the player of each name text, the player
 // names, the descriptions that have their row), so it may only live while nothing but itself
@@ -39,24 +42,25 @@ public:
 
 private:
     struct Reference {
-        std::optional<QSqlQuery> find;
+        std::optional<QSqlQuery> find, add;
         QSet<QString> known; // descriptions that have their row
     };
 
     bool importPlayer(const std::string& text, int& player, std::string& name);
-    std::optional<QString> playerNameOf(int player);
     bool ensureRow(Reference& reference, const char* table, const char* field, const QString& text,
                    const QString& insert);
     std::optional<QVariant> firstPlayer(std::optional<QSqlQuery>& statement, const QString& condition,
                                         const QVariantList& values);
     std::optional<QVariant> firstPlayerByCommaName(const QString& commaName);
     std::optional<QVariant> scalar(QSqlQuery& query, const QVariantList& values);
+    // Runs the statement of sql that statement keeps (preparing it on first use).
+    bool run(std::optional<QSqlQuery>& statement, const QString& sql, const QVariantList& values);
 
     Database& m_db;
-    std::optional<QSqlQuery> m_byInitial, m_byCommaName, m_byLastName;
+    std::optional<QSqlQuery> m_byInitial, m_byCommaName, m_byLastName, m_addPlayer;
     Reference m_results, m_events, m_sites;
     QHash<QString, int> m_players; // trimmed name text -> PlayerID
-    QHash<int, QString> m_names;   // PlayerID -> player name
+    PlayerNameCache m_names;
 };
 
 } // namespace cb
