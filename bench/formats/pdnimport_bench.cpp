@@ -19,6 +19,7 @@
 //     --folder DIR   where the libraries are made, default a temporary folder
 //     --base-games N the games of the library imported into last, default 100000 (0 skips it)
 //     --cache DIR    where that library is kept once made, default build/bench-cache
+//     --flush-every N the imports' games per commit at least, default the import's own
 #include "database.h"
 #include "gamedocument.h"
 #include "hiddengamesink.h"
@@ -149,6 +150,9 @@ bool makeLibrary(const QString& folder, const QString& path)
     return true;
 }
 
+// The games per commit of the imports (--flush-every).
+int flushEvery = LibraryImportSink::DefaultFlushEvery;
+
 // Imports file into the library at path; the summary, with the wall and processor time.
 PdnImportSummary import(const QString& path, const std::string& file, PdnImportProgress& progress, Timing& t)
 {
@@ -160,7 +164,7 @@ PdnImportSummary import(const QString& path, const std::string& file, PdnImportP
     SilentPrompter prompter;
     SessionFlags flags;
     t = Timing{};
-    PdnImportSummary summary = importPdnFile(db, prompter, flags, progress, file, PdnImportMode::StopAtError);
+    PdnImportSummary summary = importPdnFile(db, prompter, flags, progress, file, PdnImportMode::StopAtError, flushEvery);
     t.stop();
     return summary;
 }
@@ -181,6 +185,8 @@ int main(int argc, char* argv[])
             folder = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--cache" && i + 1 < argc)
             cache = QString::fromLocal8Bit(argv[++i]);
+        else if (arg == "--flush-every" && i + 1 < argc)
+            flushEvery = std::max(1, std::atoi(argv[++i]));
         else if (arg == "--base-games" && i + 1 < argc)
             baseGames = std::max(0, std::atoi(argv[++i]));
         else

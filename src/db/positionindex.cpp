@@ -9,8 +9,10 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <tuple>
+#include <utility>
 
 namespace cb {
 namespace {
@@ -38,7 +40,43 @@ QString upsert(int rows)
     return sql;
 }
 
+// Whether a position's row comes before b's in the table: the codes as signed numbers, c1 first.
+bool inCodeOrder(const Codes& a, const Codes& b)
+{
+    return std::tie(a.c1, a.c2, a.c3) < std::tie(b.c1, b.c2, b.c3);
+}
+
 } // namespace
+
+// In code order the rows are reached in the order the table keeps them (the codes as signed
+// numbers), so a flush sweeps through the table once. Within a row the entries keep their save
+// order: the entries were gathered in it (games under rising numbers, a game's entries in entry
+// order), and the sort is stable. A radix sort, RadixBits of the codes at a time from the least
+// significant, takes a fraction of the time of a comparison sort of a flush's million entries;
+// a step in which every entry has the same digit is left out.
+void PositionIndex::sortByCodes(std::vector<Pending>& pending, std::vector<Pending>& sorted)
+{
+    constexpr int RadixBits = 11; // three digits a code: 11, 11 and 10 bits
+    constexpr std::uint32_t Mask = (1u << RadixBits) - 1;
+    // Digit `digit` (0 the least significant) of the codes, c3 first; each code with its sign
+    // bit flipped, so that unsigned order is the signed order.
+    auto bits = [](const Pending& p, int digit) -> std::uint32_t {
+        const int code = digit / 3;
+        const std::int32_t value = code == 0 ? p.codes.c3 : code == 1 ? p.codes.c2 : p.codes.c1;
+        return ((static_cast<std::uint32_t>(value) ^ 0x80000000u) >> (RadixBits * (digit % 3))) & Mask;
+    };
+    sorted.resize(pending.size());
+    std::vector<std::size_t> start(std::size_t{1} << RadixBits);
+    for (int digit = 0; digit < 9; ++digit) {
+        std::fill(start.begin(), start.end(), 0);
+        for (const Pending& p : pending) ++start[bits(p, digit)];
+        if (std::find(start.begin(), start.end(), pending.size()) != start.end()) continue;
+        std::size_t at = 0;
+        for (std::size_t& count : start) at += std::exchange(count, at);
+        for (const Pending& p : pending) sorted[start[bits(p, digit)]++] = p;
+        pending.swap(sorted);
+    }
+}
 
 QByteArray PositionIndex::entry(std::int64_t gameId, int entry)
 {
@@ -58,6 +96,11 @@ void PositionIndex::add(std::int64_t gameId, const std::vector<Codes>& codesAfte
         m_pending.push_back({codesAfterEntries[n], entryWord(gameId, static_cast<int>(n))});
 }
 
+void PositionIndex::reserve(std::size_t entries)
+{
+    m_pending.reserve(entries);
+}
+
 void PositionIndex::clear()
 {
     m_pending.clear();
@@ -72,22 +115,13 @@ void PositionIndex::useEngineInterface(bool use)
 
 std::optional<QString> PositionIndex::flush()
 {
-    std::vector<Pending> pending;
-    pending.swap(m_pending);
-    if (pending.empty()) return std::nullopt;
-
-    // In code order the rows are reached in the order the table keeps them, so a flush sweeps
-    // through the table once. Within a row the entries keep their save order: games are saved
-    // under rising numbers, and a game's entries are added in entry order, so the game number
-    // and then the entry number order them, and a plain sort (no stable one) does.
-    std::sort(pending.begin(), pending.end(), [](const Pending& a, const Pending& b) {
-        return std::make_tuple(a.codes.c1, a.codes.c2, a.codes.c3, a.entry & 0xFFFFFF, a.entry >> 24) <
-               std::make_tuple(b.codes.c1, b.codes.c2, b.codes.c3, b.entry & 0xFFFFFF, b.entry >> 24);
-    });
-    if (s_engineInterface) {
-        if (sqlite3* engine = sqliteHandle(m_db.connection())) return flushThroughEngine(engine, pending);
-    }
-    return flushThroughQt(pending);
+    if (m_pending.empty()) return std::nullopt;
+    sortByCodes(m_pending, m_sorted);
+    sqlite3* engine = s_engineInterface ? sqliteHandle(m_db.connection()) : nullptr;
+    std::optional<QString> error = engine ? flushThroughEngine(engine, m_pending) : flushThroughQt(m_pending);
+    // Written, or dropped with the caller's rollback; the room stays for the next flush.
+    m_pending.clear();
+    return error;
 }
 
 std::optional<QString> PositionIndex::flushThroughQt(const std::vector<Pending>& pending)
@@ -116,6 +150,14 @@ std::optional<QString> PositionIndex::flushThroughQt(const std::vector<Pending>&
 // On SQLite the rows go straight to the engine with the same statements, RowsPerStatement rows
 // a step and the rest one by one: a step of many rows costs the engine less than half as much
 // per row as a step of one.
+//
+// Appending entries to a row the table holds costs the engine about six times the insert of a
+// row in code order (a seek for the conflict, the row read and rewritten, a second seek). So a
+// flush that meets a table of at most RewriteFactor times the rows it writes (the second import
+// of a file into a library that holds it once touches every row) reads the table whole, empties
+// it, and writes every row in code order, each with its old entries before its new ones: the
+// same rows, in less than half the time. Into a larger table, whose rows a flush mostly
+// leaves alone, the rows are appended to where they stand.
 std::optional<QString> PositionIndex::flushThroughEngine(sqlite3* engine, const std::vector<Pending>& pending)
 {
     sqlite3_stmt* many = nullptr;
@@ -128,21 +170,16 @@ std::optional<QString> PositionIndex::flushThroughEngine(sqlite3* engine, const 
     std::optional<QString> failure;
     if (!prepare(RowsPerStatement, many) || !prepare(1, one)) failure = engineMessage(engine);
 
-    // The rows gathered for the next step: their codes and where their entry bytes stand.
-    struct Row {
-        const Codes* codes;
-        std::size_t offset;
-        std::size_t size;
-    };
-    std::vector<Row> rows;
+    // The rows gathered for the next step, their entry bytes in bytes.
+    std::vector<RowBytes> rows;
     std::string bytes;
     auto write = [&](sqlite3_stmt* statement, std::size_t first, std::size_t count) {
         for (std::size_t r = 0; r < count; ++r) {
-            const Row& row = rows[first + r];
+            const RowBytes& row = rows[first + r];
             const int at = static_cast<int>(4 * r);
-            sqlite3_bind_int(statement, at + 1, row.codes->c1);
-            sqlite3_bind_int(statement, at + 2, row.codes->c2);
-            sqlite3_bind_int(statement, at + 3, row.codes->c3);
+            sqlite3_bind_int(statement, at + 1, row.codes.c1);
+            sqlite3_bind_int(statement, at + 2, row.codes.c2);
+            sqlite3_bind_int(statement, at + 3, row.codes.c3);
             sqlite3_bind_blob(statement, at + 4, bytes.data() + row.offset, static_cast<int>(row.size), SQLITE_STATIC);
         }
         if (m_db.injectedFailure())
@@ -151,24 +188,86 @@ std::optional<QString> PositionIndex::flushThroughEngine(sqlite3* engine, const 
             failure = engineMessage(engine);
         sqlite3_reset(statement);
     };
-    for (std::size_t i = 0; i < pending.size() && !failure;) {
-        const Codes& codes = pending[i].codes;
-        const std::size_t offset = bytes.size();
-        for (; i < pending.size() && pending[i].codes == codes; ++i) {
-            const std::uint32_t word = pending[i].entry;
-            for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((word >> shift) & 0xFF));
-        }
-        rows.push_back({&codes, offset, bytes.size() - offset});
+    // Ends the row whose entry bytes begin at offset.
+    auto endRow = [&](const Codes& codes, std::size_t offset) {
+        rows.push_back({codes, offset, bytes.size() - offset});
         if (rows.size() == RowsPerStatement) {
             write(many, 0, rows.size());
             rows.clear();
             bytes.clear();
         }
+    };
+
+    std::size_t flushRows = 0;
+    for (std::size_t i = 0; i < pending.size(); ++i) flushRows += i == 0 || !(pending[i].codes == pending[i - 1].codes);
+    TableRows old;
+    if (!failure) failure = takeTableForRewrite(engine, flushRows, old);
+    std::size_t o = 0; // the next old row
+    auto putBackEntries = [&] {
+        const RowBytes& row = old.rows[o++];
+        bytes.append(old.bytes, row.offset, row.size);
+    };
+    // The old rows before codes (all of them without codes) go back as they were.
+    auto putBackRowsBefore = [&](const Codes* codes) {
+        while (o < old.rows.size() && (!codes || inCodeOrder(old.rows[o].codes, *codes)) && !failure) {
+            const std::size_t offset = bytes.size();
+            const Codes& rowCodes = old.rows[o].codes;
+            putBackEntries();
+            endRow(rowCodes, offset);
+        }
+    };
+    for (std::size_t i = 0; i < pending.size() && !failure;) {
+        const Codes& codes = pending[i].codes;
+        putBackRowsBefore(&codes);
+        const std::size_t offset = bytes.size();
+        if (o < old.rows.size() && old.rows[o].codes == codes) putBackEntries();
+        for (; i < pending.size() && pending[i].codes == codes; ++i) {
+            const std::uint32_t word = pending[i].entry;
+            for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((word >> shift) & 0xFF));
+        }
+        endRow(codes, offset);
     }
+    putBackRowsBefore(nullptr);
     for (std::size_t r = 0; r < rows.size() && !failure; ++r) write(one, r, 1);
     sqlite3_finalize(many);
     sqlite3_finalize(one);
     return failure;
+}
+
+std::optional<QString> PositionIndex::takeTableForRewrite(sqlite3* engine, std::size_t flushRows, TableRows& old)
+{
+    // Runs sql with the integer limit bound (when not negative), each row handed to onRow.
+    auto run = [&](const char* sql, std::int64_t limit, const std::function<void(sqlite3_stmt*)>& onRow) {
+        if (m_db.injectedFailure()) return std::optional<QString>(m_db.lastError());
+        sqlite3_stmt* statement = nullptr;
+        int step = sqlite3_prepare_v2(engine, sql, -1, &statement, nullptr);
+        if (step == SQLITE_OK && limit >= 0) sqlite3_bind_int64(statement, 1, limit);
+        if (step == SQLITE_OK) {
+            while ((step = sqlite3_step(statement)) == SQLITE_ROW) onRow(statement);
+        }
+        std::optional<QString> failure;
+        if (step != SQLITE_DONE) failure = engineMessage(engine);
+        sqlite3_finalize(statement);
+        return failure;
+    };
+    // One more row than the most that are rewritten tells a larger table.
+    const std::size_t most = RewriteFactor * flushRows;
+    if (std::optional<QString> failure = run(
+            R"(SELECT "Position1to4", "Position5to8", "Position9to12", "Games" FROM "Positions" ORDER BY 1, 2, 3 LIMIT ?)",
+            static_cast<std::int64_t>(most) + 1, [&](sqlite3_stmt* row) {
+                const Codes codes{sqlite3_column_int(row, 0), sqlite3_column_int(row, 1), sqlite3_column_int(row, 2)};
+                const void* entries = sqlite3_column_blob(row, 3);
+                const std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(row, 3));
+                old.rows.push_back({codes, old.bytes.size(), size});
+                if (size > 0) old.bytes.append(static_cast<const char*>(entries), size);
+            }))
+        return failure;
+    if (old.rows.empty()) return std::nullopt;
+    if (old.rows.size() > most) {
+        old = {};
+        return std::nullopt;
+    }
+    return run(R"(DELETE FROM "Positions")", -1, [](sqlite3_stmt*) {});
 }
 
 bool PositionIndex::prepare()

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <vector>
 
 struct sqlite3;
@@ -35,6 +36,9 @@ public:
     // Rows written by one statement during a flush. Each statement costs the engine interface
     // about as much as the writing of a row costs the engine, so rows go in groups.
     static constexpr int RowsPerStatement = 64;
+    // A flush through the engine's own interface rewrites the table whole when it holds at
+    // most this many times the rows the flush writes (see flushThroughEngine).
+    static constexpr std::size_t RewriteFactor = 2;
 
     // The 4-byte entry of entry number entry (1..MaxEntry) of game gameId (1..MaxGameId).
     static QByteArray entry(std::int64_t gameId, int entry);
@@ -64,6 +68,8 @@ public:
     // them. On an engine error the message is returned and the gathered entries are dropped as
     // well: the caller rolls its transaction back, which takes the rows written so far with it.
     std::optional<QString> flush();
+    // Makes room for entries gathered entries, for a run of many saves.
+    void reserve(std::size_t entries);
     // Forgets the gathered entries without writing them.
     void clear();
 
@@ -77,14 +83,31 @@ private:
         std::uint32_t entry; // the four entry bytes, least significant first
     };
 
+    // Sorts pending, with sorted as the room it needs (left holding the entries or not).
+    static void sortByCodes(std::vector<Pending>& pending, std::vector<Pending>& sorted);
     bool prepare();
     std::optional<QString> flushThroughQt(const std::vector<Pending>& pending);
     std::optional<QString> flushThroughEngine(sqlite3* engine, const std::vector<Pending>& pending);
+    // A row's codes and where its entry bytes stand in a text of many rows' entries.
+    struct RowBytes {
+        Codes codes;
+        std::size_t offset;
+        std::size_t size;
+    };
+    // The table's rows in code order, their entry bytes one after another.
+    struct TableRows {
+        std::vector<RowBytes> rows;
+        std::string bytes;
+    };
+    // When the table holds rows, but at most RewriteFactor times flushRows, reads them all into
+    // old and empties the table; else leaves both alone. The engine's message on a failure.
+    std::optional<QString> takeTableForRewrite(sqlite3* engine, std::size_t flushRows, TableRows& old);
 
     static bool s_engineInterface;
 
     Database& m_db;
     std::vector<Pending> m_pending;
+    std::vector<Pending> m_sorted; // the room of the flush's sort, kept for the next flush
     // The same upsert for RowsPerStatement rows and for one row (the rest of a flush).
     std::optional<QSqlQuery> m_writeMany, m_writeOne;
 };

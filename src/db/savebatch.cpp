@@ -31,6 +31,8 @@ std::optional<QString> SaveBatch::begin()
     m_lost = 0;
     m_indexRows.reset();
     m_writer.forgetKeys();
+    // The room of a long batch at once, in place of growing it step by step with copies.
+    m_index.reserve(std::min<std::size_t>(MaxPendingEntries, static_cast<std::size_t>(m_flushEvery) * 64));
     // The run works without its bulk settings too, so their refusal is no failure.
     m_db.enterBulkMode();
     return beginTransaction();

@@ -373,14 +373,17 @@ INSTANTIATE_TEST_SUITE_P(Policies, FlushPolicyTest, ::testing::ValuesIn(flushPol
                          [](const auto& info) { return std::string(info.param.name); });
 
 // One flush of the index writer: `positions` distinct positions, each standing after entry
-// i + 1 of every one of `games` games, onto an index that may hold those positions already.
-// The rows of a flush go to the engine in statements of PositionIndex::RowsPerStatement rows.
+// i + 1 of every one of `games` games, onto an index that may hold those positions already,
+// and rows of other positions. The rows of a flush go to the engine in statements of
+// PositionIndex::RowsPerStatement rows; into a table of up to PositionIndex::RewriteFactor
+// times the rows it writes, the engine's flush rewrites the table whole.
 struct IndexFlush {
     const char* name;
     int positions;
     int games;
     bool alreadyIndexed; // game 1 was flushed before
     bool olderLayout;    // "Positions" as libraries of the first template have it
+    int otherRows = 0;   // rows of other positions, before, between and after the flush's own
 };
 
 void PrintTo(const IndexFlush& f, std::ostream* os)
@@ -411,7 +414,18 @@ TEST_P(IndexFlushTest, EveryRowGetsItsEntriesInSaveOrder)
     std::vector<Codes> codes(1);
     for (int i = 0; i < f.positions; ++i) codes.push_back({(i * 7919) % 1000 - 500, -i, i % 3});
 
+    // Inside a transaction, as a batch flushes (and without a commit to disk for every statement).
+    ASSERT_TRUE(db().begin());
     PositionIndex index(db());
+    // The other positions' codes lie around and between the flush's own: the first code runs
+    // from -600 to 600 against -500 to 499.
+    std::vector<Codes> others(1);
+    for (int i = 0; i < f.otherRows; ++i) others.push_back({(i * 104729) % 1201 - 600, i + 1, -7});
+    const std::int64_t otherGame = 1000;
+    if (f.otherRows > 0) {
+        index.add(otherGame, others);
+        ASSERT_FALSE(index.flush());
+    }
     int firstGame = 1;
     if (f.alreadyIndexed) {
         index.add(1, codes);
@@ -422,9 +436,13 @@ TEST_P(IndexFlushTest, EveryRowGetsItsEntriesInSaveOrder)
     EXPECT_EQ(index.pendingEntries(), static_cast<std::size_t>((f.games - firstGame + 1) * f.positions));
     ASSERT_FALSE(index.flush());
     EXPECT_EQ(index.pendingEntries(), 0u);
+    ASSERT_TRUE(db().commit());
 
-    EXPECT_EQ(count(db(), "Positions"), f.positions);
+    EXPECT_EQ(count(db(), "Positions"), f.positions + f.otherRows);
     EXPECT_EQ(count(db(), "Positions", R"(typeof("Games") <> 'blob')"), 0);
+    for (int i = 0; i < f.otherRows; ++i)
+        ASSERT_EQ(indexBytes(db(), others[static_cast<std::size_t>(i) + 1]), PositionIndex::entry(otherGame, i + 1))
+            << "other position " << i;
     for (int i = 0; i < f.positions; ++i) {
         QByteArray expected;
         for (int g = 1; g <= f.games; ++g) expected += PositionIndex::entry(g, i + 1);
@@ -442,6 +460,14 @@ const IndexFlush indexFlushes[] = {
     {"AppendedToIndexedRows", PositionIndex::RowsPerStatement + 5, 3, true, false},
     {"OlderLayout", PositionIndex::RowsPerStatement + 5, 3, false, true},
     {"OlderLayoutAppended", PositionIndex::RowsPerStatement + 5, 3, true, true},
+    // A table the flush rewrites whole (other rows as many as its own, twice as many), and one
+    // it appends to in place (more than twice as many).
+    {"RewrittenWithOtherRows", PositionIndex::RowsPerStatement + 5, 3, true, false,
+     PositionIndex::RowsPerStatement + 5 - 1},
+    {"RewrittenAtTheLimit", 100, 2, true, false, 100},
+    {"AppendedJustPastTheLimit", 100, 2, true, false, 101},
+    {"AppendedBesideManyOtherRows", 100, 2, true, false, 250},
+    {"OlderLayoutRewritten", 100, 2, true, true, 50},
 };
 
 INSTANTIATE_TEST_SUITE_P(Flushes, IndexFlushTest,
