@@ -250,11 +250,19 @@ std::optional<QString> PositionIndex::takeTableForRewrite(sqlite3* engine, std::
         sqlite3_finalize(statement);
         return failure;
     };
-    // One more row than the most that are rewritten tells a larger table.
-    const std::size_t most = RewriteFactor * flushRows;
+    // The rows are counted first, as far as one more than the most that are rewritten: a count
+    // reads no entries, so a large table costs the flush a fraction of what reading its rows
+    // would.
+    const std::int64_t most = static_cast<std::int64_t>(RewriteFactor * flushRows);
+    std::int64_t held = 0;
+    if (std::optional<QString> failure =
+            run(R"(SELECT count(*) FROM (SELECT 1 FROM "Positions" LIMIT ?))", most + 1,
+                [&](sqlite3_stmt* row) { held = sqlite3_column_int64(row, 0); }))
+        return failure;
+    if (held == 0 || held > most) return std::nullopt;
     if (std::optional<QString> failure = run(
-            R"(SELECT "Position1to4", "Position5to8", "Position9to12", "Games" FROM "Positions" ORDER BY 1, 2, 3 LIMIT ?)",
-            static_cast<std::int64_t>(most) + 1, [&](sqlite3_stmt* row) {
+            R"(SELECT "Position1to4", "Position5to8", "Position9to12", "Games" FROM "Positions" ORDER BY 1, 2, 3)", -1,
+            [&](sqlite3_stmt* row) {
                 const Codes codes{sqlite3_column_int(row, 0), sqlite3_column_int(row, 1), sqlite3_column_int(row, 2)};
                 const void* entries = sqlite3_column_blob(row, 3);
                 const std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(row, 3));
@@ -262,11 +270,6 @@ std::optional<QString> PositionIndex::takeTableForRewrite(sqlite3* engine, std::
                 if (size > 0) old.bytes.append(static_cast<const char*>(entries), size);
             }))
         return failure;
-    if (old.rows.empty()) return std::nullopt;
-    if (old.rows.size() > most) {
-        old = {};
-        return std::nullopt;
-    }
     return run(R"(DELETE FROM "Positions")", -1, [](sqlite3_stmt*) {});
 }
 
