@@ -73,8 +73,10 @@ bool PdnReadAhead::push(Event event)
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_stopped || m_events.size() < Capacity; });
     if (m_stopped) return false;
+    // Only a consumer that found the queue empty waits for this event.
+    const bool wasEmpty = m_events.empty();
     m_events.push_back(std::move(event));
-    m_changed.notify_all();
+    if (wasEmpty) m_changed.notify_all();
     return true;
 }
 
@@ -90,8 +92,10 @@ std::optional<PdnReadAhead::Event> PdnReadAhead::next()
     m_changed.wait(lock, [this] { return !m_events.empty() || m_done; });
     if (m_events.empty()) return std::nullopt;
     Event event = std::move(m_events.front());
+    // Only a reader that found the queue full waits for the room.
+    const bool wasFull = m_events.size() >= Capacity;
     m_events.pop_front();
-    m_changed.notify_all();
+    if (wasFull) m_changed.notify_all();
     return event;
 }
 
