@@ -3,6 +3,7 @@
 // its games; importing the file again afterwards works.
 #include "database.h"
 #include "librarycheck.h"
+#include "libraryimportsink.h"
 
 #include "clirun.h"
 #include "librarytest.h"
@@ -33,6 +34,10 @@ QByteArray manyGames(int games)
     return pdn;
 }
 
+// The import commits every LibraryImportSink::DefaultFlushEvery games: the file holds two
+// commits' worth and half of one more, so an import can be killed after each of its commits.
+constexpr int Games = 2 * LibraryImportSink::DefaultFlushEvery + LibraryImportSink::DefaultFlushEvery / 2;
+
 struct KillPoint {
     const char* name;
     int gamesStored; // kill once at least this many games are committed; 0: at once
@@ -42,7 +47,6 @@ class CliKill : public LibraryTest, public testing::WithParamInterface<KillPoint
 
 TEST_P(CliKill, AKilledImportLosesNothingCommitted)
 {
-    constexpr int Games = 30000;
     const QString file = m_library.file("many.pdn");
     {
         QFile out(file);
@@ -66,7 +70,9 @@ TEST_P(CliKill, AKilledImportLosesNothingCommitted)
     const bool killed = import.state() == QProcess::Running;
     if (killed) ::kill(static_cast<pid_t>(import.processId()), SIGKILL);
     ASSERT_TRUE(import.waitForFinished(30000));
-    if (GetParam().gamesStored > 0 && GetParam().gamesStored < Games) EXPECT_TRUE(killed) << "the import ended first";
+    if (GetParam().gamesStored > 0 && GetParam().gamesStored < Games) {
+        EXPECT_TRUE(killed) << "the import ended first";
+    }
 
     ASSERT_TRUE(db().open(m_library.path())) << db().lastError().toStdString();
     EXPECT_EQ(db().scalar("PRAGMA integrity_check")->toString(), QString("ok"));
@@ -91,7 +97,7 @@ TEST_P(CliKill, AKilledImportLosesNothingCommitted)
 
 INSTANTIATE_TEST_SUITE_P(Points, CliKill,
                          testing::Values(KillPoint{"atOnce", 0}, KillPoint{"afterTheFirstCommit", 1},
-                                         KillPoint{"midway", 12000}, KillPoint{"nearTheEnd", 27000}),
+                                         KillPoint{"afterTheSecondCommit", LibraryImportSink::DefaultFlushEvery + 1}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
