@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# A long run of one fuzz target: WORKERS processes, each RUNS executions, sharing one folder of
+# new inputs (seeded from the committed corpus, which stays untouched); prints every worker's
+# count and the total, and fails on any crash, leak, timeout or sanitizer report (the input is
+# left in the work folder).
+#   fuzz/longrun.sh build-fuzz pdn 2500000 4 [/tmp/fuzz-work]
+set -euo pipefail
+top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+build=$1 target=$2 runs=$3 workers=$4 work=${5:-/tmp/cb-fuzz-$2}
+mkdir -p "$work/new"
+dict=()
+[ -f "$top/fuzz/$target.dict" ] && dict=(-dict="$top/fuzz/$target.dict")
+pids=()
+for w in $(seq 1 "$workers"); do
+  "$build/fuzz/cb_fuzz_$target" -runs="$runs" -timeout=10 -rss_limit_mb=2048 -max_len=65536 \
+    -seed="$w" "${dict[@]}" -artifact_prefix="$work/" -print_final_stats=1 \
+    "$work/new" "$top/fuzz/corpus/$target" >"$work/worker$w.log" 2>&1 &
+  pids+=($!)
+done
+failed=0
+for p in "${pids[@]}"; do wait "$p" || failed=1; done
+total=0
+for w in $(seq 1 "$workers"); do
+  n=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$work/worker$w.log" | grep -o '[0-9]*$' || echo 0)
+  s=$(grep -o 'Done [0-9]* runs in [0-9]* second' "$work/worker$w.log" | grep -o 'in [0-9]*' | grep -o '[0-9]*' || echo '?')
+  echo "worker $w: $n executions in $s s"
+  total=$((total + n))
+done
+echo "$target: $total executions in all"
+if [ "$failed" -ne 0 ]; then
+  echo "$target: a worker failed; see $work/worker*.log" >&2
+  exit 1
+fi
