@@ -116,8 +116,18 @@ QString SettingsFile::ReadSetting(const QString& section, const QString& key,
     return defaultValue;
 }
 
+bool SettingsFile::injectedFailure()
+{
+    return m_failAt > 0 && --m_failAt == 0;
+}
+
 bool SettingsFile::WriteSetting(const QString& section, const QString& key, const QString& value)
 {
+    const QString injected = QStringLiteral("Input/output error (injected)");
+    if (injectedFailure()) {
+        m_prompter.error(describe(injected, m_path).toStdString());
+        return false;
+    }
     const std::optional<QByteArray> bytes = readAll(m_path, m_prompter);
     if (!bytes) return false;
 
@@ -170,8 +180,17 @@ bool SettingsFile::WriteSetting(const QString& section, const QString& key, cons
     // settings file only when everything was written, so a failure leaves the file as it was.
     QSaveFile file(m_path);
     QString why;
-    if (!file.open(QIODevice::WriteOnly) || file.write(out) != out.size()) {
+    // Left uncommitted, the temporary copy is removed when file goes.
+    if (injectedFailure()) {
+        why = injected; // making the temporary copy
+    } else if (!file.open(QIODevice::WriteOnly)) {
         why = file.errorString();
+    } else if (injectedFailure()) {
+        why = injected; // writing it
+    } else if (file.write(out) != out.size()) {
+        why = file.errorString();
+    } else if (injectedFailure()) {
+        why = injected; // the rename
     } else if (!file.commit()) {
         // QSaveFile gives no description of its own when the final rename fails.
         why = QStringLiteral("The settings file could not be replaced by its new copy");

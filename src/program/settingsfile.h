@@ -26,9 +26,19 @@ public:
     // then unchanged.
     bool WriteSetting(const QString& section, const QString& key, const QString& value);
 
+    // A seam for tests of failed writes: the n-th file operation of the writes from now (the
+    // reading of the file, the making of the temporary copy, its writing, the rename over the
+    // file) fails as if the system had refused it; 0 turns it off. True while that operation
+    // has not come yet.
+    void failFileOperationAt(int n) { m_failAt = n; }
+    bool failurePending() const { return m_failAt > 0; }
+
 private:
+    bool injectedFailure();
+
     QString m_path;
     Prompter& m_prompter;
+    int m_failAt = 0; // the seam: operations to go until one fails, 0 off
 };
 
 // The numeric value of a setting text (settingNumber): the number written at its start, 0 when

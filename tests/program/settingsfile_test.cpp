@@ -201,6 +201,37 @@ TEST_F(SettingsFileTest, FailedReplaceLeavesTheFileIntact)
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files).size(), 1);
 }
 
+// Each file operation of a write failed in turn: the file keeps its bytes, no temporary copy
+// is left beside it, the failure is shown once with the system's words, and the write after it
+// goes through.
+TEST_F(SettingsFileTest, EachFailedFileOperationLeavesTheFileAsItWas)
+{
+    const QByteArray before = "[Settings]\r\nLeft=1\r\nTop=2\r\n";
+    SettingsFile settings = settingsWith(before);
+    int failed = 0;
+    for (int n = 1; n < 100; ++n) {
+        SCOPED_TRACE("operation " + std::to_string(n));
+        m_prompter.shown.clear();
+        settings.failFileOperationAt(n);
+        const bool written = settings.WriteSetting("Settings", "Left", "5");
+        const bool reached = !settings.failurePending();
+        settings.failFileOperationAt(0);
+        if (!reached) {
+            EXPECT_TRUE(written);
+            break;
+        }
+        ++failed;
+        EXPECT_FALSE(written);
+        EXPECT_EQ(readBytes(path()), before);
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"crownb2.ini"});
+        ASSERT_EQ(m_prompter.shown.size(), 1u);
+        EXPECT_EQ(m_prompter.last().title, "Error!");
+        EXPECT_NE(m_prompter.last().text.find("(injected)"), std::string::npos) << m_prompter.last().text;
+    }
+    EXPECT_EQ(failed, 4);
+    EXPECT_EQ(readBytes(path()), "[Settings]\r\nLeft=5\r\nTop=2\r\n");
+}
+
 struct NumericCase {
     const char* name;
     const char* text;
