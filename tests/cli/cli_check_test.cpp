@@ -53,6 +53,7 @@ TEST_F(CliCheck, SoundLibraryWithAStaleEntry)
 
 TEST_F(CliCheck, DamageIsListedAndCounted)
 {
+    m_checkAtEnd = false; // its library is damaged on purpose
     const qint64 id = store("11-15 23-19 8-11 22-17");
     ASSERT_TRUE(db().execute(R"(UPDATE "Games" SET "Player1" = 404 WHERE "GameID" = ?)", {id}));
     ASSERT_TRUE(db().execute(R"(DELETE FROM "Positions" WHERE "Games" = ?)", {PositionIndex::entry(id, 4)}));

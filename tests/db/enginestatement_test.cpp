@@ -22,7 +22,11 @@ protected:
         LibraryTest::SetUp();
         EngineStatement::useEngineInterface(GetParam());
     }
-    void TearDown() override { EngineStatement::useEngineInterface(true); }
+    void TearDown() override
+    {
+        EngineStatement::useEngineInterface(true);
+        LibraryTest::TearDown();
+    }
 };
 
 TEST_P(EngineStatementTest, StoresEachKindOfValueWithItsType)
@@ -74,6 +78,7 @@ TEST_P(EngineStatementTest, SavesLeaveTheSameLibraryThroughEitherInterface)
         GameStorage storage(into);
         for (int g = 0; g < 6; ++g) {
             GameDocument& doc = docs.make();
+            doc.setNotSpecifiedPlayer(storage.notSpecifiedPlayer().value_or(0));
             addRandomGame(doc, static_cast<std::uint64_t>(g), 30 + g, 2);
             GameInformation info = doc.information();
             info.round = g % 2 == 0 ? "" : "round " + std::to_string(g);

@@ -145,7 +145,11 @@ protected:
         FailedWrites::SetUp();
         PositionIndex::useEngineInterface(GetParam());
     }
-    void TearDown() override { PositionIndex::useEngineInterface(true); }
+    void TearDown() override
+    {
+        PositionIndex::useEngineInterface(true);
+        FailedWrites::TearDown();
+    }
 };
 
 TEST_P(FailedImport, KeepsTheCommittedBatchesOnly)

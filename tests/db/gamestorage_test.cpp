@@ -192,6 +192,7 @@ TEST_F(GameStorageTest, TheEntryMarkPositionsTheLoadedGame)
 
 TEST_F(GameStorageTest, NullFieldsReadAsEmptyAndTheNotSpecifiedPlayer)
 {
+    m_checkAtEnd = false; // its library is damaged on purpose
     const qint64 smith = *db().insert(R"sql(INSERT INTO "Players" ("Last Name", "First Name(s)") VALUES ('Smith', 'John'))sql");
     const qint64 jones = *db().insert(R"sql(INSERT INTO "Players" ("Last Name", "First Name(s)") VALUES ('Jones', ''))sql");
     const qint64 bare = *db().insert(
@@ -214,6 +215,7 @@ TEST_F(GameStorageTest, NullFieldsReadAsEmptyAndTheNotSpecifiedPlayer)
 
 TEST_F(GameStorageTest, MissingOrDamagedGamesAreReportedAndLeaveTheDocumentAlone)
 {
+    m_checkAtEnd = false; // its library is damaged on purpose
     GameDocument& doc = newGame("11-15 23-19");
     doc.setGameNumber(-1);
     const std::string before = listing(doc);

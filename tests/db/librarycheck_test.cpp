@@ -79,6 +79,7 @@ TEST_F(LibraryCheckTest, AnEmptyLibraryIsSound)
 
 TEST_F(LibraryCheckTest, IndexDamageIsReportedEntryByEntry)
 {
+    m_checkAtEnd = false; // its library is damaged on purpose
     const std::vector<qint64> ids = storeGames(3);
     const std::vector<IndexedEntry> entries = indexEntriesOf(db(), ids[0]);
     ASSERT_GT(entries.size(), 10u);
@@ -116,6 +117,7 @@ TEST_F(LibraryCheckTest, IndexDamageIsReportedEntryByEntry)
 
 TEST_F(LibraryCheckTest, GamesAndRowsThatCannotBeReadAreReported)
 {
+    m_checkAtEnd = false; // its library is damaged on purpose
     const std::vector<qint64> ids = storeGames(3);
     // A record of half a move word and no count byte; its index entries are then not judged.
     ASSERT_TRUE(db().execute(R"(UPDATE "Games" SET "Initial Position/Moves" = ? WHERE "GameID" = ?)",

@@ -187,6 +187,7 @@ TEST_F(CompactionTest, CopiesLeftByAnEarlierCrashAreRemoved)
 
 TEST_F(CompactionTest, ALibraryFailingTheIntegrityCheckIsLeftAsItWas)
 {
+    m_checkAtEnd = false; // its library is damaged on purpose
     storeGames(db(), docs, 40, 5);
     const int pageSize = db().scalar("PRAGMA page_size").value_or(0).toInt();
     const int root = db().scalar(R"(SELECT rootpage FROM sqlite_master WHERE name = 'Games Date')").value_or(0).toInt();

@@ -51,12 +51,20 @@ std::vector<std::string> savedTables(Database& db)
 
 class SaveBatchTest : public LibraryTest {
 protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        m_notSpecified = GameStorage(db()).notSpecifiedPlayer().value_or(0);
+    }
+
     Documents docs{false};
+    int m_notSpecified = 0; // the library's player "Not Specified", as the program's documents have it
 
     // Game `seed` of a run: random, with variations and annotations.
     GameDocument& game(int seed)
     {
         GameDocument& doc = docs.make();
+        doc.setNotSpecifiedPlayer(m_notSpecified);
         addRandomGame(doc, static_cast<std::uint64_t>(seed), 60 + seed % 30, 3);
         return doc;
     }
@@ -394,7 +402,11 @@ void PrintTo(const IndexFlush& f, std::ostream* os)
 // Each flush runs with both writers: the engine's own interface and QtSql.
 class IndexFlushTest : public LibraryTest, public ::testing::WithParamInterface<std::tuple<IndexFlush, bool>> {
 protected:
-    void TearDown() override { PositionIndex::useEngineInterface(true); }
+    void TearDown() override
+    {
+        PositionIndex::useEngineInterface(true);
+        LibraryTest::TearDown();
+    }
 };
 
 TEST_P(IndexFlushTest, EveryRowGetsItsEntriesInSaveOrder)

@@ -183,6 +183,7 @@ TEST_F(TemplateTest, FilterFieldsAreIndexed)
 
 TEST_F(TemplateTest, ByteStringsKeepEveryByte)
 {
+    m_checkAtEnd = false; // raw bytes for a record and an index row
     QByteArray record;
     for (int i = 0; i < 256; ++i) record += static_cast<char>(i);
     record += QByteArray("\0\0\x1a\r\n", 5);

@@ -417,6 +417,7 @@ TEST_F(FromTo, EveryOccurrenceIsOneLine)
 // row has, reads "Not Specified"; a record whose words do not come out whole is left out.
 TEST_F(FromTo, MissingPlayersAndBrokenRecords)
 {
+    m_checkAtEnd = false; // its library is damaged on purpose
     const int smith = player("Smith", "John");
     const qint64 nobody = save("11-15 23-19", smith, smith);
     const qint64 unknown = save("11-15 22-18", smith, smith);

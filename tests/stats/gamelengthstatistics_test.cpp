@@ -25,6 +25,13 @@ std::string trunkOf(int n)
 
 class GameLengthStatisticsTest : public LibraryTest {
 protected:
+    // The walks read rows the tests write straight into the tables, without their index.
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        m_checkAtEnd = false;
+    }
+
     GameLengthTexts walk(GameLengthStatistics& lengths)
     {
         EXPECT_TRUE(lengths.start(db()));

@@ -13,6 +13,13 @@ namespace {
 
 class OpeningStatisticsTest : public LibraryTest {
 protected:
+    // The walks read rows the tests write straight into the tables, without their index.
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        m_checkAtEnd = false;
+    }
+
     std::vector<std::string> walk(int moves = 3, OpeningOrder order = OpeningOrder::Opening,
                                   std::string* count = nullptr)
     {

@@ -11,6 +11,13 @@ namespace {
 
 class PlayerStatisticsTest : public LibraryTest {
 protected:
+    // The walks read rows the tests write straight into the tables, without their index.
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        m_checkAtEnd = false;
+    }
+
     std::vector<std::string> walk(PlayerOrder order, std::string* count = nullptr)
     {
         PlayerStatistics players;

@@ -11,6 +11,13 @@ namespace {
 
 class ResultStatisticsTest : public LibraryTest {
 protected:
+    // The walks read rows the tests write straight into the tables, without their index.
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        m_checkAtEnd = false;
+    }
+
     ResultTexts walk()
     {
         ResultStatistics results;

@@ -16,6 +16,13 @@ using namespace std::chrono_literals;
 
 class StatisticsWalkTest : public LibraryTest {
 protected:
+    // The walks read rows the tests write straight into the tables, without their index.
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        m_checkAtEnd = false;
+    }
+
     void addGames(int n)
     {
         ASSERT_TRUE(db().begin());
