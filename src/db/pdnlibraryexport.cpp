@@ -51,7 +51,8 @@ std::string text(const QVariant& value)
 // included).
 class NumberedRows {
 public:
-    explicit NumberedRows(QSqlQuery query) : m_query(std::move(query)) { advance(); }
+    // query stays the caller's and must outlive this.
+    explicit NumberedRows(QSqlQuery& query) : m_query(query) { advance(); }
 
     std::vector<NumberedText> take(std::int64_t game)
     {
@@ -78,7 +79,7 @@ private:
         else if (m_query.lastError().isValid()) m_failed = true;
     }
 
-    QSqlQuery m_query;
+    QSqlQuery& m_query;
     bool m_has = false;
     bool m_failed = false;
     std::int64_t m_game = 0;
@@ -195,8 +196,8 @@ PdnExportSummary exportLibraryPdn(Database& db, const std::vector<std::int64_t>*
             summary.error = db.lastError();
             return summary;
         }
-        NumberedRows commentRows(std::move(*comments));
-        NumberedRows markerRows(std::move(*markers));
+        NumberedRows commentRows(*comments);
+        NumberedRows markerRows(*markers);
         while (rows->next()) {
             const std::int64_t id = rows->value(0).toLongLong();
             const std::vector<NumberedText> c = commentRows.take(id);
@@ -208,12 +209,17 @@ PdnExportSummary exportLibraryPdn(Database& db, const std::vector<std::int64_t>*
         return summary;
     }
 
+    // Prepared once, run for every listed game.
+    std::optional<QSqlQuery> row = db.prepare(gamesStatement(true));
+    std::optional<QSqlQuery> comments = db.prepare(numberedStatement("Move Comments", "Comment", true));
+    std::optional<QSqlQuery> markers = db.prepare(numberedStatement("Move Qualities", "Quality", true));
+    if (!row || !comments || !markers) {
+        summary.error = db.lastError();
+        return summary;
+    }
     for (const std::int64_t id : *games) {
         const QVariantList key{QVariant::fromValue(id)};
-        std::optional<QSqlQuery> row = db.select(gamesStatement(true), key);
-        std::optional<QSqlQuery> comments = db.select(numberedStatement("Move Comments", "Comment", true), key);
-        std::optional<QSqlQuery> markers = db.select(numberedStatement("Move Qualities", "Quality", true), key);
-        if (!row || !comments || !markers) {
+        if (!db.run(*row, key) || !db.run(*comments, key) || !db.run(*markers, key)) {
             summary.error = db.lastError();
             return summary;
         }
@@ -227,8 +233,8 @@ PdnExportSummary exportLibraryPdn(Database& db, const std::vector<std::int64_t>*
             }
             continue;
         }
-        const std::vector<NumberedText> c = NumberedRows(std::move(*comments)).take(id);
-        const std::vector<NumberedText> m = NumberedRows(std::move(*markers)).take(id);
+        const std::vector<NumberedText> c = NumberedRows(*comments).take(id);
+        const std::vector<NumberedText> m = NumberedRows(*markers).take(id);
         if (!writeGame(*row, c, m)) return summary;
     }
     return summary;
