@@ -32,7 +32,7 @@ std::string importCompletionMessage(const PdnImportSummary& summary, PdnImportMo
 PdnImportSummary PdnImport::run(std::string_view bytes)
 {
     PdnReader reader(bytes);
-    reader.setKeepBrokenVariations(m_mode == PdnImportMode::KeepGoing);
+    reader.setKeepGoingRescues(m_mode == PdnImportMode::KeepGoing);
     m_reader = &reader;
     PdnImportSummary summary;
     while (!reader.atEnd()) {

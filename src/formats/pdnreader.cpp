@@ -642,6 +642,7 @@ PdnReader::Token PdnReader::readMoveText(PdnGameSink& sink, Token token)
     m_lastCommentEndsLine = false;
     bool haveMove = false;
     bool resultSeen = false;
+    int lastMoveLine = token.line;
     for (;;) {
         m_failedAt = token;
         if (token.kind == PdnTokenKind::Comment) {
@@ -702,10 +703,22 @@ PdnReader::Token PdnReader::readMoveText(PdnGameSink& sink, Token token)
             token.kind == PdnTokenKind::Symbol ? takeGluedMarker() : std::string_view{};
         enterMove(sink, token, marker);
         haveMove = true;
+        lastMoveLine = token.line;
         token = readToken();
     }
     m_failedAt = token;
     if (!m_variations.empty()) raise(std::to_string(m_variations.size()) + " closing bracket(s) missing");
+    // Keep-going reading: some files write no result at all, the moves running on to the next
+    // game's tags or to the end of the file; such a game keeps its tag's result.
+    const bool endsWithoutResult =
+        token.kind == PdnTokenKind::OpenBracket || token.kind == PdnTokenKind::EndOfFile;
+    if (!resultSeen && m_keepGoingRescues && haveMove && endsWithoutResult) {
+        m_notes.push_back({std::string("Imported with notes: the move text ends without a result") +
+                               (m_result.empty() ? "" : "; the Result tag's result is kept"),
+                           lastMoveLine, true});
+        if (token.kind == PdnTokenKind::OpenBracket) m_bracketPushedBack = true;
+        resultSeen = true;
+    }
     if (!resultSeen) raise("Result not matching");
     return token;
 }
@@ -731,7 +744,7 @@ void PdnReader::rewind(const Mark& mark)
 // game. Each reading keeps one more variation, so a game is read at most once per variation.
 bool PdnReader::offerBrokenVariation(const std::string& reason)
 {
-    if (!m_keepBrokenVariations || m_phase != Phase::MoveText || m_variations.empty()) return false;
+    if (!m_keepGoingRescues || m_phase != Phase::MoveText || m_variations.empty()) return false;
     const std::size_t open = m_variations.back().offset;
     if (m_keptAsComments.count(open) != 0) return false;
     const char* data = m_bytes.data();

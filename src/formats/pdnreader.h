@@ -48,7 +48,7 @@ struct PdnError {
 struct PdnNote {
     std::string message;
     int line = 0;           // where the matter starts
-    bool withNotes = false; // a variation kept as a comment
+    bool withNotes = false; // imported with notes: a variation kept as a comment, no result
 };
 
 // Reads the games of a PDN text one at a time into a PdnGameSink.
@@ -103,9 +103,11 @@ public:
     const std::vector<PdnNote>& notes() const { return m_notes; }
 
     // Keep-going reading: a game whose fault lies inside a variation is read again with that
-    // variation's text kept as a comment on the move before it (see PdnError::retry). Off by
-    // default: the strict import refuses such a game.
-    void setKeepBrokenVariations(bool keep) { m_keepBrokenVariations = keep; }
+    // variation's text kept as a comment on the move before it (see PdnError::retry), and a game
+    // whose moves run on to the next tag section or the end of the file without a result keeps
+    // its Result tag's; both give a note "Imported with notes: ...". Off by default: the strict
+    // import refuses such games.
+    void setKeepGoingRescues(bool keep) { m_keepGoingRescues = keep; }
 
 private:
     struct Token {
@@ -201,7 +203,7 @@ private:
 
     // Keep-going reading of broken variations: the "(" and ")" offsets of the variations of the
     // game being read that are kept as comments.
-    bool m_keepBrokenVariations = false;
+    bool m_keepGoingRescues = false;
     bool m_sinkFailed = false;
     bool m_retrying = false;
     Mark m_gameStart{};

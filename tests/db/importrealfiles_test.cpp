@@ -1,12 +1,15 @@
 // The real game files of ../shared/data/pdn imported into libraries: the master archive whole,
 // with its position index; the games of every file that fail, each reported with its line and
-// game, with and without keep-going; and real collections exported in PDN style with move
-// numbers and imported again, record for record. Skipped when the shared files are absent.
+// game, with and without keep-going; real collections exported in PDN style with move numbers
+// and imported again, record for record; and every file's games written out with export-pdn and
+// read into another library as the same games. Skipped when the shared files are absent.
 #include "gamedocument.h"
 #include "gameexport.h"
 #include "gamestorage.h"
 #include "libraryimportsink.h"
+#include "pdnlibraryexport.h"
 
+#include "librarycontent.h"
 #include "recordingprogress.h"
 #include "rowname.h"
 #include "scriptedprompter.h"
@@ -170,7 +173,8 @@ struct FileCase {
     int failed;
     std::vector<std::string> errors; // every error, or the first ones when firstOnly
     bool firstOnly = false;
-    std::vector<std::string> notes = {}; // every note of the keep-going import
+    // every note of the keep-going import (the first ones when firstOnly)
+    std::vector<std::string> notes = {};
     // The error that stops the strict import, when it differs from the first of keep-going
     // (which reads broken variations as comments).
     std::string stoppingError = {};
@@ -202,14 +206,16 @@ TEST_P(PdnRealFileIntoLibrary, StoresTheGamesAndReportsTheBrokenOnes)
     EXPECT_EQ(keepGoingLibrary.db().scalar(R"(SELECT count(*) FROM "Games")").value_or(-1).toInt(),
               c.imported);
     std::vector<std::string> errors = keepGoing.errors;
+    std::vector<std::string> notes = keepGoing.notes;
     if (c.firstOnly && errors.size() > c.errors.size()) errors.resize(c.errors.size());
+    if (c.firstOnly && notes.size() > c.notes.size()) notes.resize(c.notes.size());
     EXPECT_EQ(errors, c.errors);
-    EXPECT_EQ(keepGoing.notes, c.notes);
+    EXPECT_EQ(notes, c.notes);
 
     const int storedWhenStopping =
         stoppingLibrary.db().scalar(R"(SELECT count(*) FROM "Games")").value_or(-1).toInt();
     EXPECT_EQ(storedWhenStopping, stopping.summary.imported);
-    if (c.errors.empty()) {
+    if (c.errors.empty() && c.stoppingError.empty()) {
         EXPECT_EQ(stopping.summary.imported, c.imported);
     } else {
         EXPECT_EQ(stopping.errors,
@@ -218,17 +224,67 @@ TEST_P(PdnRealFileIntoLibrary, StoresTheGamesAndReportsTheBrokenOnes)
     }
 }
 
+// The games a file gives in keep-going mode, written as export-pdn writes them and imported into a
+// new library (without keep-going: the export must read back whole), are the same games: records,
+// players, event, site, date, round, result, comments and markers.
+TEST_P(PdnRealFileIntoLibrary, ExportPdnReadsBackAsTheSameGames)
+{
+    SKIP_WITHOUT_SHARED_DATA();
+    const FileCase& c = GetParam();
+    if (c.imported == 0) GTEST_SKIP() << "no game of " << c.file << " is imported";
+    TempLibrary first;
+    ASSERT_TRUE(first.ok());
+    const ImportRun original =
+        importInto(first.db(), (PdnFolder / c.file).string(), PdnImportMode::KeepGoing);
+    ASSERT_EQ(original.summary.imported, c.imported);
+
+    const QString exported = first.file(QStringLiteral("export-pdn.pdn"));
+    QFile file(exported);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    PdnExportTarget target;
+    target.write = [&file](std::string_view text) {
+        return file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+    };
+    std::vector<std::string> reports;
+    target.report = [&reports](const std::string& text) { reports.push_back(text); };
+    const PdnExportSummary summary = exportLibraryPdn(first.db(), nullptr, target);
+    file.close();
+    ASSERT_FALSE(summary.error) << summary.error->toStdString();
+    EXPECT_EQ(summary.written, c.imported);
+    EXPECT_EQ(reports, std::vector<std::string>{});
+
+    TempLibrary second;
+    ASSERT_TRUE(second.ok());
+    const ImportRun again = importInto(second.db(), exported.toStdString(), PdnImportMode::StopAtError);
+    EXPECT_EQ(again.errors, std::vector<std::string>{});
+    EXPECT_EQ(again.notes, std::vector<std::string>{});
+    const std::vector<std::string> before = gameContents(first.db());
+    const std::vector<std::string> after = gameContents(second.db());
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) ASSERT_EQ(after[i], before[i]) << "game " << i + 1;
+    std::cout << "  " << c.file << ": " << original.summary.message
+              << " Exported and imported again: " << again.summary.message << "\n";
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(SharedData, PdnRealFileIntoLibrary, testing::Values(
+    FileCase{"masterArchive", "oca_2.0.pdn", 22621, 0, {}},
     FileCase{"elevenManBallots", "checkerboard_11_man_ballots.pdn", 2400, 0, {}},
+    FileCase{"tricksTrapsAndShots", "pdnstd_tricks_traps_and_shots.pdn", 91, 0, {}},
+    FileCase{"principlesOfStrategy", "pdnstd_principles_of_strategy.pdn", 16, 0, {}},
     // Game 541 plays 32-28 with its king on 28; games 623 and 693 have prose glued to the last move.
     FileCase{"tinsley", "checkerboard_tinsley.pdn", 721, 3, {
         "Illegal move (32-28) in line 5588 (game #541)",
         "Result not matching in line 6435 (game #623)",
         "Result not matching in line 7170 (game #693)"}},
-    // Parentheses hold prose notes, not variations (kept as comments), and no game has a result token.
-    FileCase{"britishComputerChampionship", "gamescheckers_british_computer_championship_2002.pdn", 0, 16, {
-        "Result not matching in line 11 (game #1)", "Result not matching in line 21 (game #2)"}, true, {},
+    // Parentheses hold prose notes, not variations (kept as comments), and no game has a result
+    // token (each keeps its Result tag's): every game is imported with notes.
+    FileCase{"britishComputerChampionship", "gamescheckers_british_computer_championship_2002.pdn", 16, 0, {},
+        true, {
+        "Imported with notes: a variation that could not be read (Invalid move) is kept as a comment in line 9 "
+        "(game #1)",
+        "Imported with notes: a variation that could not be read (Invalid move) is kept as a comment in line 9 "
+        "(game #1)"},
         "Invalid move in line 9 (game #1)"},
     FileCase{"britishTest", "gamescheckers_british_test.pdn", 1, 0, {}},
     FileCase{"beginnerProblems", "pdnstd_beginner_problems.pdn", 58, 0, {}},

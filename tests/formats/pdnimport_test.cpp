@@ -144,9 +144,10 @@ INSTANTIATE_TEST_SUITE_P(Resync, PdnImportKeepGoing, ::testing::Values(
     KeepGoingCase{"AfterTheFailedGamesResultOnTheSameLine",
         "[Result \"1-0\"]\n1. 11-15 1-0\n[Result \"0-1\"]\n1. 32-28 23-19 0-1[Result \"*\"] 1. 9-14 *\n",
         "11-15 9-14", "Illegal move (32-28) in line 4 (game #2)", 2, 1},
+    // (Without the stray "<" the game would be imported with notes, keeping its tag's result.)
     KeepGoingCase{"AtTheNextTagSectionWhenTheResultIsMissing",
-        "[Result \"1-0\"]\n1. 11-15\n[Result \"0-1\"] 1. 9-14 0-1",
-        "9-14", "Result not matching in line 3 (game #1)", 1, 1},
+        "[Result \"1-0\"]\n1. 11-15 < 23-19\n[Result \"0-1\"] 1. 9-14 0-1",
+        "9-14", "Result not matching in line 2 (game #1)", 1, 1},
     KeepGoingCase{"BrokenTagSectionSkipsTheWholeGame",
         "[Event \"A\"]\n[Result \"2-0\"]\n[Site \"S\"]\n1. 11-15 1-0\n[Result \"1-0\"] 1. 9-14 1-0",
         "9-14", "Invalid result in line 2 (game #1)", 1, 1},
@@ -156,11 +157,6 @@ INSTANTIATE_TEST_SUITE_P(Resync, PdnImportKeepGoing, ::testing::Values(
     KeepGoingCase{"OneLineGamesAfterABrokenOne",
         "[Result \"*\"] *\n[Result \"2-0\"] *\n[Result \"*\"] *\n",
         "none none", "Invalid result in line 2 (game #2)", 2, 1},
-    // The prose is kept as comments, but the game still lacks its result.
-    KeepGoingCase{"ProseInParenthesesAndNoResultToken",
-        "[Result \"0-1\"]\n9-13 22-18 (Roberto's first choice.) 18-14 (a note) 10-17\n\n"
-        "[Result \"0-1\"]\n11-15 23-19 0-1\n",
-        "11-15", "Result not matching in line 4 (game #1)", 1, 1},
     KeepGoingCase{"GarbageBetweenGames",
         "[Result \"1-0\"] 1. 11-15 1-0\n~~ %%% \x01\x02\n[Result \"1-0\"] 1. 9-14 1-0",
         "11-15 9-14", "Unrecognised character in line 2 (game #2)", 2, 1},
@@ -172,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(Resync, PdnImportKeepGoing, ::testing::Values(
 
 // Keep-going mode: a game whose only fault lies inside a variation (prose in parentheses, a
 // broken line) is imported with that variation's text as a comment on the move before it, and
-// counts as imported with notes. The strict import refuses it as before.
+// one whose moves run on to the next game or the end of the file without a result keeps its
+// tag's result; both count as imported with notes. The strict import refuses them as before.
 struct BrokenVariationCase {
     const char* name;
     std::string pdn;
@@ -240,6 +237,29 @@ INSTANTIATE_TEST_SUITE_P(KeepGoing, PdnImportBrokenVariation, ::testing::Values(
         "[Result \"1-0\"] 1. 11-15 (9-14 x 1-0\n[Result \"0-1\"] 1. 9-13 0-1",
         "begin; 11-15; open; 9-14; discard; begin; 9-13; info ||0-1|| - |; save", "",
         "1 games imported, 1 games failed.", "Invalid move in line 1 (game #1)"},
+    // The prose is kept as comments, and the moves run on to the next game without a result: the
+    // game keeps its tag's result.
+    BrokenVariationCase{"ProseInParenthesesAndNoResultToken",
+        "[Result \"0-1\"]\n9-13 22-18 (Roberto's first choice.) 18-14 (a note) 10-17\n\n"
+        "[Result \"0-1\"]\n11-15 23-19 0-1\n",
+        "begin; 9-13; 22-18; discard; begin; 9-13; 22-18; annotate |Roberto's first choice.; 18-14; discard; "
+        "begin; 9-13; 22-18; annotate |Roberto's first choice.; 18-14; annotate |a note; 10-17; info ||0-1|| - |; "
+        "save; begin; 11-15; 23-19; info ||0-1|| - |; save",
+        Kept + "Invalid move) is kept as a comment in line 2 (game #1); " + Kept +
+        "Invalid move) is kept as a comment in line 2 (game #1); Imported with notes: the move text ends without "
+        "a result; the Result tag's result is kept in line 2 (game #1)",
+        "2 games imported (1 with notes), 0 games failed.", "Invalid move in line 2 (game #1)"},
+    BrokenVariationCase{"NoResultAtTheEndOfTheFile",
+        "[Result \"1-0\"] 1. 11-15 23-19\n",
+        "begin; 11-15; 23-19; info ||1-0|| - |; save",
+        "Imported with notes: the move text ends without a result; the Result tag's result is kept in line 1 "
+        "(game #1)",
+        "1 games imported (1 with notes), 0 games failed.", "Result not matching in line 1 (game #1)"},
+    // A move text that stops at something else is still refused.
+    BrokenVariationCase{"NoResultBeforeAStrayToken",
+        "[Result \"1-0\"] 1. 11-15 23-19 $ <\n",
+        "begin; 11-15; 23-19; discard", "", "0 games imported, 1 games failed.",
+        "Result not matching in line 1 (game #1)"},
     // A fault outside every variation is no note either.
     BrokenVariationCase{"FaultInTheMainLineFails",
         "[Result \"1-0\"] 1. 11-15 (9-14) x 1-0",

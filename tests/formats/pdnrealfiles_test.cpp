@@ -76,7 +76,8 @@ struct FileCase {
     int failed;
     std::vector<std::string> errors; // every error, or the first ones when firstOnly
     bool firstOnly = false;
-    std::vector<std::string> notes = {}; // every note of the keep-going import
+    // every note of the keep-going import (the first ones when firstOnly)
+    std::vector<std::string> notes = {};
     // The error that stops the strict import, when it differs from the first of keep-going
     // (which reads broken variations as comments).
     std::string stoppingError = {};
@@ -103,12 +104,15 @@ TEST_P(PdnRealFile, ReadsTheGamesAndReportsTheBrokenOnes)
     EXPECT_EQ(keepGoing.summary.failed, c.failed);
     std::vector<std::string> errors = keepGoing.errors;
     if (c.firstOnly && errors.size() > c.errors.size()) errors.resize(c.errors.size());
+    std::vector<std::string> notes = keepGoing.notes;
+    if (c.firstOnly && notes.size() > c.notes.size()) notes.resize(c.notes.size());
     EXPECT_EQ(errors, c.errors);
-    EXPECT_EQ(keepGoing.notes, c.notes);
+    EXPECT_EQ(notes, c.notes);
     // Stopping at the first error imports the games before it.
-    if (!keepGoing.errors.empty()) {
+    if (!keepGoing.errors.empty() || !c.stoppingError.empty()) {
         ASSERT_EQ(stopping.errors.size(), 1u);
         EXPECT_EQ(stopping.errors[0], c.stoppingError.empty() ? keepGoing.errors[0] : c.stoppingError);
+        EXPECT_LE(stopping.summary.imported, c.imported);
     } else {
         EXPECT_EQ(stopping.summary.imported, c.imported);
     }
@@ -123,9 +127,11 @@ INSTANTIATE_TEST_SUITE_P(SharedData, PdnRealFile, ::testing::Values(
         "Illegal move (32-28) in line 5588 (game #541)",
         "Result not matching in line 6435 (game #623)",
         "Result not matching in line 7170 (game #693)"}},
-    // Parentheses hold prose notes, not variations (kept as comments), and no game has a result token.
-    FileCase{"gamescheckers_british_computer_championship_2002.pdn", 0, 16, {
-        "Result not matching in line 11 (game #1)", "Result not matching in line 21 (game #2)"}, true, {},
+    // Parentheses hold prose notes, not variations (kept as comments), and no game has a result
+    // token (each keeps its Result tag's): every game is read with notes.
+    FileCase{"gamescheckers_british_computer_championship_2002.pdn", 16, 0, {}, true, {
+        "Imported with notes: a variation that could not be read (Invalid move) is kept as a comment in line 9 "
+        "(game #1)"},
         "Invalid move in line 9 (game #1)"},
     FileCase{"gamescheckers_british_test.pdn", 1, 0, {}},
     FileCase{"pdnstd_beginner_problems.pdn", 58, 0, {}},
