@@ -44,20 +44,22 @@ std::vector<MenuTitle> makeMenuTable()
 {
     using K = MenuKind;
     std::vector<MenuTitle> t;
-    t.push_back(
-        {K::File, "mnuFile", "&File", 104,
-         numbered(
-             K::File, 0,
-             {{"&New Game", "Ctrl+N"},
-              {"Games &List", "Ctrl+L"},
-              {"&Import Game(s)",
-               {},
-               numbered(K::Import, 0,
-                        {{"&Library..."}, {"&PGN..."}, {"&Voltaris game file..."}, {"&Text game file..."}})},
-              {"-"},
-              {"&Repair and Compact Database"},
-              {"&Change Database..."},
-              {"E&xit"}})});
+    std::vector<MenuItem> file = numbered(
+        K::File, 0,
+        {{"&New Game", "Ctrl+N"},
+         {"Games &List", "Ctrl+L"},
+         {"&Import Game(s)",
+          {},
+          numbered(K::Import, 0,
+                   {{"&Library..."}, {"&PGN..."}, {"&Voltaris game file..."}, {"&Text game file..."}})},
+         {"-"},
+         {"&Repair and Compact Database"},
+         {"&Change Database..."},
+         {"E&xit"}});
+    // The games list's export, offered in the File menu while a games list is active; it comes
+    // after the numbered items' codes were given, so they keep theirs.
+    file.insert(file.begin() + 3, MenuItem{"&Export Listed Games...", {}, MenuCommand{K::GamesList, 4}, {}});
+    t.push_back({K::File, "mnuFile", "&File", 104, std::move(file)});
     t.push_back(
         {K::Admin, "mnuAdmin", "&Admin", 100,
          numbered(K::Admin, 0,
@@ -103,8 +105,11 @@ std::vector<MenuTitle> makeMenuTable()
                            {"&Board", {}, std::move(board)},
                            {"&Moves", {}, std::move(moves)},
                            {"&Find", {}, std::move(find)}})});
-    t.push_back({K::GamesList, "mnuGamesList", "Games &List", 106,
-                 numbered(K::GamesList, 0, {{"&Filter..."}, {"&Sort..."}, {"&Delete Game"}, {"&Refresh"}})});
+    t.push_back(
+        {K::GamesList, "mnuGamesList", "Games &List", 106,
+         numbered(
+             K::GamesList, 0,
+             {{"&Filter..."}, {"&Sort..."}, {"&Delete Game"}, {"&Refresh"}, {"&Export Listed Games..."}})});
     t.push_back({K::Events, "mnuEvents", "&Events", 102, referenceItems(K::Events, "Event")});
     t.push_back({K::Markers, "mnuMarkers", "&Markers", 102, referenceItems(K::Markers, "Marker")});
     t.push_back({K::Players, "mnuPlayers", "&Players", 102, referenceItems(K::Players, "Player")});
@@ -117,14 +122,14 @@ std::vector<MenuTitle> makeMenuTable()
 constexpr int KindFactor = 1000;
 const char* const CommandProperty = "cbMenuCommand";
 
-void addItems(QMenu& menu, const std::vector<MenuItem>& items, MainMenus& built,
+void addItems(QMenu& menu, MenuKind title, const std::vector<MenuItem>& items, MainMenus& built,
               const std::function<void(const MenuCommand&)>& chosen)
 {
     for (const MenuItem& item : items) {
         if (item.caption == QLatin1String("-")) {
             menu.addSeparator();
         } else if (!item.submenu.empty()) {
-            addItems(*menu.addMenu(item.caption), item.submenu, built, chosen);
+            addItems(*menu.addMenu(item.caption), title, item.submenu, built, chosen);
         } else {
             QAction* action = menu.addAction(item.caption);
             if (!item.shortcut.isEmpty())
@@ -134,7 +139,10 @@ void addItems(QMenu& menu, const std::vector<MenuItem>& items, MainMenus& built,
             QObject::connect(action, &QAction::triggered, &menu, [chosen, command] {
                 if (chosen) chosen(command);
             });
-            built.actions.emplace_back(command, action);
+            if (isChildTitle(command.kind) && command.kind != title)
+                built.guests.emplace_back(command, action);
+            else
+                built.actions.emplace_back(command, action);
         }
     }
 }
@@ -184,6 +192,8 @@ void MainMenus::setTitleVisible(MenuKind title, bool visible) const
     if (!m) return;
     // Qt ignores the shortcuts of items under a hidden title, so hiding is all it takes.
     m->menuAction()->setVisible(visible);
+    for (const auto& [command, action] : guests)
+        if (command.kind == title) action->setVisible(visible);
 }
 
 bool MainMenus::isTitleVisible(MenuKind title) const
@@ -198,10 +208,12 @@ MainMenus buildMainMenus(QMenuBar& bar, std::function<void(const MenuCommand&)> 
     for (const MenuTitle& title : menuTable()) {
         QMenu* menu = bar.addMenu(title.caption);
         menu->setObjectName(title.name);
-        addItems(*menu, title.items, built, chosen);
+        addItems(*menu, title.kind, title.items, built, chosen);
         built.menus[title.kind] = menu;
         if (isChildTitle(title.kind)) built.setTitleVisible(title.kind, false);
     }
+    // Guests of child titles start hidden with their titles (titles come first in the table).
+    for (const auto& [command, action] : built.guests) action->setVisible(built.isTitleVisible(command.kind));
     return built;
 }
 

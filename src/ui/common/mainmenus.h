@@ -33,10 +33,12 @@ enum class MenuKind {
 };
 
 // A chosen menu item. File, Import, Admin, Window and Help items are the main window's own
-// commands (code = item index). The others go to the active child window's
-// ProcessMenuSelection with `code` as the menu selection code: the item index for the Games
-// List and the five reference menus; for the Game menu the index in "&Game" (0-5), 100 + index
-// in "&Board", 200 + index in "&Notation", 120 + index in "&Moves", 140 + index in "&Find".
+// commands (code = item index; File's "&Export Listed Games..." is the Games List command it
+// stands for, and the items after it keep the codes they had before it). The others go to the
+// active child window's ProcessMenuSelection with `code` as the menu selection code: the item
+// index for the Games List and the five reference menus; for the Game menu the index in "&Game"
+// (0-5), 100 + index in "&Board", 200 + index in "&Notation", 120 + index in "&Moves", 140 +
+// index in "&Find".
 struct MenuCommand {
     MenuKind kind = MenuKind::File;
     int code = 0;
@@ -73,12 +75,15 @@ bool isChildTitle(MenuKind kind);
 struct MainMenus {
     std::map<MenuKind, QMenu*> menus;
     std::vector<std::pair<MenuCommand, QAction*>> actions;
+    // Items of a child title's command placed under another title (File's "&Export Listed
+    // Games..."): shown only while that child title is.
+    std::vector<std::pair<MenuCommand, QAction*>> guests;
 
     QMenu* menu(MenuKind title) const;                 // null for Import and unknown titles
     QAction* action(const MenuCommand& command) const; // null when no item reports it
 
-    // Shows or hides a title. The shortcut keys of a hidden title's items (Ctrl+S of "&Game",
-    // ...) do nothing, so they never reach a child of another kind.
+    // Shows or hides a title and its guests. The shortcut keys of a hidden title's items (Ctrl+S
+    // of "&Game", ...) do nothing, so they never reach a child of another kind.
     void setTitleVisible(MenuKind title, bool visible) const;
     bool isTitleVisible(MenuKind title) const;
 };

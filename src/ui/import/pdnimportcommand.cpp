@@ -7,6 +7,7 @@
 #include "libraryimportsink.h"
 #include "pdnimportprogress.h"
 #include "prompter.h"
+#include "stopdialog.h"
 #include "windowhost.h"
 
 #include <QCoreApplication>
@@ -111,15 +112,7 @@ void PdnImportCommand::importFile(const std::string& path, bool skipDuplicates)
     WindowHost* host = m_context.host;
 
     QProgressDialog dialog(host ? host->mainWidget() : nullptr);
-    dialog.setWindowTitle(QStringLiteral("PGN Import"));
-    dialog.setLabelText(QStringLiteral("Importing PGN game file #1"));
-    dialog.setCancelButtonText(QStringLiteral("&Stop"));
-    dialog.setRange(0, 0);
-    dialog.setAutoClose(false);
-    dialog.setAutoReset(false);
-    dialog.setMinimumWidth(360);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.show();
+    showStopDialog(dialog, QStringLiteral("PGN Import"), QStringLiteral("Importing PGN game file #1"));
     m_dialog = &dialog;
 
     CommandProgress progress(host, dialog, m_beforeGame);

@@ -9,6 +9,7 @@
 #include "gameslistmodel.h"
 #include "gamesquery.h"
 #include "gamessort.h"
+#include "listedgamesexport.h"
 #include "mainmenus.h"
 #include "modaldialog.h"
 #include "prompter.h"
@@ -50,7 +51,8 @@ public:
 } // namespace
 
 frmGamesList::frmGamesList(AppContext& context, QWidget* parent)
-    : ChildWindow(context, ChildKind::GamesList, parent)
+    : ChildWindow(context, ChildKind::GamesList, parent),
+      m_export(std::make_unique<ListedGamesExport>(context))
 {
     setObjectName(QStringLiteral("frmGamesList"));
     setWindowTitle(QStringLiteral("Games List"));
@@ -98,6 +100,8 @@ frmGamesList::frmGamesList(AppContext& context, QWidget* parent)
     RefreshData();
 }
 
+frmGamesList::~frmGamesList() = default;
+
 void frmGamesList::ProcessMenuSelection()
 {
     switch (context().buffer.menuSelection()) {
@@ -112,6 +116,9 @@ void frmGamesList::ProcessMenuSelection()
         break;
     case 3:
         RefreshData();
+        break;
+    case 4:
+        ExportListedGames();
         break;
     default:
         break;
@@ -209,6 +216,18 @@ void frmGamesList::openSelectedGame()
     c.buffer[0] = gameId;
     c.buffer[1] = entryMark(gameId);
     if (c.host) c.host->openChild(ChildKind::Game);
+}
+
+void frmGamesList::ExportListedGames()
+{
+    if (m_export->isRunning()) return;
+    loadWholeOrder();
+    if (!m_model->isOrderLoaded()) return; // the engine's message was shown
+    std::vector<std::int64_t> games;
+    games.reserve(static_cast<std::size_t>(m_model->rowCount()));
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        if (const qint64 id = m_model->gameId(row); id > 0) games.push_back(id);
+    m_export->run(games);
 }
 
 bool frmGamesList::eventFilter(QObject* watched, QEvent* event)

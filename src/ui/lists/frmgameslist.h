@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QDialog;
@@ -14,13 +15,15 @@ class QMenu;
 namespace cb {
 
 class GamesListModel;
+class ListedGamesExport;
 
 // A games list: a child window with one line per stored game from qryGamesList, narrowed by a
 // filter and ordered by a sort. It is opened full from File > "Games &List", or by a search
 // with the games it found (a hit list) and the entry at which each game shows the position (a
-// ply list). From it the user opens a game, deletes one, and reaches the filter, the sort and a
+// ply list). From it the user opens a game, deletes one, reaches the filter, the sort and a
 // refresh (Games List menu, toolbar, right mouse button; Delete deletes, a double click or
-// Enter opens).
+// Enter opens), and exports the listed games to a PDN file (Games List menu, right mouse
+// button, and the File menu while the list is active).
 //
 // The statement behind it is always SELECT * FROM qryGamesList, its where clause and its
 // order-by clause; both clauses are built from numbers and program constants only.
@@ -36,9 +39,10 @@ public:
     // texts for a full list), the sort specification from [Settings] Sort (the default when it
     // is empty or has no usable item), and refreshes. context must outlive the window.
     explicit frmGamesList(AppContext& context, QWidget* parent = nullptr);
+    ~frmGamesList() override;
 
     // The menu selection code in slot 1 of the record buffer: 0 Filter, 1 Sort, 2 Delete,
-    // 3 RefreshData; any other code does nothing.
+    // 3 RefreshData, 4 ExportListedGames; any other code does nothing.
     void ProcessMenuSelection() override;
 
     // Reads the list again with the current clauses, with the busy pointer and the status line
@@ -60,6 +64,10 @@ public:
     // character of the ply list or an empty text). Nothing happens without a selected line;
     // a game that no longer exists gets the refresh question instead.
     void openSelectedGame();
+    // "&Export Listed Games...": every game of the list, in the list's order, to a PDN file
+    // chosen with a save dialog (ListedGamesExport).
+    void ExportListedGames();
+    ListedGamesExport& listedGamesExport() { return *m_export; }
 
     // What an accepted filter dialog does: rebuilds the where clause and refreshes.
     void applyFilter(const GamesFilter& filter);
@@ -78,7 +86,8 @@ public:
 
     QListView* gamesView() const { return m_lstGames; }
     GamesListModel* model() const { return m_model; }
-    // The right-button menu: "&Filter...", "&Sort...", "&Delete Game", "&Refresh".
+    // The right-button menu: "&Filter...", "&Sort...", "&Delete Game", "&Refresh", "&Export Listed
+    // Games...".
     QMenu* popupMenu() const { return m_mnuPopup; }
 
 protected:
@@ -105,6 +114,7 @@ private:
     GamesListModel* m_model = nullptr;
     QListView* m_lstGames = nullptr;
     QMenu* m_mnuPopup = nullptr;
+    std::unique_ptr<ListedGamesExport> m_export;
     bool m_orderAfterPaint = false;
 };
 

@@ -4,6 +4,7 @@
 #include "filepicker.h"
 #include "libraryimport.h"
 #include "prompter.h"
+#include "stopdialog.h"
 #include "windowhost.h"
 
 #include <QCoreApplication>
@@ -76,16 +77,8 @@ void LibraryImportCommand::importFrom(const QString& path)
     WindowHost* host = m_context.host;
 
     QProgressDialog dialog(host ? host->mainWidget() : nullptr);
-    dialog.setWindowTitle(QStringLiteral("Library Import"));
-    dialog.setLabelText(QStringLiteral("Opening %1").arg(QFileInfo(path).fileName()));
-    dialog.setCancelButtonText(QStringLiteral("&Stop"));
-    dialog.setRange(0, 0);
-    dialog.setAutoClose(false);
-    dialog.setAutoReset(false);
-    dialog.setMinimumDuration(0);
-    dialog.setMinimumWidth(360);
-    dialog.setWindowModality(Qt::ApplicationModal);
-    dialog.show();
+    showStopDialog(dialog, QStringLiteral("Library Import"),
+                   QStringLiteral("Opening %1").arg(QFileInfo(path).fileName()));
     m_dialog = &dialog;
 
     DialogProgress progress(host, dialog, m_beforeGame);
@@ -100,11 +93,8 @@ void LibraryImportCommand::importFrom(const QString& path)
         prompter.error(summary.refusal->toStdString());
     } else {
         if (!summary.problems.isEmpty()) {
-            QStringList lines = summary.problems.mid(0, ProblemsShown);
-            if (summary.problems.size() > ProblemsShown)
-                lines << QStringLiteral("... and %1 more.").arg(summary.problems.size() - ProblemsShown);
             prompter.titled("Library Import Error!", MessageIcon::Exclamation,
-                            lines.join(QStringLiteral("\r\n")).toStdString());
+                            problemLines(summary.problems, ProblemsShown).toStdString());
         }
         if (summary.error)
             prompter.error(summary.message.toStdString());

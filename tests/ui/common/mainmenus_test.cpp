@@ -63,6 +63,7 @@ private slots:
     void gameMenuCodesAreExactlyTheCodesInUse();
     void titlesInOrderWithChildTitlesHidden();
     void triggeringAnItemCallsBack();
+    void fileMenuOffersTheListExportWhileTheListTitleShows();
     void hiddenTitleDisablesItsShortcuts();
     void toolbarClick_data();
     void toolbarClick();
@@ -117,6 +118,8 @@ void MainMenusTest::itemReportsItsCommand_data()
         << QStringList{"&Game", "&Find", "&To this position..."} << MenuKind::Game << 146 << "";
     QTest::newRow("Games List Delete Game")
         << QStringList{"Games &List", "&Delete Game"} << MenuKind::GamesList << 2 << "";
+    QTest::newRow("Games List Export Listed Games")
+        << QStringList{"Games &List", "&Export Listed Games..."} << MenuKind::GamesList << 4 << "";
     QTest::newRow("Events Edit") << QStringList{"&Events", "&Edit Event..."} << MenuKind::Events << 0 << "";
     QTest::newRow("Markers Add") << QStringList{"&Markers", "&Add Marker..."} << MenuKind::Markers << 1 << "";
     QTest::newRow("Players Delete") << QStringList{"&Players", "&Delete Player..."} << MenuKind::Players << 2
@@ -186,6 +189,25 @@ void MainMenusTest::triggeringAnItemCallsBack()
     findItem(bar, {"&Game", "&Moves", "&Promote"})->trigger();
     findItem(bar, {"&File", "&Import Game(s)", "&Voltaris game file..."})->trigger();
     QCOMPARE(chosen, (std::vector<MenuCommand>{{MenuKind::Game, 127}, {MenuKind::Import, 2}}));
+}
+
+void MainMenusTest::fileMenuOffersTheListExportWhileTheListTitleShows()
+{
+    QMenuBar bar;
+    std::vector<MenuCommand> chosen;
+    const MainMenus menus = buildMainMenus(bar, [&](const MenuCommand& c) { chosen.push_back(c); });
+    QAction* item = findItem(bar, {"&File", "&Export Listed Games..."});
+    QVERIFY(item);
+    QVERIFY(!item->isVisible());
+    menus.setTitleVisible(MenuKind::GamesList, true);
+    QVERIFY(item->isVisible());
+    item->trigger();
+    QCOMPARE(chosen, (std::vector<MenuCommand>{{MenuKind::GamesList, 4}}));
+    menus.setTitleVisible(MenuKind::GamesList, false);
+    QVERIFY(!item->isVisible());
+    // The items after it keep their codes.
+    QCOMPARE(commandOf(*findItem(bar, {"&File", "E&xit"})),
+             (std::optional<MenuCommand>{{MenuKind::File, 6}}));
 }
 
 void MainMenusTest::hiddenTitleDisablesItsShortcuts()

@@ -8,6 +8,8 @@
 #include "gameslistmodel.h"
 #include "gameslisttestcontext.h"
 #include "gamessort.h"
+#include "listedgamesexport.h"
+#include "mainmenus.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -15,7 +17,9 @@
 #include <QListView>
 #include <QListWidget>
 #include <QMenu>
+#include <QProgressDialog>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QtTest>
 
 #include <memory>
@@ -62,8 +66,16 @@ private slots:
     void engineErrorIsShown();
     void listKeepsItsMargin();
     void mainWindowOpensAndDrivesTheList();
+    void exportWritesTheListedGamesInListOrder();
+    void exportStopsBetweenGamesAndKeepsWhatWasWritten();
+    void exportReportsGamesGoneAndKeepsTheFileOnFailure();
+    void exportIsInTheFileMenuWhileAListIsActive();
 
 private:
+    // A list of three games of the events "E1", "E2", "E3", the hit list "3,1,2" keeping all.
+    std::unique_ptr<frmGamesList> listToExport();
+    // The events of the games in the exported file, in its order.
+    static QStringList exportedEvents(const QString& path);
     // Opens a list as the main window does, with the hit list and ply list in slots 0 and 1.
     std::unique_ptr<frmGamesList> open(const QString& hits = {}, const QString& plies = {});
     void addGames(int count);
@@ -314,7 +326,8 @@ void FrmGamesListTest::menuSelection_data()
     QTest::newRow("1 Sort") << 1 << "frmGamesSort" << false << false;
     QTest::newRow("2 Delete") << 2 << "" << true << false;
     QTest::newRow("3 Refresh") << 3 << "" << false << true;
-    QTest::newRow("other codes") << 4 << "" << false << false;
+    QTest::newRow("4 Export, the save dialog cancelled") << 4 << "" << false << false;
+    QTest::newRow("other codes") << 5 << "" << false << false;
 }
 
 void FrmGamesListTest::menuSelection()
@@ -345,7 +358,8 @@ void FrmGamesListTest::popupMenuOffersTheMenuItems()
     const auto list = open();
     QStringList captions;
     for (const QAction* action : list->popupMenu()->actions()) captions << action->text();
-    QCOMPARE(captions, (QStringList{"&Filter...", "&Sort...", "&Delete Game", "&Refresh"}));
+    QCOMPARE(captions,
+             (QStringList{"&Filter...", "&Sort...", "&Delete Game", "&Refresh", "&Export Listed Games..."}));
     QCOMPARE(list->gamesView()->contextMenuPolicy(), Qt::CustomContextMenu);
 
     m_t->host.statuses.clear();
@@ -542,6 +556,136 @@ void FrmGamesListTest::mainWindowOpensAndDrivesTheList()
     m_t->prompter.script({Answer::Yes});
     main.runCommand({MenuKind::GamesList, 2});
     QCOMPARE(list->windowTitle(), QStringLiteral("Games List - 3 games"));
+}
+
+std::unique_ptr<frmGamesList> FrmGamesListTest::listToExport()
+{
+    for (const char* e : {"E1", "E2", "E3"})
+        m_t->game(test::GamesListTestContext::NotSpecified, test::GamesListTestContext::NotSpecified, 3, 0,
+                  m_t->event(QString::fromLatin1(e)));
+    return open(QStringLiteral("3,1,2"));
+}
+
+QStringList FrmGamesListTest::exportedEvents(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return {QStringLiteral("no file")};
+    QStringList events;
+    const QRegularExpression tag(QStringLiteral("\\[Event \"([^\"]*)\"\\]"));
+    for (auto it = tag.globalMatch(QString::fromUtf8(file.readAll())); it.hasNext();)
+        events << it.next().captured(1);
+    return events;
+}
+
+void FrmGamesListTest::exportWritesTheListedGamesInListOrder()
+{
+    const auto list = listToExport();
+    QStringList listed;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        listed << QStringLiteral("E%1").arg(list->model()->gameId(row));
+    const QString path = m_t->library.file(QStringLiteral("out.pdn"));
+    m_t->filePicker.answers = {path.toStdString()};
+    m_t->host.statuses.clear();
+
+    m_t->buffer.setMenuSelection(4);
+    list->ProcessMenuSelection();
+
+    QCOMPARE(m_t->filePicker.requests.size(), std::size_t(1));
+    QCOMPARE(m_t->filePicker.requests[0].title, std::string("Export Listed Games"));
+    QCOMPARE(m_t->filePicker.requests[0].fileName, std::string("games.pdn"));
+    QCOMPARE(exportedEvents(path), listed);
+    QCOMPARE(m_t->prompter.last().title, std::string("Export Complete"));
+    QCOMPARE(messages(), QStringList{QStringLiteral("3 games exported to %1.").arg(path)});
+    QCOMPARE(m_t->host.statuses.last(), QStringLiteral("Ready"));
+    QVERIFY(!list->listedGamesExport().isRunning());
+}
+
+void FrmGamesListTest::exportStopsBetweenGamesAndKeepsWhatWasWritten()
+{
+    const auto list = listToExport();
+    const QString path = m_t->library.file(QStringLiteral("out.pdn"));
+    ListedGamesExport& command = list->listedGamesExport();
+    bool dialogShown = false;
+    command.setAfterGame([&](int handled) {
+        dialogShown = command.progressDialog() && command.progressDialog()->isVisible();
+        if (handled == 1) command.progressDialog()->cancel();
+    });
+    std::vector<std::int64_t> games;
+    for (int row = 0; row < list->model()->rowCount(); ++row) games.push_back(list->model()->gameId(row));
+
+    command.exportTo(games, path);
+
+    QVERIFY(dialogShown);
+    QCOMPARE(exportedEvents(path), QStringList{QStringLiteral("E%1").arg(games[0])});
+    QCOMPARE(messages(),
+             QStringList{QStringLiteral("1 games exported to %1. Stopped after game 1 of 3.").arg(path)});
+    QVERIFY(!command.progressDialog());
+}
+
+void FrmGamesListTest::exportReportsGamesGoneAndKeepsTheFileOnFailure()
+{
+    const auto list = listToExport();
+    const QString path = m_t->library.file(QStringLiteral("out.pdn"));
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("old");
+    }
+    // A game deleted after the list was read is reported; the others are written.
+    m_t->db().execute(R"sql(DELETE FROM "Games" WHERE "GameID" = 1)sql", {});
+    m_t->filePicker.answers = {path.toStdString()};
+    list->ExportListedGames();
+    QCOMPARE(messages(), (QStringList{"Game #1 is not in this library.",
+                                      QStringLiteral("2 games exported to %1.").arg(path)}));
+    QCOMPARE(m_t->prompter.shown.front().title, std::string("PDN Export Error!"));
+    QStringList left;
+    for (int row = 0; row < list->model()->rowCount(); ++row)
+        if (list->model()->gameId(row) != 1) left << QStringLiteral("E%1").arg(list->model()->gameId(row));
+    QCOMPARE(exportedEvents(path), left);
+
+    // An export that fails writes nothing: the file is as it was.
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        old.write("old");
+    }
+    m_t->prompter.shown.clear();
+    m_t->db().close();
+    std::vector<std::int64_t> games{3, 2};
+    list->listedGamesExport().exportTo(games, path);
+    QCOMPARE(m_t->prompter.shown.size(), std::size_t(1));
+    QCOMPARE(m_t->prompter.last().title, std::string("Error!"));
+    QFile kept(path);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("old"));
+
+    // A file in a folder that does not exist cannot be written.
+    m_t->prompter.shown.clear();
+    list->listedGamesExport().exportTo(games, m_t->library.file(QStringLiteral("no/such/folder.pdn")));
+    QCOMPARE(m_t->prompter.last().title, std::string("Error!"));
+}
+
+void FrmGamesListTest::exportIsInTheFileMenuWhileAListIsActive()
+{
+    addGames(2);
+    frmCrownbook main(m_t->context, StartUpHooks{});
+    registerWindowKinds(main);
+    QAction* item = nullptr;
+    for (QAction* a : main.menus().menu(MenuKind::File)->actions())
+        if (a->text() == QLatin1String("&Export Listed Games...")) item = a;
+    QVERIFY(item);
+    QVERIFY(!item->isVisible());
+
+    main.runCommand({MenuKind::File, 1});
+    QVERIFY(qobject_cast<frmGamesList*>(main.activeChild()));
+    QVERIFY(item->isVisible());
+    const QString path = m_t->library.file(QStringLiteral("out.pdn"));
+    m_t->filePicker.answers = {path.toStdString()};
+    item->trigger();
+    QCOMPARE(messages(), QStringList{QStringLiteral("2 games exported to %1.").arg(path)});
+
+    main.runCommand({MenuKind::File, 0});
+    QVERIFY(!item->isVisible());
 }
 
 QTEST_MAIN(FrmGamesListTest)

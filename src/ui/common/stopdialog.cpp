@@ -1,0 +1,28 @@
+#include "stopdialog.h"
+
+#include <QProgressDialog>
+
+namespace cb {
+
+void showStopDialog(QProgressDialog& dialog, const QString& caption, const QString& text)
+{
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(text);
+    dialog.setCancelButtonText(QStringLiteral("&Stop"));
+    dialog.setRange(0, 0);
+    dialog.setAutoClose(false);
+    dialog.setAutoReset(false);
+    dialog.setMinimumDuration(0);
+    dialog.setMinimumWidth(360);
+    dialog.setWindowModality(Qt::ApplicationModal);
+    dialog.show();
+}
+
+QString problemLines(const QStringList& problems, int shown)
+{
+    QStringList lines = problems.mid(0, shown);
+    if (problems.size() > shown) lines << QStringLiteral("... and %1 more.").arg(problems.size() - shown);
+    return lines.join(QStringLiteral("\r\n"));
+}
+
+} // namespace cb
