@@ -14,6 +14,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+
 #include <unistd.h>
 
 namespace cb {
@@ -55,6 +57,7 @@ Database::Database()
 Database::~Database()
 {
     close();
+    tellClosed(true);
 }
 
 bool Database::open(const QString& path)
@@ -88,6 +91,9 @@ bool Database::open(const QString& path)
 void Database::close()
 {
     if (!QSqlDatabase::contains(m_connectionName)) return;
+    m_positionsWritten.clear();
+    m_inTransaction = false;
+    tellClosed(false);
     if (isOpen()) {
         leaveBulkMode();
         // A log that a reader kept in use at the end of a run goes now, if nothing reads any more.
@@ -157,6 +163,8 @@ bool Database::beginWith(const QString& statement)
     QSqlQuery q(db);
     if (!q.exec(statement)) return fail(engineText(q.lastError()));
     m_failedInTransaction = false;
+    m_inTransaction = true;
+    m_positionsWritten.clear();
     return true;
 }
 
@@ -164,12 +172,22 @@ bool Database::commit()
 {
     if (injectedFailure()) return false;
     QSqlQuery q(connection());
-    return q.exec(QStringLiteral("COMMIT")) || fail(engineText(q.lastError()));
+    if (!q.exec(QStringLiteral("COMMIT"))) return fail(engineText(q.lastError()));
+    m_inTransaction = false;
+    std::vector<Codes> written;
+    written.swap(m_positionsWritten);
+    if (!written.empty()) {
+        for (IndexObserver* observer : std::vector<IndexObserver*>(m_indexObservers))
+            observer->positionsWritten(written);
+    }
+    return true;
 }
 
 bool Database::rollback()
 {
     QSqlQuery q(connection());
+    m_inTransaction = false;
+    m_positionsWritten.clear();
     if (q.exec(QStringLiteral("ROLLBACK"))) return true;
     const QString text = engineText(q.lastError());
     if (m_failedInTransaction) {
@@ -182,6 +200,38 @@ bool Database::rollback()
 void Database::setBusyTimeout(int milliseconds)
 {
     if (sqlite3* engine = sqliteHandle(connection())) sqlite3_busy_timeout(engine, milliseconds);
+}
+
+void Database::addIndexObserver(IndexObserver* observer)
+{
+    if (std::find(m_indexObservers.begin(), m_indexObservers.end(), observer) == m_indexObservers.end())
+        m_indexObservers.push_back(observer);
+}
+
+void Database::removeIndexObserver(IndexObserver* observer)
+{
+    m_indexObservers.erase(std::remove(m_indexObservers.begin(), m_indexObservers.end(), observer),
+                           m_indexObservers.end());
+}
+
+void Database::notePositionsWritten(std::vector<Codes> codes)
+{
+    if (codes.empty() || m_indexObservers.empty()) return;
+    if (!m_inTransaction) {
+        for (IndexObserver* observer : std::vector<IndexObserver*>(m_indexObservers))
+            observer->positionsWritten(codes);
+        return;
+    }
+    if (m_positionsWritten.empty())
+        m_positionsWritten = std::move(codes);
+    else
+        m_positionsWritten.insert(m_positionsWritten.end(), codes.begin(), codes.end());
+}
+
+void Database::tellClosed(bool destroyed)
+{
+    for (IndexObserver* observer : std::vector<IndexObserver*>(m_indexObservers))
+        observer->libraryClosed(destroyed);
 }
 
 bool Database::enterBulkMode()

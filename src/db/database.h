@@ -1,5 +1,7 @@
 #pragma once
 
+#include "boardtypes.h"
+
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QString>
@@ -7,8 +9,22 @@
 #include <QVariantList>
 
 #include <optional>
+#include <vector>
 
 namespace cb {
+
+// Told of what this connection writes to the position index, so that a copy of it kept in
+// memory stays current without reading the library again.
+class IndexObserver {
+public:
+    virtual ~IndexObserver() = default;
+    // The positions whose "Positions" rows this connection wrote (new or appended to), once
+    // the transaction that wrote them has committed; in code order, each once per call.
+    virtual void positionsWritten(const std::vector<Codes>& codes) = 0;
+    // The library was closed (another may be opened next); destroyed says the Database itself
+    // is going, and this is the observer's last call.
+    virtual void libraryClosed(bool destroyed) = 0;
+};
 
 // The one handle on an open library that every window shares: an SQLite file reached through
 // its own Qt connection name. Every statement runs prepared, with its values bound to "?"
@@ -108,6 +124,13 @@ public:
     bool injectedFailure();
     // True while the seam's statement has not come yet: the work ran fewer statements.
     bool failurePending() const { return m_failAt > 0; }
+    // Observers of the position index (not owned; an observer removes itself before it goes).
+    void addIndexObserver(IndexObserver* observer);
+    void removeIndexObserver(IndexObserver* observer);
+    bool hasIndexObservers() const { return !m_indexObservers.empty(); }
+    // Called by the index writer for the rows it wrote: the observers hear of them when the
+    // transaction commits (at once outside a transaction); a rollback forgets them.
+    void notePositionsWritten(std::vector<Codes> codes);
 
     // The engine's message text of the most recent failure (successes leave it alone).
     const QString& lastError() const { return m_lastError; }
@@ -128,6 +151,7 @@ private:
     // and the switch then waits for nothing and changes nothing.
     enum class Wait { ForTheSwitch, Not };
     bool useRollbackJournal(Wait wait = Wait::ForTheSwitch);
+    void tellClosed(bool destroyed);
 
     QString m_connectionName;
     QString m_path;
@@ -137,6 +161,10 @@ private:
     bool m_bulk = false;
     bool m_bulkLog = false; // the run writes through the write-ahead log
     int m_normalCacheSize = 0;
+    // The position index's observers, and the rows written by the open transaction.
+    std::vector<IndexObserver*> m_indexObservers;
+    std::vector<Codes> m_positionsWritten;
+    bool m_inTransaction = false;
 };
 
 } // namespace cb

@@ -119,6 +119,12 @@ std::optional<QString> PositionIndex::flush()
     sortByCodes(m_pending, m_sorted);
     sqlite3* engine = s_engineInterface ? sqliteHandle(m_db.connection()) : nullptr;
     std::optional<QString> error = engine ? flushThroughEngine(engine, m_pending) : flushThroughQt(m_pending);
+    if (!error && m_db.hasIndexObservers()) {
+        std::vector<Codes> written;
+        for (const Pending& p : m_pending)
+            if (written.empty() || !(written.back() == p.codes)) written.push_back(p.codes);
+        m_db.notePositionsWritten(std::move(written));
+    }
     // Written, or dropped with the caller's rollback; the room stays for the next flush.
     m_pending.clear();
     return error;

@@ -14,6 +14,7 @@
 #include "librarycommands.h"
 #include "libraryimportcommand.h"
 #include "pdnimportcommand.h"
+#include "positionsearchcommand.h"
 #include "prompter.h"
 
 #include <memory>
@@ -54,6 +55,7 @@ GameWindowHooks gameWindowHooks()
         SaveVoltarisGame(window.context(), window.document(), voltarisDoubleClickFile());
     };
     hooks.find = [](frmGame& window, int selection) {
+        if (RunPositionSearch(window, selection)) return;
         if (selection == frmGame::FromThisPosition) FromThisPosition(window);
         if (selection == frmGame::ToThisPosition) ToThisPosition(window);
     };

@@ -1,0 +1,354 @@
+#include "positionsearch.h"
+
+#include "codecolumns.h"
+#include "database.h"
+#include "enginehandle.h"
+#include "gamedocument.h"
+#include "recordtext.h"
+#include "scans.h"
+#include "squares.h"
+#include "transaction.h"
+
+#include <QLocale>
+#include <QStringList>
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+#include <unordered_set>
+
+namespace cb {
+namespace {
+
+const QString RowSql = QStringLiteral(
+    R"(SELECT "Games" FROM "Positions" WHERE "Position1to4" = ? AND "Position5to8" = ? AND "Position9to12" = ?)");
+
+// One 4-byte entry of a "Games" value: the GameID (24 bits, least significant byte first) and
+// the entry number. A trailing part of fewer than four bytes is no entry.
+struct IndexEntry {
+    std::int64_t game;
+    int entry;
+};
+
+template <typename Visit>
+void forEachEntry(const QByteArray& bytes, Visit visit)
+{
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    for (qsizetype at = 0; at + 4 <= bytes.size(); at += 4) {
+        const std::int64_t game = b[at] | (b[at + 1] << 8) | (b[at + 2] << 16);
+        if (!visit(IndexEntry{game, b[at + 3]})) return;
+    }
+}
+
+// Reads the "Games" bytes of a "Positions" row by its codes, through the engine's own
+// interface on SQLite (a scan may read thousands of rows) and through QtSql otherwise.
+class RowReader {
+public:
+    explicit RowReader(Database& db) : m_db(db), m_engine(sqliteHandle(db.connection())) {}
+    ~RowReader()
+    {
+        if (m_statement) sqlite3_finalize(m_statement);
+    }
+    RowReader(const RowReader&) = delete;
+    RowReader& operator=(const RowReader&) = delete;
+
+    // The row's bytes in out (empty when there is no row); false on an engine error.
+    bool read(const Codes& codes, QByteArray& out)
+    {
+        out.clear();
+        if (!m_engine) return readThroughQt(codes, out);
+        if (!m_statement) {
+            const QByteArray sql = RowSql.toUtf8();
+            if (sqlite3_prepare_v2(m_engine, sql.constData(), static_cast<int>(sql.size()), &m_statement,
+                                   nullptr) != SQLITE_OK)
+                return engineFailed();
+        }
+        sqlite3_bind_int(m_statement, 1, codes.c1);
+        sqlite3_bind_int(m_statement, 2, codes.c2);
+        sqlite3_bind_int(m_statement, 3, codes.c3);
+        const int step = sqlite3_step(m_statement);
+        if (step == SQLITE_ROW) {
+            const void* blob = sqlite3_column_blob(m_statement, 0);
+            const int size = sqlite3_column_bytes(m_statement, 0);
+            if (blob && size > 0) out = QByteArray(static_cast<const char*>(blob), size);
+        }
+        const bool ok = step == SQLITE_ROW || step == SQLITE_DONE;
+        if (!ok) engineFailed();
+        sqlite3_reset(m_statement);
+        return ok;
+    }
+
+    const QString& error() const { return m_error; }
+
+private:
+    bool engineFailed()
+    {
+        m_error = QString::fromUtf8(sqlite3_errmsg(m_engine));
+        return false;
+    }
+
+    bool readThroughQt(const Codes& codes, QByteArray& out)
+    {
+        if (!m_query) m_query = m_db.prepare(RowSql);
+        if (!m_query || !m_db.run(*m_query, {codes.c1, codes.c2, codes.c3})) {
+            m_error = m_db.lastError();
+            m_query.reset();
+            return false;
+        }
+        if (m_query->next()) out = m_query->value(0).toByteArray();
+        m_query->finish();
+        return true;
+    }
+
+    Database& m_db;
+    sqlite3* m_engine;
+    sqlite3_stmt* m_statement = nullptr;
+    std::optional<QSqlQuery> m_query;
+    QString m_error;
+};
+
+// The record texts of the games among ids, by GameID; games that no longer exist are absent.
+std::optional<QString> readRecords(Database& db, const std::vector<std::int64_t>& ids,
+                                   std::unordered_map<std::int64_t, QByteArray>& records)
+{
+    records.clear();
+    if (ids.empty()) return std::nullopt;
+    QString sql = QStringLiteral(R"(SELECT "GameID", "Initial Position/Moves" FROM "Games" WHERE "GameID" IN ()");
+    QVariantList values;
+    for (std::size_t i = 0; i < ids.size(); ++i) {
+        sql += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+        values << QVariant::fromValue<qint64>(ids[i]);
+    }
+    sql += QLatin1Char(')');
+    std::optional<QSqlQuery> rows = db.select(sql, values);
+    if (!rows) return db.lastError();
+    while (rows->next()) records[rows->value(0).toLongLong()] = rows->value(1).toByteArray();
+    return std::nullopt;
+}
+
+// Record texts are read for this many entries of the row at a time.
+constexpr std::size_t RunUpBatch = 500;
+
+} // namespace
+
+const char* notFoundMessage(SearchKind kind)
+{
+    switch (kind) {
+    case SearchKind::Position:
+        return "This position does not occur in any other games.";
+    case SearchKind::RunUp:
+        return "This run-up does not occur in any other games.";
+    case SearchKind::Mask:
+        return "This mask was not found in the scanned positions.";
+    case SearchKind::Similar:
+        return "No similar positions found in the scanned positions.";
+    }
+    return "";
+}
+
+std::vector<RunUpMove> runUpOf(const GameDocument& doc)
+{
+    std::vector<RunUpMove> moves;
+    for (int e : doc.path()) {
+        const MoveEntry& entry = doc.moves().entry(e);
+        moves.push_back({entry.from, entry.to});
+    }
+    return moves;
+}
+
+QString SearchOutcome::hitList() const
+{
+    QStringList games;
+    games.reserve(static_cast<qsizetype>(hits.size()));
+    for (const SearchHit& hit : hits) games << QString::number(hit.game);
+    return games.join(QLatin1Char(','));
+}
+
+QString SearchOutcome::plyList() const
+{
+    QString list;
+    for (const SearchHit& hit : hits)
+        list += QLatin1Char('|') + QString::number(hit.game) + QLatin1Char('/') +
+                QChar(static_cast<char16_t>(hit.entry));
+    return list;
+}
+
+int SearchOutcome::distinctGames() const
+{
+    std::unordered_set<std::int64_t> games;
+    for (const SearchHit& hit : hits) games.insert(hit.game);
+    return static_cast<int>(games.size());
+}
+
+PositionSearch::PositionSearch(Database& db) : m_db(db), m_columns(&CodeColumns::of(db)) {}
+
+PositionSearch::PositionSearch(Database& db, CodeColumns& columns) : m_db(db), m_columns(&columns) {}
+
+SearchOutcome PositionSearch::findPosition(const Codes& codes)
+{
+    SearchOutcome outcome;
+    RowReader reader(m_db);
+    QByteArray bytes;
+    if (!reader.read(codes, bytes)) {
+        outcome.error = reader.error();
+        return outcome;
+    }
+    forEachEntry(bytes, [&](const IndexEntry& e) {
+        outcome.hits.push_back({e.game, e.entry});
+        outcome.limitReached = outcome.hits.size() >= static_cast<std::size_t>(MaxSearchHits);
+        return !outcome.limitReached;
+    });
+    return outcome;
+}
+
+SearchOutcome PositionSearch::findRunUp(const Codes& codes, const std::vector<RunUpMove>& runUp)
+{
+    SearchOutcome outcome;
+    RowReader reader(m_db);
+    QByteArray bytes;
+    if (!reader.read(codes, bytes)) {
+        outcome.error = reader.error();
+        return outcome;
+    }
+    if (runUp.empty()) return outcome;
+    std::vector<std::int64_t> games;
+    forEachEntry(bytes, [&](const IndexEntry& e) {
+        games.push_back(e.game);
+        return true;
+    });
+
+    // The entries in the row's order, their record texts read a batch at a time.
+    std::unordered_map<std::int64_t, QByteArray> records;
+    std::vector<std::int64_t> ids;
+    for (std::size_t start = 0; start < games.size(); start += RunUpBatch) {
+        const std::size_t end = std::min(games.size(), start + RunUpBatch);
+        ids.assign(games.begin() + static_cast<std::ptrdiff_t>(start), games.begin() + static_cast<std::ptrdiff_t>(end));
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        if (std::optional<QString> error = readRecords(m_db, ids, records)) {
+            outcome.error = error;
+            return outcome;
+        }
+        for (std::size_t i = start; i < end; ++i) {
+            const auto record = records.find(games[i]);
+            if (record == records.end()) continue;
+            const int length =
+                runUpLength(std::string_view(record->second.constData(), static_cast<std::size_t>(record->second.size())),
+                            runUp);
+            if (length == 0) continue;
+            outcome.hits.push_back({games[i], length});
+            if (outcome.hits.size() >= static_cast<std::size_t>(MaxSearchHits)) {
+                outcome.limitReached = true;
+                return outcome;
+            }
+        }
+    }
+    return outcome;
+}
+
+SearchOutcome PositionSearch::findMask(const PositionCodes& board, const ScanProgress& progress)
+{
+    return scan(Test::Mask, board, 0, progress);
+}
+
+SearchOutcome PositionSearch::findSimilar(const Codes& board, int threshold, const ScanProgress& progress)
+{
+    return scan(Test::Similar, PositionCodes{board, {}}, threshold, progress);
+}
+
+// One pass over the code columns in stretches of ScanProgressRows rows: the rows of a stretch
+// are marked by the vector loop, the "Games" bytes are read for the marked rows only, and the
+// progress point follows each whole stretch. The pass runs in one read transaction, so the
+// columns and the rows read for them show the same state of the library.
+SearchOutcome PositionSearch::scan(Test test, const PositionCodes& board, int threshold,
+                                   const ScanProgress& progress)
+{
+    SearchOutcome outcome;
+    // A caller that holds a transaction of its own already reads one state of the library.
+    Transaction snapshot(m_db);
+    if (snapshot.ok() && !m_db.scalar(QStringLiteral(R"(SELECT 1 FROM "Positions" LIMIT 1)"))) {
+        outcome.error = m_db.lastError();
+        return outcome;
+    }
+    if (std::optional<QString> error = m_columns->refresh()) {
+        outcome.error = error;
+        return outcome;
+    }
+    const CodeColumns& columns = *m_columns;
+    const std::size_t rows = columns.size();
+    RowReader reader(m_db);
+    std::unordered_set<std::int64_t> found;
+    std::uint8_t flags[ScanProgressRows];
+    QByteArray bytes;
+    for (std::size_t start = 0; start < rows; start += ScanProgressRows) {
+        const std::size_t count = std::min<std::size_t>(ScanProgressRows, rows - start);
+        const bool any =
+            test == Test::Mask
+                ? scan::markMask(columns.c1() + start, columns.c2() + start, columns.c3() + start, count, board, flags)
+                : scan::markSimilar(columns.c1() + start, columns.c2() + start, columns.c3() + start, count,
+                                    board.position, threshold, flags);
+        for (std::size_t i = 0; any && i < count; ++i) {
+            if (!flags[i]) continue;
+            if (!reader.read(columns.codesAt(start + i), bytes)) {
+                outcome.error = reader.error();
+                return outcome;
+            }
+            forEachEntry(bytes, [&](const IndexEntry& e) {
+                if (found.insert(e.game).second) outcome.hits.push_back({e.game, e.entry});
+                return found.size() < static_cast<std::size_t>(MaxSearchHits);
+            });
+            if (found.size() >= static_cast<std::size_t>(MaxSearchHits)) {
+                outcome.limitReached = true;
+                outcome.examined = static_cast<std::int64_t>(start + i);
+                return outcome;
+            }
+        }
+        outcome.examined = static_cast<std::int64_t>(start + count);
+        if (progress && count == ScanProgressRows && !progress(outcome.examined, static_cast<int>(found.size()))) {
+            outcome.interrupted = true;
+            return outcome;
+        }
+    }
+    return outcome;
+}
+
+int runUpLength(std::string_view record, const std::vector<RunUpMove>& runUp)
+{
+    if (runUp.empty()) return 0;
+    const auto* b = reinterpret_cast<const unsigned char*>(record.data());
+    std::size_t at = 0;
+    if (record.size() > 1 && b[0] <= 1) at = RecordHeaderSize;
+    std::size_t k = 0;
+    int level = 1;
+    while (at < record.size()) {
+        unsigned word = b[at];
+        if (at + 1 < record.size()) word |= static_cast<unsigned>(b[at + 1]) << 8;
+        at += 2;
+        const int from = libraryFromStandard(static_cast<int>(word & 31) + 1);
+        const int to = libraryFromStandard(static_cast<int>((word >> 5) & 31) + 1);
+        if (static_cast<int>(word >> 10) < level) return 0;
+        if (from == runUp[k].from && to == runUp[k].to) {
+            if (++k == runUp.size()) return static_cast<int>(k);
+        } else {
+            ++level;
+        }
+    }
+    return 0;
+}
+
+std::optional<int> thresholdFromText(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    bool ok = false;
+    double value = QLocale::c().toDouble(trimmed, &ok);
+    if (!ok) value = QLocale::system().toDouble(trimmed, &ok);
+    if (!ok || !std::isfinite(value)) return std::nullopt;
+    const double rounded = std::nearbyint(value);
+    if (rounded < -32768.0 || rounded > 32767.0) return std::nullopt;
+    return static_cast<int>(rounded);
+}
+
+} // namespace cb
