@@ -29,6 +29,7 @@ int runFrom(const Args& args);         // from LIBRARY (--fen FEN | --moves MOVE
 int runTo(const Args& args);           // to LIBRARY (--fen FEN | --moves MOVES)
 // stats LIBRARY [games | openings [N] [--by-strength] | results | players [--by-percentage] | placement]
 int runStats(const Args& args);
+int runFind(const Args& args);         // find LIBRARY (--fen FEN | --moves "...") [--runup | --mask | --similar N]
 
 // Prints "usage: crownbook-cli <line>" to standard error and returns 2.
 int usage(const std::string& line);
