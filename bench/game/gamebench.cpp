@@ -4,6 +4,7 @@
 #include "gamedocument.h"
 #include "movegen.h"
 #include "prompter.h"
+#include "randomgames.h"
 #include "sessionflags.h"
 #include "squares.h"
 #include "silentprompter.h"
@@ -26,22 +27,8 @@ struct Step {
     int to = 0;
 };
 
-struct Lcg {
-    std::uint64_t state;
-    int next(int bound)
-    {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<int>((state >> 33) % static_cast<std::uint64_t>(bound));
-    }
-};
-
-bool enterMove(GameDocument& doc, SessionFlags& flags, int from, int to)
-{
-    flags.moveMade = 0;
-    doc.clickBoardSquare(indexFromStandard(from));
-    doc.clickBoardSquare(indexFromStandard(to));
-    return flags.moveMade != 0;
-}
+using bench::enterMove;
+using bench::Lcg;
 
 // A game of `plies` trunk moves chosen by a seeded generator, with a four-ply variation after
 // every eighth trunk move and a comment on every fourth; nothing when the game ends too early.
@@ -54,13 +41,8 @@ std::vector<Step> makeGame(int plies, std::uint64_t seed)
     Lcg rng{seed};
     std::vector<Step> steps;
     auto playRandom = [&](int avoidFrom, int avoidTo) {
-        MoveList legal;
-        generateMoves(doc.position(), legal);
-        std::vector<Move> choices;
-        for (const Move& m : legal)
-            if (m.from != avoidFrom || m.to != avoidTo) choices.push_back(m);
-        if (choices.empty()) return false;
-        const Move& m = choices[static_cast<std::size_t>(rng.next(static_cast<int>(choices.size())))];
+        Move m;
+        if (!bench::chooseRandomMove(doc.position(), rng, avoidFrom, avoidTo, m)) return false;
         if (!enterMove(doc, flags, m.from, m.to)) return false;
         steps.push_back({Step::Move, m.from, m.to});
         return true;

@@ -10,32 +10,33 @@
 namespace cb::bench {
 namespace {
 
-struct Lcg {
-    std::uint64_t state;
-    int next(int bound)
-    {
-        state = state * 6364136223846793005ull + 1442695040888963407ull;
-        return static_cast<int>((state >> 33) % static_cast<std::uint64_t>(bound));
-    }
-};
-
-// Enters a random legal move other than avoid (from/to as standard numbers, 0 for none).
 bool playRandom(GameDocument& doc, SessionFlags& flags, Lcg& rng, int avoidFrom = 0, int avoidTo = 0)
 {
+    Move m;
+    return chooseRandomMove(doc.position(), rng, avoidFrom, avoidTo, m) && enterMove(doc, flags, m.from, m.to);
+}
+
+} // namespace
+
+bool chooseRandomMove(const Position& position, Lcg& rng, int avoidFrom, int avoidTo, Move& move)
+{
     MoveList legal;
-    generateMoves(doc.position(), legal);
+    generateMoves(position, legal);
     std::vector<Move> choices;
     for (const Move& m : legal)
         if (m.from != avoidFrom || m.to != avoidTo) choices.push_back(m);
     if (choices.empty()) return false;
-    const Move& m = choices[static_cast<std::size_t>(rng.next(static_cast<int>(choices.size())))];
-    flags.moveMade = 0;
-    doc.clickBoardSquare(indexFromStandard(m.from));
-    doc.clickBoardSquare(indexFromStandard(m.to));
-    return flags.moveMade != 0;
+    move = choices[static_cast<std::size_t>(rng.next(static_cast<int>(choices.size())))];
+    return true;
 }
 
-} // namespace
+bool enterMove(GameDocument& doc, SessionFlags& flags, int from, int to)
+{
+    flags.moveMade = 0;
+    doc.clickBoardSquare(indexFromStandard(from));
+    doc.clickBoardSquare(indexFromStandard(to));
+    return flags.moveMade != 0;
+}
 
 bool makeRandomGame(GameDocument& doc, SessionFlags& flags, std::uint64_t seed)
 {
