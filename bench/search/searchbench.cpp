@@ -10,7 +10,9 @@
 //     library is opened, which reads the code columns) and warm (later scans), the median of
 //     several boards.
 //
-//   cb_bench_search [--games N] [--cache DIR] [--pdn FILE] [--rebuild] [--draws N]
+//   cb_bench_search [--games N] [--cache DIR] [--pdn FILE] [--rebuild] [--draws N] [--threads N]
+//     --threads N    threads that read the code columns (default: as many as the machine has,
+//                    up to CodeColumns::MaxLoadThreads; 1 reads on the library's connection)
 #include "codecolumns.h"
 #include "database.h"
 #include "gamedocument.h"
@@ -244,10 +246,13 @@ int main(int argc, char* argv[])
         } else if (option == "--pdn" && i + 1 < argc) {
             pdn = QString::fromLocal8Bit(value);
             ++i;
+        } else if (option == "--threads" && i + 1 < argc) {
+            CodeColumns::setLoadThreads(static_cast<unsigned>(std::max(1, std::atoi(value))));
+            ++i;
         } else if (option == "--rebuild") {
             rebuild = true;
         } else {
-            std::printf("usage: cb_bench_search [--games N] [--cache DIR] [--pdn FILE] [--rebuild] [--draws N]\n");
+            std::printf("usage: cb_bench_search [--games N] [--cache DIR] [--pdn FILE] [--rebuild] [--draws N] [--threads N]\n");
             return 2;
         }
     }

@@ -1,12 +1,14 @@
 #include "codecolumns.h"
 
 #include "enginehandle.h"
+#include "parallelload.h"
 
 #include <sqlite3.h>
 
 #include <algorithm>
 #include <map>
 #include <memory>
+#include <thread>
 #include <tuple>
 
 namespace cb {
@@ -117,10 +119,31 @@ std::optional<QString> CodeColumns::refresh()
     return std::nullopt;
 }
 
+unsigned CodeColumns::s_loadThreads = 0;
+
+void CodeColumns::setLoadThreads(unsigned threads)
+{
+    s_loadThreads = threads;
+}
+
+unsigned CodeColumns::loadThreads()
+{
+    if (s_loadThreads > 0) return s_loadThreads;
+    return std::clamp(std::thread::hardware_concurrency(), 1u, MaxLoadThreads);
+}
+
 std::optional<QString> CodeColumns::load()
 {
     sqlite3* engine = sqliteHandle(m_db->connection());
     if (!engine) return loadThroughQt();
+    // The engine spends some 60 ns on each row whatever is read of it; a large index is read by
+    // several threads at once.
+    const std::optional<QVariant> pages = m_db->scalar(QStringLiteral("PRAGMA page_count"));
+    const bool large = s_loadThreads > 1 || (pages && pages->toLongLong() >= ParallelLoadPages);
+    if (large && loadThreads() > 1 &&
+        loadCodesInParallel(engine, loadThreads(), m_c1, m_c2, m_c3))
+        return std::nullopt;
+    forget();
     // Millions of rows: straight through the engine, without a value object per column.
     const QByteArray sql = LoadSql.toUtf8();
     sqlite3_stmt* statement = nullptr;

@@ -51,6 +51,16 @@ public:
     // the columns are read again instead.
     static constexpr std::size_t MergeLimit = 1'000'000;
 
+    // A library of at least this many pages has its columns read by several threads
+    // (parallelload.h), at most MaxLoadThreads, when the engine allows a consistent read.
+    static constexpr std::int64_t ParallelLoadPages = 2048;
+    static constexpr unsigned MaxLoadThreads = 8;
+    // The threads a load uses: 0 (the default) as many as the machine has, up to
+    // MaxLoadThreads, for a library of ParallelLoadPages or more; 1 reads on the library's own
+    // connection only; a larger number is used whatever the library's size.
+    static void setLoadThreads(unsigned threads);
+    static unsigned loadThreads();
+
     void positionsWritten(const std::vector<Codes>& codes) override;
     void libraryClosed(bool destroyed) override;
 
@@ -60,6 +70,8 @@ private:
     void mergePending();
     void forget();
     bool contains(const Codes& codes) const;
+
+    static unsigned s_loadThreads;
 
     Database* m_db;
     std::vector<std::uint32_t> m_c1, m_c2, m_c3;

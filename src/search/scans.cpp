@@ -37,6 +37,15 @@ int differences(std::uint32_t a1, std::uint32_t a2, std::uint32_t a3, std::uint3
     return static_cast<int>(countFields(a1 ^ b1, a2 ^ b2, a3 ^ b3));
 }
 
+// Each loop is built twice, for the vector units every x86-64 processor has and for the wider
+// ones of most; the program takes the better one its processor runs.
+#if defined(__x86_64__) && defined(__GNUC__)
+#define CB_SCAN_CLONES __attribute__((target_clones("avx2", "default")))
+#else
+#define CB_SCAN_CLONES
+#endif
+
+CB_SCAN_CLONES
 bool markMask(const std::uint32_t* __restrict c1, const std::uint32_t* __restrict c2,
               const std::uint32_t* __restrict c3, std::size_t rows, const PositionCodes& board,
               std::uint8_t* __restrict flags)
@@ -57,6 +66,7 @@ bool markMask(const std::uint32_t* __restrict c1, const std::uint32_t* __restric
     return any != 0;
 }
 
+CB_SCAN_CLONES
 bool markSimilar(const std::uint32_t* __restrict c1, const std::uint32_t* __restrict c2,
                  const std::uint32_t* __restrict c3, std::size_t rows, const Codes& board, int threshold,
                  std::uint8_t* __restrict flags)
