@@ -301,7 +301,9 @@ TEST_F(ScanTest, FastScanListsWhatThePlainScanLists)
             const SearchOutcome plain = plainScan(db(), false, boards[b], threshold);
             EXPECT_EQ(fast.hits, plain.hits);
             EXPECT_EQ(fast.limitReached, plain.limitReached);
-            if (!fast.limitReached) EXPECT_EQ(fast.examined, plain.examined);
+            if (!fast.limitReached) {
+                EXPECT_EQ(fast.examined, plain.examined);
+            }
         }
     }
     // The board's own position is 0 squares away: threshold 0 finds game 33 there.
@@ -348,7 +350,9 @@ TEST_F(ScanTest, OwnSavesAreMergedAndOtherProgramsCommitsReadAgain)
     addKingWalk(doc, 3);
     const std::int64_t mine = saved(doc);
     for (const Codes& c : doc.codesAfterEntries())
-        if (c != doc.codesAfterEntries().front()) ASSERT_EQ(indexBytes(db(), c).size(), 4);
+        if (c != doc.codesAfterEntries().front()) {
+            ASSERT_EQ(indexBytes(db(), c).size(), 4);
+        }
     const SearchOutcome afterSave = search.findSimilar(doc.codes().position, 0);
     EXPECT_EQ(columns.loads(), 1);
     EXPECT_EQ(afterSave.examined, count(db(), "Positions"));
@@ -466,7 +470,8 @@ TEST_F(SyntheticIndexTest, ScanStopsAt1200Games)
 
 TEST(ScanLoops, DifferencesEqualThePositionLibrarysCount)
 {
-    std::mt19937 rng(5);
+    std::mt19937 engine(5);
+    const auto rng = [&engine] { return static_cast<std::uint32_t>(engine()); };
     std::vector<std::array<std::uint32_t, 6>> cases;
     for (int i = 0; i < 20000; ++i)
         cases.push_back({rng(), rng(), rng(), rng(), rng(), rng()});
