@@ -141,8 +141,10 @@ std::optional<QString> CodeColumns::load()
     const std::optional<QVariant> pages = m_db->scalar(QStringLiteral("PRAGMA page_count"));
     const bool large = s_loadThreads > 1 || (pages && pages->toLongLong() >= ParallelLoadPages);
     if (large && loadThreads() > 1 &&
-        loadCodesInParallel(engine, loadThreads(), m_c1, m_c2, m_c3))
+        loadCodesInParallel(engine, loadThreads(), m_c1, m_c2, m_c3)) {
+        ++m_parallelLoads;
         return std::nullopt;
+    }
     forget();
     // Millions of rows: straight through the engine, without a value object per column.
     const QByteArray sql = LoadSql.toUtf8();

@@ -45,6 +45,8 @@ public:
 
     // How often the columns were read whole from the library (for the tests and benchmarks).
     int loads() const { return m_loads; }
+    // How many of those loads were shared by several threads.
+    int parallelLoads() const { return m_parallelLoads; }
     bool isLoaded() const { return m_loaded; }
 
     // More positions written by own saves than this (beyond the rows held) are not merged:
@@ -79,6 +81,7 @@ private:
     std::optional<std::int64_t> m_dataVersion;
     bool m_loaded = false;
     int m_loads = 0;
+    int m_parallelLoads = 0;
 };
 
 } // namespace cb

@@ -267,7 +267,7 @@ SearchOutcome PositionSearch::scan(Test test, const PositionCodes& board, int th
 {
     SearchOutcome outcome;
     // A caller that holds a transaction of its own already reads one state of the library.
-    Transaction snapshot(m_db);
+    Transaction snapshot(m_db, Transaction::Kind::Snapshot);
     if (snapshot.ok() && !m_db.scalar(QStringLiteral(R"(SELECT 1 FROM "Positions" LIMIT 1)"))) {
         outcome.error = m_db.lastError();
         return outcome;

@@ -54,7 +54,7 @@ protected:
     bool loadInReadTransaction(unsigned threads, std::vector<std::uint32_t>& c1, std::vector<std::uint32_t>& c2,
                                std::vector<std::uint32_t>& c3)
     {
-        EXPECT_TRUE(db().begin());
+        EXPECT_TRUE(db().beginSnapshot());
         EXPECT_TRUE(db().scalar(R"(SELECT 1 FROM "Positions" LIMIT 1)"));
         const bool done = loadCodesInParallel(sqliteHandle(db().connection()), threads, c1, c2, c3);
         EXPECT_TRUE(db().rollback());
@@ -94,16 +94,18 @@ TEST_F(ParallelLoadTest, ColumnsLoadTheSameWithAndWithoutThreads)
 {
     CodeColumns::setLoadThreads(1);
     CodeColumns single(db());
-    ASSERT_TRUE(db().begin());
+    ASSERT_TRUE(db().beginSnapshot());
     ASSERT_FALSE(single.refresh());
     ASSERT_TRUE(db().rollback());
     CodeColumns::setLoadThreads(4);
     CodeColumns threaded(db());
-    ASSERT_TRUE(db().begin());
+    ASSERT_TRUE(db().beginSnapshot());
     ASSERT_TRUE(db().scalar(R"(SELECT 1 FROM "Positions" LIMIT 1)"));
     ASSERT_FALSE(threaded.refresh());
     ASSERT_TRUE(db().rollback());
     CodeColumns::setLoadThreads(0);
+    EXPECT_EQ(single.parallelLoads(), 0);
+    EXPECT_EQ(threaded.parallelLoads(), 1);
     ASSERT_EQ(single.size(), threaded.size());
     for (std::size_t i = 0; i < single.size(); ++i) ASSERT_EQ(single.codesAt(i), threaded.codesAt(i)) << i;
 }
