@@ -206,6 +206,9 @@ SearchOutcome PositionSearch::findPosition(const Codes& codes)
 SearchOutcome PositionSearch::findRunUp(const Codes& codes, const std::vector<RunUpMove>& runUp)
 {
     SearchOutcome outcome;
+    // The row and the record texts of its games, read in batches, show one state of the
+    // library (a caller that holds a transaction of its own already reads one).
+    Transaction snapshot(m_db, Transaction::Kind::Snapshot);
     RowReader reader(m_db);
     QByteArray bytes;
     if (!reader.read(codes, bytes)) {
