@@ -57,6 +57,7 @@ protected:
         ASSERT_FALSE(batch.begin());
         for (int g = 0; g < games; ++g) {
             GameDocument& doc = docs.make();
+            doc.setNotSpecifiedPlayer(*storage.notSpecifiedPlayer());
             addRandomGame(doc, seed + static_cast<std::uint64_t>(g), plies, g % 3);
             ASSERT_FALSE(batch.save(doc));
         }
@@ -210,6 +211,7 @@ TEST_F(SearchTest, EmptyIndexFindsNothing)
 
 TEST_F(SearchTest, EngineErrorEndsTheSearchWithTheEngineMessage)
 {
+    m_checkAtEnd = false; // its library is damaged on purpose
     savedGame("11-15 23-19");
     GameDocument& doc = newGame("11-15 23-19");
     ASSERT_TRUE(db().execute(R"(ALTER TABLE "Positions" RENAME TO "Moved")"));
@@ -368,6 +370,7 @@ TEST_F(ScanTest, OwnSavesAreMergedAndOtherProgramsCommitsReadAgain)
         GameStorage otherStorage(other);
         Documents otherDocs{false};
         GameDocument& theirs = otherDocs.make();
+        theirs.setNotSpecifiedPlayer(*otherStorage.notSpecifiedPlayer());
         addKingWalk(theirs, 5);
         ASSERT_FALSE(otherStorage.save(theirs, otherDocs.prompter, otherDocs.flags));
     }
