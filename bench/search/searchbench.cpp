@@ -1,7 +1,7 @@
 // The four searches over two libraries: 100,000 random legal games (the save benchmark's
 // typical games, several million distinct positions) and the 22,621-game archive of the shared
-// game files. Both libraries are made once and kept as files in the build folder, so later runs
-// start at once; --rebuild makes them again.
+// game files. Both are the benchmarks' shared libraries (benchlibraries.h), made once into the
+// cache folder and kept for later runs.
 //
 // For each library, over 1,000 positions drawn from its games (a random game, a random entry):
 //   - the position search: median and slowest;
@@ -10,27 +10,24 @@
 //     library is opened, which reads the code columns) and warm (later scans), the median of
 //     several boards.
 //
-//   cb_bench_search [--games N] [--cache DIR] [--pdn FILE] [--rebuild] [--draws N] [--threads N]
+// At the end the figures of the two libraries are set side by side: time per position of the
+// scans and time of the keyed searches, random library / archive, in the same run.
+//
+//   cb_bench_search [--archive FILE] [--random N] [--cache DIR] [--draws N] [--threads N]
 //     --threads N    threads that read the code columns (default: as many as the machine has,
 //                    up to CodeColumns::MaxLoadThreads; 1 reads on the library's connection)
+#include "benchlibraries.h"
 #include "codecolumns.h"
 #include "database.h"
 #include "gamedocument.h"
 #include "gamestorage.h"
-#include "libraryfile.h"
-#include "libraryimportsink.h"
-#include "pdnimportprogress.h"
 #include "positionsearch.h"
 #include "randomgames.h"
-#include "savebatch.h"
 #include "sessionflags.h"
 #include "silentprompter.h"
 
 #include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 
 #include <sys/resource.h>
 
@@ -49,68 +46,6 @@ using Clock = std::chrono::steady_clock;
 double seconds(Clock::duration d)
 {
     return std::chrono::duration<double>(d).count();
-}
-
-struct QuietProgress : PdnImportProgress {
-    void setStatus(const std::string&) override {}
-    bool stopRequested() override { return false; }
-    void reportError(const std::string&) override {}
-};
-
-// Makes a library beside path and renames it to path once it is complete, so that a run broken
-// off never leaves a half-made library to be taken for a finished one.
-bool makeLibrary(const QString& path, const std::function<bool(Database&)>& fill)
-{
-    const QString partial = path + QStringLiteral(".partial");
-    const QString templatePath = path + QStringLiteral(".template");
-    QFile::remove(partial);
-    QFile::remove(templatePath);
-    if (auto problem = createTemplate(templatePath)) return std::printf("%s\n", qPrintable(*problem)), false;
-    if (auto problem = createLibrary(templatePath, partial)) return std::printf("%s\n", qPrintable(*problem)), false;
-    QFile::remove(templatePath);
-    {
-        Database db;
-        if (!db.open(partial)) return std::printf("%s\n", qPrintable(db.lastError())), false;
-        if (!fill(db)) return false;
-    }
-    QFile::remove(path);
-    return QFile::rename(partial, path);
-}
-
-bool randomGames(Database& db, int games)
-{
-    SilentPrompter prompter;
-    SessionFlags flags;
-    flags.interactive = false;
-    GameDocument doc(prompter, flags);
-    doc.setNotSpecifiedPlayer(GameStorage(db).notSpecifiedPlayer().value_or(0));
-    SaveBatch batch(db);
-    if (auto error = batch.begin()) return std::printf("%s\n", qPrintable(*error)), false;
-    std::uint64_t seed = 1;
-    const auto start = Clock::now();
-    for (int g = 1; g <= games; ++g) {
-        while (!bench::makeRandomGame(doc, flags, seed++)) {
-        }
-        doc.setGameNumber(-1);
-        if (auto failure = batch.save(doc)) return std::printf("%s\n", qPrintable(failure->message)), false;
-        if (g % 10000 == 0) {
-            std::printf("  %d games saved (%.0f s)\n", g, seconds(Clock::now() - start));
-            std::fflush(stdout);
-        }
-    }
-    if (auto error = batch.finish()) return std::printf("%s\n", qPrintable(*error)), false;
-    return true;
-}
-
-bool archiveGames(Database& db, const QString& pdn)
-{
-    SilentPrompter prompter;
-    SessionFlags flags;
-    QuietProgress progress;
-    const PdnImportSummary summary =
-        importPdnFile(db, prompter, flags, progress, pdn.toStdString(), PdnImportMode::KeepGoing);
-    std::printf("  %s\n", summary.message.c_str());
-    return !summary.unreadable;
 }
 
 struct Draw {
@@ -164,8 +99,16 @@ double scanRate(PositionSearch& search, const Draw& draw, bool mask, std::size_t
     return static_cast<double>(rows) / took;
 }
 
-void benchLibrary(const char* name, const QString& path, int drawCount)
+// The medians of one library, for the comparison of the two.
+struct Figures {
+    double exactMs = 0;
+    double runUpMs = 0;
+    double rate[2][2] = {}; // [mask][warm] positions per second
+};
+
+Figures benchLibrary(const char* name, const QString& path, int drawCount)
 {
+    Figures figures;
     std::printf("\n== %s: %s\n", name, qPrintable(path));
     std::vector<Draw> draws;
     std::size_t rows = 0;
@@ -173,14 +116,14 @@ void benchLibrary(const char* name, const QString& path, int drawCount)
         Database db;
         if (!db.open(path)) {
             std::printf("cannot open: %s\n", qPrintable(db.lastError()));
-            return;
+            return figures;
         }
         const qint64 games = db.scalar(R"(SELECT count(*) FROM "Games")").value_or(0).toLongLong();
         rows = db.scalar(R"(SELECT count(*) FROM "Positions")").value_or(0).toULongLong();
         std::printf("%lld games, %zu distinct positions, library %.0f MB\n", static_cast<long long>(games), rows,
                     static_cast<double>(QFileInfo(path).size()) / 1e6);
         draws = drawPositions(db, drawCount);
-        if (draws.empty()) return;
+        if (draws.empty()) return figures;
 
         PositionSearch search(db);
         std::vector<double> exact, runUp;
@@ -194,6 +137,8 @@ void benchLibrary(const char* name, const QString& path, int drawCount)
             runUp.push_back(1000 * seconds(Clock::now() - start));
         }
         const Spread e = spread(exact), r = spread(runUp);
+        figures.exactMs = e.median;
+        figures.runUpMs = r.median;
         std::printf("position search, %zu positions: median %.4f ms, slowest %.3f ms (%.1f hits each)   "
                     "target median < 0.1 ms: %.1fx under it\n",
                     draws.size(), e.median, e.slowest, static_cast<double>(exactHits) / draws.size(), 0.1 / e.median);
@@ -205,7 +150,7 @@ void benchLibrary(const char* name, const QString& path, int drawCount)
     // Each scan kind cold on a connection of its own, the first scan after opening, then warm.
     for (const bool mask : {true, false}) {
         Database db;
-        if (!db.open(path)) return;
+        if (!db.open(path)) return figures;
         PositionSearch search(db);
         std::size_t hits = 0;
         const double cold = scanRate(search, draws[0], mask, rows, hits);
@@ -215,12 +160,15 @@ void benchLibrary(const char* name, const QString& path, int drawCount)
             warm.push_back(scanRate(search, draws[i], mask, rows, hits));
         std::sort(warm.begin(), warm.end());
         const double warmMedian = warm[warm.size() / 2];
+        figures.rate[mask][0] = cold;
+        figures.rate[mask][1] = warmMedian;
         std::printf("%s scan: cold %.1f million positions/s (target 20: %.2fx; columns read %s), warm median "
                     "%.0f million positions/s (target 500: %.2fx), warm / cold %.0fx, %.1f games found each\n",
                     mask ? "mask      " : "similarity", cold / 1e6, cold / 20e6,
                     threaded ? "by threads" : "on one connection", warmMedian / 1e6, warmMedian / 500e6,
                     warmMedian / cold, static_cast<double>(hits) / (warm.size() + 1));
     }
+    return figures;
 }
 
 } // namespace
@@ -228,56 +176,38 @@ void benchLibrary(const char* name, const QString& path, int drawCount)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    int games = 100000;
     int drawCount = 1000;
-    bool rebuild = false;
-    QString cache = QStringLiteral(CB_BENCH_CACHE_DIR);
-    QString pdn = QStringLiteral(CB_SHARED_DATA_DIR) + QStringLiteral("/pdn/oca_2.0.pdn");
+    // This benchmark's own options; the rest choose the libraries.
+    std::vector<char*> rest{argv[0]};
     for (int i = 1; i < argc; ++i) {
         const std::string option = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : "";
-        if (option == "--games" && i + 1 < argc) {
-            games = std::max(1, std::atoi(value));
-            ++i;
-        } else if (option == "--draws" && i + 1 < argc) {
-            drawCount = std::max(1, std::atoi(value));
-            ++i;
-        } else if (option == "--cache" && i + 1 < argc) {
-            cache = QString::fromLocal8Bit(value);
-            ++i;
-        } else if (option == "--pdn" && i + 1 < argc) {
-            pdn = QString::fromLocal8Bit(value);
-            ++i;
-        } else if (option == "--threads" && i + 1 < argc) {
-            CodeColumns::setLoadThreads(static_cast<unsigned>(std::max(1, std::atoi(value))));
-            ++i;
-        } else if (option == "--rebuild") {
-            rebuild = true;
+        if ((option == "--draws" || option == "--threads") && i + 1 < argc) {
+            const int value = std::max(1, std::atoi(argv[++i]));
+            if (option == "--draws")
+                drawCount = value;
+            else
+                CodeColumns::setLoadThreads(static_cast<unsigned>(value));
         } else {
-            std::printf("usage: cb_bench_search [--games N] [--cache DIR] [--pdn FILE] [--rebuild] [--draws N] [--threads N]\n");
-            return 2;
+            rest.push_back(argv[i]);
         }
     }
-    QDir().mkpath(cache);
-    const QString random = QDir(cache).filePath(QStringLiteral("search-random-%1.db").arg(games));
-    if (rebuild || !QFileInfo::exists(random)) {
-        std::printf("making %s (%d random games; kept for later runs)\n", qPrintable(random), games);
-        std::fflush(stdout);
-        if (!makeLibrary(random, [games](Database& db) { return randomGames(db, games); })) return 1;
-    }
-    benchLibrary("random games", random, drawCount);
+    int status = 0;
+    const std::optional<bench::BenchLibraries> libraries =
+        bench::benchLibraries(static_cast<int>(rest.size()), rest.data(), "cb_bench_search [--draws N] [--threads N]",
+                              QStringLiteral(CB_SHARED_DATA_DIR "/pdn/oca_2.0.pdn"),
+                              QStringLiteral(CB_BENCH_CACHE_DIR), status);
+    if (!libraries) return status;
 
-    if (QFileInfo::exists(pdn)) {
-        const QString archive = QDir(cache).filePath(QStringLiteral("search-archive.db"));
-        if (rebuild || !QFileInfo::exists(archive)) {
-            std::printf("\nmaking %s from %s (kept for later runs)\n", qPrintable(archive), qPrintable(pdn));
-            std::fflush(stdout);
-            if (!makeLibrary(archive, [&pdn](Database& db) { return archiveGames(db, pdn); })) return 1;
-        }
-        benchLibrary("game archive", archive, drawCount);
-    } else {
-        std::printf("\nno archive at %s: skipped\n", qPrintable(pdn));
-    }
+    const Figures r = benchLibrary("random games", libraries->random, drawCount);
+    const Figures a = benchLibrary("game archive", libraries->archive, drawCount);
+
+    const auto ratio = [](double x, double y) { return y > 0 ? x / y : 0.0; };
+    std::printf("\nrandom library / archive, same run: position search median %.2fx, run-up search median "
+                "%.2fx; time per position of the scans: mask cold %.2fx, warm %.2fx; similarity cold %.2fx, "
+                "warm %.2fx (1 = the scan grows linearly with the index)\n",
+                ratio(r.exactMs, a.exactMs), ratio(r.runUpMs, a.runUpMs), ratio(a.rate[1][0], r.rate[1][0]),
+                ratio(a.rate[1][1], r.rate[1][1]), ratio(a.rate[0][0], r.rate[0][0]),
+                ratio(a.rate[0][1], r.rate[0][1]));
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
