@@ -100,11 +100,16 @@ QString SettingsFile::ReadSetting(const QString& section, const QString& key,
 {
     const std::optional<QByteArray> bytes = readAll(m_path, m_prompter);
     if (!bytes) return defaultValue;
+    return settingIn(*bytes, section, key, defaultValue);
+}
+
+QString settingIn(const QByteArray& bytes, const QString& section, const QString& key, const QString& defaultValue)
+{
 
     const QString sectionLine = QLatin1Char('[') + section + QLatin1Char(']');
     const QString keyEquals = key + QLatin1Char('=');
     bool inSection = false;
-    for (const Line& raw : splitLines(*bytes)) {
+    for (const Line& raw : splitLines(bytes)) {
         const QString line = textOf(raw);
         if (!inSection) {
             inSection = line.compare(sectionLine, Qt::CaseInsensitive) == 0;
@@ -130,8 +135,36 @@ bool SettingsFile::WriteSetting(const QString& section, const QString& key, cons
     }
     const std::optional<QByteArray> bytes = readAll(m_path, m_prompter);
     if (!bytes) return false;
+    const QByteArray out = withSetting(*bytes, section, key, value);
+    // QSaveFile writes a temporary file beside the settings file and renames it over the
+    // settings file only when everything was written, so a failure leaves the file as it was.
+    QSaveFile file(m_path);
+    QString why;
+    // Left uncommitted, the temporary copy is removed when file goes.
+    if (injectedFailure()) {
+        why = injected; // making the temporary copy
+    } else if (!file.open(QIODevice::WriteOnly)) {
+        why = file.errorString();
+    } else if (injectedFailure()) {
+        why = injected; // writing it
+    } else if (file.write(out) != out.size()) {
+        why = file.errorString();
+    } else if (injectedFailure()) {
+        why = injected; // the rename
+    } else if (!file.commit()) {
+        // QSaveFile gives no description of its own when the final rename fails.
+        why = QStringLiteral("The settings file could not be replaced by its new copy");
+    }
+    if (!why.isEmpty()) {
+        m_prompter.error(describe(why, m_path).toStdString());
+        return false;
+    }
+    return true;
+}
 
-    const std::vector<Line> lines = splitLines(*bytes);
+QByteArray withSetting(const QByteArray& bytes, const QString& section, const QString& key, const QString& value)
+{
+    const std::vector<Line> lines = splitLines(bytes);
     const QByteArray br = lineBreakOf(lines);
     const QByteArray entry = (key + QLatin1Char('=') + value).toUtf8();
     const QString sectionLine = QLatin1Char('[') + section + QLatin1Char(']');
@@ -140,7 +173,7 @@ bool SettingsFile::WriteSetting(const QString& section, const QString& key, cons
     enum class State { BeforeSection, InSection, Done };
     State state = State::BeforeSection;
     QByteArray out;
-    out.reserve(bytes->size() + entry.size() + sectionLine.size() + 4);
+    out.reserve(bytes.size() + entry.size() + sectionLine.size() + 4);
     // A last line without a break gets one when something is written after it.
     auto put = [&](const QByteArray& text, const QByteArray& end) {
         if (out.endsWith('\r'))
@@ -176,30 +209,7 @@ bool SettingsFile::WriteSetting(const QString& section, const QString& key, cons
     if (state == State::BeforeSection) put(sectionLine.toUtf8(), br);
     if (state != State::Done) put(entry, br);
 
-    // QSaveFile writes a temporary file beside the settings file and renames it over the
-    // settings file only when everything was written, so a failure leaves the file as it was.
-    QSaveFile file(m_path);
-    QString why;
-    // Left uncommitted, the temporary copy is removed when file goes.
-    if (injectedFailure()) {
-        why = injected; // making the temporary copy
-    } else if (!file.open(QIODevice::WriteOnly)) {
-        why = file.errorString();
-    } else if (injectedFailure()) {
-        why = injected; // writing it
-    } else if (file.write(out) != out.size()) {
-        why = file.errorString();
-    } else if (injectedFailure()) {
-        why = injected; // the rename
-    } else if (!file.commit()) {
-        // QSaveFile gives no description of its own when the final rename fails.
-        why = QStringLiteral("The settings file could not be replaced by its new copy");
-    }
-    if (!why.isEmpty()) {
-        m_prompter.error(describe(why, m_path).toStdString());
-        return false;
-    }
-    return true;
+    return out;
 }
 
 double numericValue(const QString& text)

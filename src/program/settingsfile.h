@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 namespace cb {
@@ -40,6 +41,11 @@ private:
     Prompter& m_prompter;
     int m_failAt = 0; // the seam: operations to go until one fails, 0 off
 };
+
+// The reading and the writing of SettingsFile over the file's bytes: the value of a key (or
+// defaultValue), and the bytes with the entry replaced, inserted or appended.
+QString settingIn(const QByteArray& bytes, const QString& section, const QString& key, const QString& defaultValue);
+QByteArray withSetting(const QByteArray& bytes, const QString& section, const QString& key, const QString& value);
 
 // The numeric value of a setting text (settingNumber): the number written at its start, 0 when
 // it does not start with a number ("12abc" gives 12, "0.5" 0.5, "abc" 0, "" 0).
