@@ -175,7 +175,8 @@ std::optional<QString> LibraryImportSink::finish()
 }
 
 PdnImportSummary importPdnFile(Database& db, Prompter&, SessionFlags& flags, PdnImportProgress& progress,
-                               const std::string& path, PdnImportMode mode, int flushEvery, bool skipDuplicates)
+                               const std::string& path, PdnImportMode mode, int flushEvery,
+                               bool skipDuplicates, int firstGame)
 {
     if (const std::optional<QString> problem = db.writeProblem()) {
         // Refused once, before anything is read, rather than as a failure of its first game.
@@ -194,6 +195,7 @@ PdnImportSummary importPdnFile(Database& db, Prompter&, SessionFlags& flags, Pdn
             progress.reportError(event->error);
             continue;
         }
+        if (event->number < firstGame) continue;
         if (progress.stopRequested()) {
             summary.stopped = true;
             break;
@@ -222,6 +224,7 @@ PdnImportSummary importPdnFile(Database& db, Prompter&, SessionFlags& flags, Pdn
         }
         ++summary.failed;
         progress.reportError(errorText);
+        summary.fatal = failure->fatal;
         if (mode == PdnImportMode::StopAtError || failure->fatal) break;
     }
     reading.stop();
@@ -233,11 +236,13 @@ PdnImportSummary importPdnFile(Database& db, Prompter&, SessionFlags& flags, Pdn
     if (const std::optional<QString> error = sink.finish()) {
         progress.reportError(error->toStdString() +
                              " (the games read since the last commit were not stored)");
+        summary.fatal = true;
     } else if (const int lost = saved - sink.storedGames(); lost > 0) {
         // An engine error during a save rolled back the games read since the last commit: the
         // error line names the game it happened at, this one what went with it.
         progress.reportError(lost == 1 ? std::string("1 game read since the last commit was not stored.")
                                        : std::to_string(lost) + " games read since the last commit were not stored.");
+        summary.fatal = true;
     }
     summary.imported = sink.storedGames();
     summary.failed += saved - sink.storedGames();

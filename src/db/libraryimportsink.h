@@ -102,9 +102,11 @@ private:
 // The summary's counts and message say what the library holds: games that an engine error
 // rolled back count as failed, duplicates left out (skipDuplicates) count as skipped and not
 // as imported, and a failed final commit is reported through progress like the error of a
-// game.
+// game. With firstGame above 1 the games before it are read and passed over, neither stored
+// nor counted (the desktop import going on after the game where a strict import stopped).
 PdnImportSummary importPdnFile(Database& db, Prompter& prompter, SessionFlags& flags,
                                PdnImportProgress& progress, const std::string& path, PdnImportMode mode,
-                               int flushEvery = LibraryImportSink::DefaultFlushEvery, bool skipDuplicates = false);
+                               int flushEvery = LibraryImportSink::DefaultFlushEvery,
+                               bool skipDuplicates = false, int firstGame = 1);
 
 } // namespace cb

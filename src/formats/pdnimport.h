@@ -22,6 +22,7 @@ struct PdnImportSummary {
     bool stopped = false;    // the user stopped the import between games
     bool unreadable = false; // the file could not be read (reported, no game read)
     bool refused = false;    // the library cannot be written (reported, nothing read, no message)
+    bool fatal = false;      // a failure that no later game can get past (the library's engine)
     // "N games imported."; in keep-going mode "N games imported, K games failed.". With notes
     // "N games imported (W with notes)", with duplicates skipped ", D duplicates skipped" before
     // the period.

@@ -5,6 +5,7 @@
 #include "appcontext.h"
 #include "filepicker.h"
 #include "libraryimportsink.h"
+#include "pdnimport.h"
 #include "pdnimportprogress.h"
 #include "prompter.h"
 #include "stopdialog.h"
@@ -81,6 +82,13 @@ void showImportNotes(Prompter& prompter, const std::vector<std::string>& notes)
     prompter.titled("PGN Import Notes", MessageIcon::Information, text);
 }
 
+QStringList toQStringList(const std::vector<std::string>& lines)
+{
+    QStringList out;
+    for (const std::string& line : lines) out << QString::fromStdString(line);
+    return out;
+}
+
 } // namespace
 
 PdnImportCommand::PdnImportCommand(AppContext& context) : m_context(context) {}
@@ -109,24 +117,53 @@ void PdnImportCommand::importFile(const std::string& path, bool skipDuplicates)
         return;
     }
     m_running = true;
-    WindowHost* host = m_context.host;
+    Prompter& prompter = m_context.prompter;
+    std::vector<std::string> notes;
+    PdnImportSummary summary = runImport(path, PdnImportMode::StopAtError, skipDuplicates, 1, notes);
+    const bool oneGameFailed =
+        summary.failed == 1 && !summary.fatal && !summary.stopped && m_errors.size() == 1;
+    for (const std::string& error : m_errors)
+        prompter.titled("PGN Import Error!", MessageIcon::Exclamation, error);
 
+    if (oneGameFailed && prompter.confirm(GoOnQuestion)) {
+        // From the failed game on, keeping going: that game is read again with the keep-going
+        // rescues, and the games that fail are listed at the end.
+        const int failedGame = summary.imported + summary.skipped + 1;
+        const PdnImportSummary rest =
+            runImport(path, PdnImportMode::KeepGoing, skipDuplicates, failedGame, notes);
+        if (!m_errors.empty())
+            prompter.titled("PGN Import Error!", MessageIcon::Exclamation,
+                            problemLines(toQStringList(m_errors), 20).toStdString());
+        summary.imported += rest.imported;
+        summary.withNotes += rest.withNotes;
+        summary.skipped += rest.skipped;
+        summary.failed = rest.failed;
+        summary.message = importCompletionMessage(summary, PdnImportMode::KeepGoing);
+    }
+    showImportNotes(prompter, notes);
+    prompter.titled("Import Complete", MessageIcon::Information, summary.message);
+    m_running = false;
+}
+
+PdnImportSummary PdnImportCommand::runImport(const std::string& path, PdnImportMode mode, bool skipDuplicates,
+                                             int firstGame, std::vector<std::string>& notes)
+{
+    WindowHost* host = m_context.host;
     QProgressDialog dialog(host ? host->mainWidget() : nullptr);
-    showStopDialog(dialog, QStringLiteral("PGN Import"), QStringLiteral("Importing PGN game file #1"));
+    showStopDialog(dialog, QStringLiteral("PGN Import"),
+                   QStringLiteral("Importing PGN game file #%1").arg(firstGame));
     m_dialog = &dialog;
 
     CommandProgress progress(host, dialog, m_beforeGame);
     const PdnImportSummary summary =
-        importPdnFile(m_context.database, m_context.prompter, m_context.flags, progress, path,
-                      PdnImportMode::StopAtError, LibraryImportSink::DefaultFlushEvery, skipDuplicates);
+        importPdnFile(m_context.database, m_context.prompter, m_context.flags, progress, path, mode,
+                      LibraryImportSink::DefaultFlushEvery, skipDuplicates, firstGame);
     m_dialog = nullptr;
     dialog.hide();
     if (host) host->SetStatus(QStringLiteral("Ready"));
-    for (const std::string& error : progress.errors)
-        m_context.prompter.titled("PGN Import Error!", MessageIcon::Exclamation, error);
-    showImportNotes(m_context.prompter, progress.notes);
-    m_context.prompter.titled("Import Complete", MessageIcon::Information, summary.message);
-    m_running = false;
+    m_errors = std::move(progress.errors);
+    notes.insert(notes.end(), progress.notes.begin(), progress.notes.end());
+    return summary;
 }
 
 } // namespace cb

@@ -4,12 +4,15 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 class QProgressDialog;
 
 namespace cb {
 
 struct AppContext;
+struct PdnImportSummary;
+enum class PdnImportMode;
 
 // File > "&Import Game(s)" > "&PGN...": picks a PDN file and imports every game of it into the
 // open library (LibraryImportSink), stopping at the first game that fails.
@@ -22,6 +25,12 @@ struct AppContext;
 // "Ready", a failure is shown as message & " in line N (game #M)" under "PGN Import Error!",
 // and the count of games stored under "Import Complete".
 //
+// After a game that fails to be read (not after an engine error, a stop or a file that cannot
+// be read), the user may go on (GoOnQuestion, Yes): the import then goes on from that game in
+// keep-going mode, as crownbook-cli import-pdn --keep-going does: that game is read again with
+// the keep-going rescues (a broken variation kept as a comment, a missing result), the games
+// that still fail are passed over and listed in one message, and the count says how many failed.
+//
 // One import at a time: a second start while one runs does nothing.
 class PdnImportCommand {
 public:
@@ -32,6 +41,9 @@ public:
     PdnImportCommand& operator=(const PdnImportCommand&) = delete;
 
     static constexpr const char* SkipDuplicatesCaption = "Skip &duplicates";
+    static constexpr const char* GoOnQuestion =
+        "Go on with the rest of the file? Games that fail are then passed over and listed at the end; "
+        "a game whose fault lies inside a variation, or that has no result, is imported with notes.";
 
     // The menu command: the file dialog ("PDN Files (*.pdn *.pgn *.txt)", "All Files (*)"),
     // starting in the folder of the last file imported, with the check box "Skip duplicates"
@@ -50,7 +62,13 @@ public:
     void setBeforeGame(std::function<void(int game)> hook) { m_beforeGame = std::move(hook); }
 
 private:
+    // One run of the import with its progress dialog; its errors go to m_errors, its notes are
+    // added to notes.
+    PdnImportSummary runImport(const std::string& path, PdnImportMode mode, bool skipDuplicates,
+                               int firstGame, std::vector<std::string>& notes);
+
     AppContext& m_context;
+    std::vector<std::string> m_errors;
     bool m_running = false;
     QProgressDialog* m_dialog = nullptr; // lives inside importFile
     QString m_lastFolder;

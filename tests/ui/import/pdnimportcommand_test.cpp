@@ -19,6 +19,8 @@ const QByteArray ThreeGames = "[Event \"Club\"]\n[Result \"1-0\"]\n1. 11-15 23-1
                               "[Result \"0-1\"]\n1. 9-14 22-17 0-1\n\n"
                               "1. 10-15 21-17 *\n";
 
+const QString GoOn = QStringLiteral("Confirm...|") + QString::fromLatin1(PdnImportCommand::GoOnQuestion);
+
 // The messages shown, as "title|text" lines.
 QStringList shown(const test::ScriptedPrompter& prompter)
 {
@@ -42,6 +44,7 @@ private slots:
     void mainWindowMenuItemRunsIt();
     void skipDuplicatesCheckBox();
     void notesAreShownBeforeTheCount();
+    void goingOnAfterAFailedGameKeepsGoing();
 };
 
 void PdnImportCommandTest::importsTheChosenFile()
@@ -90,12 +93,12 @@ void PdnImportCommandTest::reportsTheGameThatFails_data()
 
     QTest::newRow("illegal move in the second game")
         << QByteArray("1. 11-15 23-19 *\n\n1. 11-15 25-22 *\n\n1. 9-14 *\n")
-        << QStringList{"PGN Import Error!|Illegal move (25-22) in line 3 (game #2)",
+        << QStringList{"PGN Import Error!|Illegal move (25-22) in line 3 (game #2)", GoOn,
                        "Import Complete|1 games imported."}
         << 1;
     QTest::newRow("unknown tag value") << QByteArray("[Result \"2-0\"]\n1. 11-15 *\n")
                                        << QStringList{"PGN Import Error!|Invalid result in line 1 (game #1)",
-                                                      "Import Complete|0 games imported."}
+                                                      GoOn, "Import Complete|0 games imported."}
                                        << 0;
     QTest::newRow("file that cannot be read")
         << QByteArray()
@@ -224,6 +227,36 @@ void PdnImportCommandTest::notesAreShownBeforeTheCount()
                  "text; the tag's result is kept in line 2 (game #1)",
                  "Import Complete|1 games imported."}));
     QCOMPARE(s.count(R"(SELECT count(*) FROM "Games")"), 1);
+}
+
+// Yes to the question after a failed game: the import goes on from that game keeping going, so
+// it is read again with the rescues (here its prose in parentheses becomes a comment), and the
+// games that still fail are listed in one message before the count. No (the rows above) ends
+// the import as it stood.
+void PdnImportCommandTest::goingOnAfterAFailedGameKeepsGoing()
+{
+    CommandSession s;
+    const QString path = s.writeFile("games.pdn", "[Result \"1-0\"] 1. 11-15 23-19 1-0\n"
+                                                  "[Result \"1-0\"] 1. 11-15 (a note!) 23-19 1-0\n"
+                                                  "[Result \"1-0\"] 1. 11-15 25-22 1-0\n"
+                                                  "[Result \"1-0\"] 1. 9-14 22-17\n"
+                                                  "[Result \"1-0\"] 1. 11-15 26-22 1-0\n");
+    s.prompter.script({Answer::Ok, Answer::Yes});
+    PdnImportCommand command(s.context);
+    command.importFile(path.toStdString());
+
+    QCOMPARE(shown(s.prompter),
+             (QStringList{
+                 "PGN Import Error!|Invalid move in line 2 (game #2)", GoOn,
+                 "PGN Import Error!|Illegal move (25-22) in line 3 (game #3)\r\n"
+                 "Illegal move (26-22) in line 5 (game #5)",
+                 "PGN Import Notes|Imported with notes: a variation that could not be read (Invalid move) is "
+                 "kept as a comment in line 2 (game #2)\r\nImported with notes: the move text ends without a "
+                 "result; the Result tag's result is kept in line 4 (game #4)",
+                 "Import Complete|3 games imported (2 with notes), 2 games failed."}));
+    QCOMPARE(s.count(R"(SELECT count(*) FROM "Games")"), 3);
+    QCOMPARE(s.count(R"(SELECT count(*) FROM "Move Comments" WHERE "Comment" = 'a note!')"), 1);
+    QVERIFY(!command.isRunning());
 }
 
 QTEST_MAIN(PdnImportCommandTest)
