@@ -4,6 +4,7 @@
 #include "notation.h"
 #include "recordtext.h"
 #include "squares.h"
+#include "transaction.h"
 
 #include <QSqlQuery>
 #include <QVariantList>
@@ -302,8 +303,13 @@ std::optional<FromToList> fromToPosition(Database& db, FromToKind kind, int side
                                          const QByteArray& games)
 {
     const std::vector<PositionOccurrence> occurrences = positionOccurrences(games);
+    // The games and then their players' names, in batches, from one view of the library: a
+    // game saved or deleted by another program meanwhile is either wholly there or not at all.
+    Transaction snapshot(db, Transaction::Kind::Snapshot);
+    if (!snapshot.ok()) return std::nullopt;
     const std::optional<FromToGames> read = readFromToGames(db, occurrences);
     if (!read) return std::nullopt;
+    snapshot.commit();
     return buildFromToList(kind, sideToMove, occurrences, *read);
 }
 
