@@ -1,4 +1,4 @@
-// crownbook-cli import-pdn and export, run as programs over a library of the test: the texts
+// crownbook-cli import-pdn, export and export-pdn, run as programs over a library of the test: the texts
 // printed, the exit statuses, and what the library holds afterwards.
 #include "librarytest.h"
 #include "rowname.h"
@@ -174,6 +174,37 @@ INSTANTIATE_TEST_SUITE_P(Runs, CliExport, testing::Values(
     ExportCase{"gameNotInTheLibrary", {"LIB", "5"}, 1, "", "", "crownbook-cli: Game #5 is not in this library."},
     ExportCase{"badGameNumber", {"LIB", "first"}, 2, "", "", "crownbook-cli: bad game number \"first\""},
     ExportCase{"unknownOption", {"LIB", "1", "--html"}, 2, "", "", "usage: crownbook-cli export LIBRARY GAME"}
+), RowName{});
+// clang-format on
+
+class CliExportPdn : public CliTest, public testing::WithParamInterface<ExportCase> {};
+
+// export-pdn: the whole library in number order or the listed games in their order, on standard
+// output in the standard form; a game not in the library reported and the status 1.
+TEST_P(CliExportPdn, WritesTheGamesAsOnePdnFile)
+{
+    ASSERT_EQ(run({"import-pdn", "LIB", "FILE"}, TwoGood).code, 0);
+    const ExportCase& c = GetParam();
+    QStringList arguments{"export-pdn"};
+    arguments << c.arguments;
+    const CliRun r = run(arguments);
+    EXPECT_EQ(r.code, c.code) << r.err;
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
+}
+
+const std::string FirstGame =
+    "[Event \"Open\"]\r\n[Round \"3\"]\r\n[Result \"1-0\"]\r\n\r\n1. 11-15 23-19 1-0\r\n\r\n";
+const std::string SecondGame = "[Result \"*\"]\r\n\r\n1. 9-14 22-17 *\r\n\r\n";
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Runs, CliExportPdn, testing::Values(
+    ExportCase{"wholeLibrary", {"LIB"}, 0, FirstGame + SecondGame, "", ""},
+    ExportCase{"listedGamesInTheirOrder", {"LIB", "2", "1", "2"}, 0, SecondGame + FirstGame + SecondGame, "", ""},
+    ExportCase{"gameNotInTheLibrary", {"LIB", "2", "7"}, 1, SecondGame, "",
+               "crownbook-cli: Game #7 is not in this library."},
+    ExportCase{"badGameNumber", {"LIB", "0"}, 2, "", "", "crownbook-cli: bad game number \"0\""},
+    ExportCase{"noLibrary", {}, 2, "", "", "usage: crownbook-cli export-pdn LIBRARY [GAME...]"}
 ), RowName{});
 // clang-format on
 
