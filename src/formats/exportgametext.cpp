@@ -250,10 +250,9 @@ std::string exportGameText(const GameExportInput& game, const GameExportOptions&
             writer.token("(");
             ply[level] = ply[level - 1] - 1;
         }
-        if (numbers) {
-            if (const std::string number = moveNumber(ply[level], whiteFirst); !number.empty()) writer.token(number);
-        }
-        writer.token(move.text + move.marker);
+        // A move number is written with its move as one token, so no line ends between them.
+        std::string number = numbers ? moveNumber(ply[level], whiteFirst) : std::string();
+        writer.token((number.empty() ? number : number + ' ') + move.text + move.marker);
         if (!move.comment.empty()) {
             if (pdnStyle)
                 writeComment(writer, move.comment);

@@ -272,8 +272,8 @@ TEST(ExportPdn, CommentsReadBackAsWritten)
 }
 
 // The standard form: move numbers and PDN style whatever the options, no diagrams, lines of at
-// most 80 characters that never end in a blank, a comment too long for a line on a line of its
-// own.
+// most 80 characters that never end in a blank nor part a move number from its move, a comment
+// too long for a line on a line of its own.
 TEST(ExportPdn, StandardFormWrapsAtEightyCharacters)
 {
     GameExportInput game = resultOnly("1-0");
@@ -290,8 +290,8 @@ TEST(ExportPdn, StandardFormWrapsAtEightyCharacters)
     EXPECT_EQ(text.find("\r\n{\r\n"), std::string::npos);
     EXPECT_EQ(text.substr(text.find("\r\n\r\n") + 4),
               "1. 11-15 23-19 2. 11-15 23-19\r\n{" + std::string(90, 'c') +
-                  "}\r\n3. 11-15 23-19 4. 11-15 23-19 5. 11-15 23-19 6. 11-15 23-19 7. 11-15 23-19 8.\r\n"
-                  "11-15 23-19 9. 11-15 23-19 10. 11-15 23-19 1-0\r\n");
+                  "}\r\n3. 11-15 23-19 4. 11-15 23-19 5. 11-15 23-19 6. 11-15 23-19 7. 11-15 23-19\r\n"
+                  "8. 11-15 23-19 9. 11-15 23-19 10. 11-15 23-19 1-0\r\n");
     std::size_t start = 0;
     for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
         const std::string line = text.substr(start, end - start);
