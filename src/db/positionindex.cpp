@@ -242,14 +242,20 @@ std::optional<QString> PositionIndex::flushThroughEngine(sqlite3* engine, const 
 
 std::optional<QString> PositionIndex::takeTableForRewrite(sqlite3* engine, std::size_t flushRows, TableRows& old)
 {
-    // Runs sql with the integer limit bound (when not negative), each row handed to onRow.
-    auto run = [&](const char* sql, std::int64_t limit, const std::function<void(sqlite3_stmt*)>& onRow) {
+    // Runs sql with the integer limit bound (when not negative), each row handed to onRow
+    // until it returns false.
+    auto run = [&](const char* sql, std::int64_t limit, const std::function<bool(sqlite3_stmt*)>& onRow) {
         if (m_db.injectedFailure()) return std::optional<QString>(m_db.lastError());
         sqlite3_stmt* statement = nullptr;
         int step = sqlite3_prepare_v2(engine, sql, -1, &statement, nullptr);
         if (step == SQLITE_OK && limit >= 0) sqlite3_bind_int64(statement, 1, limit);
         if (step == SQLITE_OK) {
-            while ((step = sqlite3_step(statement)) == SQLITE_ROW) onRow(statement);
+            while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+                if (!onRow(statement)) {
+                    step = SQLITE_DONE;
+                    break;
+                }
+            }
         }
         std::optional<QString> failure;
         if (step != SQLITE_DONE) failure = engineMessage(engine);
@@ -263,7 +269,10 @@ std::optional<QString> PositionIndex::takeTableForRewrite(sqlite3* engine, std::
     std::int64_t held = 0;
     if (std::optional<QString> failure =
             run(R"(SELECT count(*) FROM (SELECT 1 FROM "Positions" LIMIT ?))", most + 1,
-                [&](sqlite3_stmt* row) { held = sqlite3_column_int64(row, 0); }))
+                [&](sqlite3_stmt* row) {
+                    held = sqlite3_column_int64(row, 0);
+                    return true;
+                }))
         return failure;
     if (held == 0 || held > most) return std::nullopt;
     if (std::optional<QString> failure = run(
@@ -274,9 +283,15 @@ std::optional<QString> PositionIndex::takeTableForRewrite(sqlite3* engine, std::
                 const std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(row, 3));
                 old.rows.push_back({codes, old.bytes.size(), size});
                 if (size > 0) old.bytes.append(static_cast<const char*>(entries), size);
+                return old.bytes.size() <= MaxRewriteBytes;
             }))
         return failure;
-    return run(R"(DELETE FROM "Positions")", -1, [](sqlite3_stmt*) {});
+    if (old.bytes.size() > MaxRewriteBytes) {
+        // A table of few rows with many entries each: its rows are appended to in place.
+        old = {};
+        return std::nullopt;
+    }
+    return run(R"(DELETE FROM "Positions")", -1, [](sqlite3_stmt*) { return true; });
 }
 
 bool PositionIndex::prepare()

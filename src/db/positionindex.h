@@ -39,6 +39,8 @@ public:
     // A flush through the engine's own interface rewrites the table whole when it holds at
     // most this many times the rows the flush writes (see flushThroughEngine).
     static constexpr std::size_t RewriteFactor = 2;
+    // The entry bytes a rewrite holds in memory at most; a table of more is appended to in place.
+    static constexpr std::size_t MaxRewriteBytes = std::size_t{128} << 20;
 
     // The 4-byte entry of entry number entry (1..MaxEntry) of game gameId (1..MaxGameId).
     static QByteArray entry(std::int64_t gameId, int entry);
