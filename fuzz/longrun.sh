@@ -8,6 +8,9 @@ set -euo pipefail
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=$1 target=$2 runs=$3 workers=$4 work=${5:-/tmp/cb-fuzz-$2}
 mkdir -p "$work/new"
+# A small quarantine keeps AddressSanitizer's freed memory from growing a long run towards the
+# memory limit (a run of hours otherwise reads as a leak that is not there).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=64}
 dict=()
 [ -f "$top/fuzz/$target.dict" ] && dict=(-dict="$top/fuzz/$target.dict")
 pids=()
