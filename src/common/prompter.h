@@ -5,8 +5,9 @@
 namespace cb {
 
 enum class MessageIcon { None, Exclamation, Question, Information, Critical };
-enum class MessageButtons { Ok, YesNo, OkCancel };
-enum class Answer { Ok, Cancel, Yes, No };
+// SkipSkipAllStop: "&Skip", "Skip &All" and "S&top", for a failed game of an import.
+enum class MessageButtons { Ok, YesNo, OkCancel, YesNoCancel, SkipSkipAllStop };
+enum class Answer { Ok, Cancel, Yes, No, Skip, SkipAll, Stop };
 
 // One message box: what is shown and which buttons are offered.
 struct Message {
@@ -25,7 +26,8 @@ public:
     virtual ~Prompter() = default;
 
     // Shows the message modally and returns the button pressed. Closing the box without a
-    // button gives No for Yes/No boxes and Cancel (or Ok) otherwise.
+    // button gives No for Yes/No boxes, Cancel for boxes with a Cancel button, Stop for a
+    // Skip/Skip All/Stop box and Ok otherwise.
     virtual Answer show(const Message& message) = 0;
 
     // Sounds the system's warning beep (the illegal-move signal). Does nothing by default.

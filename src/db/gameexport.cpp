@@ -13,9 +13,9 @@ namespace {
 const QString SettingsSection = QStringLiteral("Settings");
 const QString FontSection = QStringLiteral("CheckerFont");
 
-bool switchedOn(const SettingsFile& settings, const char* key)
+bool switchedOn(const SettingsFile& settings, const char* key, const char* absent)
 {
-    return settingNumber(settings.ReadSetting(SettingsSection, QLatin1String(key), QStringLiteral("0"))
+    return settingNumber(settings.ReadSetting(SettingsSection, QLatin1String(key), QLatin1String(absent))
                              .toStdString()) != 0;
 }
 
@@ -33,9 +33,9 @@ std::optional<QString> sideName(Database& db, int player, const std::string& hel
 ExportSettings ExportSettings::read(const SettingsFile& settings)
 {
     ExportSettings s;
-    s.options.pdnStyle = switchedOn(settings, "PGN");
-    s.options.includeBoard = switchedOn(settings, "IncludeBoard");
-    s.options.includeMoveNumbers = switchedOn(settings, "IncludeMoveNumbers");
+    s.options.pdnStyle = switchedOn(settings, "PGN", DefaultPgn);
+    s.options.includeBoard = switchedOn(settings, "IncludeBoard", DefaultIncludeBoard);
+    s.options.includeMoveNumbers = switchedOn(settings, "IncludeMoveNumbers", DefaultIncludeMoveNumbers);
     s.wordProcessor = settings.ReadSetting(SettingsSection, QStringLiteral("WordProcessor"),
                                            QString::fromLatin1(DefaultWordProcessor));
     s.font = CheckerFont::read([&settings](std::string_view key, std::string_view absent) {

@@ -21,6 +21,11 @@ class SettingsFile;
 // and WordProcessor (the platform's "xdg-open"); section "CheckerFont" for the diagrams.
 struct ExportSettings {
     static constexpr const char* DefaultWordProcessor = "xdg-open";
+    // The values the Options dialog shows for keys the settings file does not hold; the export
+    // reads the same, so a fresh installation exports what the dialog shows.
+    static constexpr const char* DefaultPgn = "0";
+    static constexpr const char* DefaultIncludeBoard = "1";
+    static constexpr const char* DefaultIncludeMoveNumbers = "1";
 
     GameExportOptions options;
     QString wordProcessor = QString::fromLatin1(DefaultWordProcessor);

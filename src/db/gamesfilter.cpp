@@ -1,6 +1,9 @@
 #include "gamesfilter.h"
 
+#include "datetext.h"
+
 #include <QDate>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 
@@ -26,6 +29,42 @@ QString keysSql(const QList<qint64>& keys)
     return keys.isEmpty() ? QStringLiteral("NULL") : keyListText(keys);
 }
 
+
+// The date a text names with month names ("21 May 1995", "May 1995") or in the short date
+// form of the user's locale (for example 21.05.95 or 5/21/95); 0 when it names none.
+std::int32_t writtenDateNumber(const QString& trimmed)
+{
+    if (const std::int32_t n = dateNumberFromText(trimmed.toStdString()); n != 0) return n;
+    const QLocale locale;
+    const QString shortForm = locale.dateFormat(QLocale::ShortFormat);
+    QString fullYear = shortForm;
+    if (!shortForm.contains(QStringLiteral("yyyy"))) fullYear.replace(QStringLiteral("yy"), QStringLiteral("yyyy"));
+    for (const QString& format : {shortForm, fullYear, locale.dateFormat(QLocale::LongFormat)}) {
+        QDate date = locale.toDate(trimmed, format);
+        if (!date.isValid()) continue;
+        // A two-digit year of the short form means the last century's: 95 is 1995.
+        if (format.count(QLatin1Char('y')) == 2 && date.year() < 1900) date = date.addYears(100);
+        return date.day() + 256 * date.month() + 65536 * date.year();
+    }
+    // Month names of the user's language, with or without a day: "Mai 1995", "21 Mai 1995".
+    static const QRegularExpression named(QStringLiteral(R"(^(?:([0-9]{1,2})\.?\s+)?(\p{L}+)\.?\s+([0-9]{4})$)"));
+    if (const QRegularExpressionMatch m = named.match(trimmed); m.hasMatch()) {
+        for (int month = 1; month <= 12; ++month) {
+            const QString name = m.captured(2);
+            if (name.compare(locale.monthName(month, QLocale::LongFormat), Qt::CaseInsensitive) != 0 &&
+                name.compare(locale.monthName(month, QLocale::ShortFormat).remove(QLatin1Char('.')),
+                             Qt::CaseInsensitive) != 0 &&
+                name.compare(locale.standaloneMonthName(month, QLocale::LongFormat), Qt::CaseInsensitive) != 0)
+                continue;
+            const int year = m.captured(3).toInt();
+            const int day = m.captured(1).isEmpty() ? 0 : m.captured(1).toInt();
+            if (day != 0 && !QDate(year, month, day).isValid()) return 0;
+            return day + 256 * month + 65536 * year;
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 std::optional<std::int32_t> filterFullDate(const QString& text)
@@ -36,8 +75,22 @@ std::optional<std::int32_t> filterFullDate(const QString& text)
     const QString trimmed = text.trimmed();
     if (const QRegularExpressionMatch m = iso.match(trimmed); m.hasMatch())
         return dateNumberOf(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    if (const QRegularExpressionMatch m = dayFirst.match(trimmed); m.hasMatch())
-        return dateNumberOf(yearOfDigits(m.captured(4)), m.captured(3).toInt(), m.captured(1).toInt());
+    if (const QRegularExpressionMatch m = dayFirst.match(trimmed); m.hasMatch()) {
+        // 5/21/95 is no day-first date; the locale's own form may still read it.
+        if (auto date = dateNumberOf(yearOfDigits(m.captured(4)), m.captured(3).toInt(), m.captured(1).toInt()))
+            return date;
+    }
+    const std::int32_t written = writtenDateNumber(trimmed);
+    if (written % 256 != 0 && written / 256 % 256 != 0) return written;
+    return std::nullopt;
+}
+
+std::optional<std::int32_t> filterMonth(const QString& text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || filterFullDate(trimmed) || filterYear(trimmed)) return std::nullopt;
+    const std::int32_t written = writtenDateNumber(trimmed);
+    if (written % 256 == 0 && written / 256 % 256 != 0) return written;
     return std::nullopt;
 }
 
@@ -51,13 +104,14 @@ std::optional<int> filterYear(const QString& text)
 
 bool isAcceptableFilterDate(const QString& text)
 {
-    return text.trimmed().isEmpty() || filterFullDate(text) || filterYear(text);
+    return text.trimmed().isEmpty() || filterFullDate(text) || filterYear(text) || filterMonth(text);
 }
 
 std::optional<std::int32_t> startDateNumber(const QString& text)
 {
     if (const std::optional<std::int32_t> date = filterFullDate(text)) return date;
     if (const std::optional<int> year = filterYear(text)) return 65536 * *year;
+    if (const std::optional<std::int32_t> month = filterMonth(text)) return month;
     return std::nullopt;
 }
 
@@ -65,6 +119,7 @@ std::optional<std::int32_t> finishDateNumber(const QString& text)
 {
     if (const std::optional<std::int32_t> date = filterFullDate(text)) return date;
     if (const std::optional<int> year = filterYear(text)) return 13 * 256 + 65536 * *year;
+    if (const std::optional<std::int32_t> month = filterMonth(text)) return *month + 31;
     return std::nullopt;
 }
 

@@ -25,27 +25,36 @@ using HitList = std::optional<QList<qint64>>;
 
 // ---- Dates typed into the filter ---------------------------------------------------------
 
-// The date number of a full date: day/month/year or day-month-year (21/5/1995, 21-05-1995)
-// or the ISO form year-month-day (1995-05-21). Blanks around the text are ignored. A year
-// below 100 is read as 1900 + year (21/5/95 is 1995). Nothing when the text is not one of
-// these forms or names a day that does not exist (31/4/1995, 29/2/1995).
+// The date number of a full date: day/month/year or day-month-year (21/5/1995, 21-05-1995),
+// the ISO form year-month-day (1995-05-21), a date with the month's name in English or in the
+// user's language (21 May 1995, May 21, 1995), or the short or long date form of the user's
+// locale (21.05.95 in German, 5/21/95 in American English where day-first does not read it).
+// Blanks around the text are ignored. A year below 100 is read as 1900 + year (21/5/95 is
+// 1995). Nothing when the text is not one of these forms or names a day that does not exist
+// (31/4/1995, 29/2/1995).
 std::optional<std::int32_t> filterFullDate(const QString& text);
 
 // The year of a text that is a year alone (1995, 95, 0): one to four digits, a value below
 // 100 read as 1900 + value. Nothing for any other text.
 std::optional<int> filterYear(const QString& text);
 
-// True when the text may stand in a date box: empty (or blanks), a full date or a year alone.
+// The date number (day 0) of a month and year written with the month's name: "May 1995",
+// "mai 1995" in French. Nothing for any other text, a full date or a year alone included.
+std::optional<std::int32_t> filterMonth(const QString& text);
+
+// True when the text may stand in a date box: empty (or blanks), a full date, a month and year
+// or a year alone.
 bool isAcceptableFilterDate(const QString& text);
 
 // The lowest date number a start text lets in: the full date's number, or Y * 65536 for a
-// year alone, which takes in the games stored with that year and no month. Nothing for an
-// empty or unreadable text (no condition).
+// year alone, which takes in the games stored with that year and no month, and the month's
+// number with day 0 for a month and year. Nothing for an empty or unreadable text (no
+// condition).
 std::optional<std::int32_t> startDateNumber(const QString& text);
 
 // The highest date number a finish text lets in: the full date's number, or
-// 13 * 256 + Y * 65536 for a year alone, which takes in every date of year Y. Nothing for an
-// empty or unreadable text.
+// 13 * 256 + Y * 65536 for a year alone, which takes in every date of year Y, and the last day
+// of the month for a month and year. Nothing for an empty or unreadable text.
 std::optional<std::int32_t> finishDateNumber(const QString& text);
 
 // ---- Where clauses over qryGamesList ------------------------------------------------------

@@ -189,6 +189,8 @@ PdnImportSummary importPdnFile(Database& db, Prompter&, SessionFlags& flags, Pdn
     sink.setSkipDuplicates(skipDuplicates);
     PdnReadAhead reading(path, mode);
     PdnImportSummary summary;
+    bool asking = mode == PdnImportMode::AskAtError;
+    std::size_t totalBytes = 0;
     // What PdnImport::run does for each game once it is read, in the same order.
     while (std::optional<PdnReadAhead::Event> event = reading.next()) {
         if (event->number == 0) { // the file could not be read
@@ -196,6 +198,8 @@ PdnImportSummary importPdnFile(Database& db, Prompter&, SessionFlags& flags, Pdn
             continue;
         }
         if (event->number < firstGame) continue;
+        progress.setBytesRead(event->bytesRead, event->totalBytes);
+        totalBytes = event->totalBytes;
         if (progress.stopRequested()) {
             summary.stopped = true;
             break;
@@ -223,12 +227,24 @@ PdnImportSummary importPdnFile(Database& db, Prompter&, SessionFlags& flags, Pdn
             continue;
         }
         ++summary.failed;
+        if (mode == PdnImportMode::AskAtError && !failure->fatal) {
+            const FailedGameChoice choice =
+                asking ? progress.askAboutFailedGame(errorText) : FailedGameChoice::Skip;
+            if (choice == FailedGameChoice::Stop) {
+                summary.stopped = true;
+                break;
+            }
+            if (choice == FailedGameChoice::SkipAll) asking = false;
+            summary.faultySkipped.push_back(errorText);
+            continue;
+        }
         progress.reportError(errorText);
         summary.fatal = failure->fatal;
         if (mode == PdnImportMode::StopAtError || failure->fatal) break;
     }
     reading.stop();
     summary.unreadable = reading.unreadable();
+    if (!summary.stopped && totalBytes > 0) progress.setBytesRead(totalBytes, totalBytes);
     progress.setStatus("Ready");
 
     summary.skipped = sink.skippedDuplicates();

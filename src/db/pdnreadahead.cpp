@@ -20,7 +20,19 @@ public:
         event.error = text;
         event.number = m_sink.currentGame();
         event.firstLine = m_sink.currentFirstLine();
+        m_owner.stampBytes(event);
         m_owner.push(std::move(event));
+    }
+    void setBytesRead(std::size_t done, std::size_t total) override
+    {
+        m_owner.m_bytesRead = done;
+        m_owner.m_totalBytes = total;
+    }
+    // The consumer asks the user; the reading goes on meanwhile, and is stopped if so told.
+    FailedGameChoice askAboutFailedGame(const std::string& text) override
+    {
+        reportError(text);
+        return FailedGameChoice::Skip;
     }
 
 private:
@@ -47,6 +59,7 @@ struct PdnReadAhead::Run {
                    Event event;
                    event.number = game.game;
                    event.firstLine = game.firstLine;
+                   owner.stampBytes(event);
                    event.game = std::move(game);
                    if (owner.push(std::move(event))) return std::nullopt;
                    return SinkFailure{"The import has stopped.", true};
@@ -78,6 +91,12 @@ bool PdnReadAhead::push(Event event)
     m_events.push_back(std::move(event));
     if (wasEmpty) m_changed.notify_all();
     return true;
+}
+
+void PdnReadAhead::stampBytes(Event& event) const
+{
+    event.bytesRead = m_bytesRead;
+    event.totalBytes = m_totalBytes;
 }
 
 bool PdnReadAhead::stopped()

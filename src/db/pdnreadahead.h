@@ -3,6 +3,7 @@
 #include "hiddengamesink.h"
 #include "pdnimport.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <memory>
@@ -21,6 +22,9 @@ namespace cb {
 // stop request, the status texts, saving, the notes), so an import reads and reports exactly
 // as one run on one thread would.
 //
+// In PdnImportMode::AskAtError the reading goes on past a failing game, whose error comes out
+// as its event: the caller asks the user, and stops the reading when told to.
+//
 // At most Capacity games wait, so a slow consumer holds the reading back instead of memory
 // filling up. The games' documents are handed over whole; the reader's thread no longer
 // touches a document once it has come out.
@@ -34,6 +38,9 @@ public:
         std::string error;
         int number = 0;    // the game's place in the file; 0 for a file that could not be read
         int firstLine = 0; // the lines read when the game began
+        // Bytes of the file read before the game, and the file's size.
+        std::size_t bytesRead = 0;
+        std::size_t totalBytes = 0;
     };
 
     // Starts reading the file at path, in mode.
@@ -59,6 +66,7 @@ private:
     // False when the consumer has stopped taking events.
     bool push(Event event);
     bool stopped();
+    void stampBytes(Event& event) const;
 
     std::mutex m_mutex;
     std::condition_variable m_changed;
@@ -66,6 +74,8 @@ private:
     bool m_done = false;    // the reading has ended
     bool m_stopped = false; // the consumer takes no more
     bool m_unreadable = false;
+    std::atomic<std::size_t> m_bytesRead{0};
+    std::atomic<std::size_t> m_totalBytes{0};
     std::unique_ptr<Run> m_run;
     std::thread m_thread;
 };

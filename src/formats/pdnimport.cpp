@@ -4,6 +4,7 @@
 #include "pdnimportprogress.h"
 #include "pdnreader.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -22,11 +23,19 @@ PdnImport::PdnImport(PdnGameSink& sink, PdnImportProgress& progress, PdnImportMo
 
 std::string importCompletionMessage(const PdnImportSummary& summary, PdnImportMode mode)
 {
-    std::string message = std::to_string(summary.imported) + " games imported";
+    std::string message = summary.stopped ? "The import was stopped after " + std::to_string(summary.imported) + " games"
+                                          : std::to_string(summary.imported) + " games imported";
     if (summary.withNotes > 0) message += " (" + std::to_string(summary.withNotes) + " with notes)";
     if (mode == PdnImportMode::KeepGoing) message += ", " + std::to_string(summary.failed) + " games failed";
     if (summary.skipped > 0) message += ", " + std::to_string(summary.skipped) + " duplicates skipped";
-    return message + ".";
+    message += ".";
+    if (summary.faultySkipped.empty()) return message;
+    const std::vector<std::string>& list = summary.faultySkipped;
+    message += "\r\n\r\n" + std::to_string(list.size()) + " games skipped:";
+    const std::size_t listed = std::min(list.size(), MaxListedSkips);
+    for (std::size_t i = 0; i < listed; ++i) message += "\r\n" + list[i];
+    if (listed < list.size()) message += "\r\nand " + std::to_string(list.size() - listed) + " more.";
+    return message;
 }
 
 PdnImportSummary PdnImport::run(std::string_view bytes)
@@ -35,7 +44,9 @@ PdnImportSummary PdnImport::run(std::string_view bytes)
     reader.setKeepGoingRescues(m_mode == PdnImportMode::KeepGoing);
     m_reader = &reader;
     PdnImportSummary summary;
+    bool asking = m_mode == PdnImportMode::AskAtError;
     while (!reader.atEnd()) {
+        m_progress.setBytesRead(reader.bytesRead(), bytes.size());
         if (m_progress.stopRequested()) {
             summary.stopped = true;
             break;
@@ -81,12 +92,24 @@ PdnImportSummary PdnImport::run(std::string_view bytes)
 
         if (!fatal) m_sink.discardGame();
         ++summary.failed;
-        m_progress.reportError(importErrorText(error->message, reader.lineCount(), game));
-        if (m_mode == PdnImportMode::StopAtError || error->fatal) break;
+        const std::string text = importErrorText(error->message, reader.lineCount(), game);
+        if (m_mode != PdnImportMode::AskAtError || error->fatal) {
+            m_progress.reportError(text);
+            if (m_mode != PdnImportMode::KeepGoing || error->fatal) break;
+        } else {
+            const FailedGameChoice choice = asking ? m_progress.askAboutFailedGame(text) : FailedGameChoice::Skip;
+            if (choice == FailedGameChoice::Stop) {
+                summary.stopped = true;
+                break;
+            }
+            if (choice == FailedGameChoice::SkipAll) asking = false;
+            summary.faultySkipped.push_back(text);
+        }
         reader.skipFailedGame();
     }
     m_reader = nullptr;
     m_game = 0;
+    m_progress.setBytesRead(bytes.size(), bytes.size());
     m_progress.setStatus("Ready");
     summary.message = importCompletionMessage(summary, m_mode);
     return summary;
@@ -107,7 +130,7 @@ PdnImportSummary PdnImport::runFile(const std::string& path)
     }
     if (errorCode == 0) return run(contents);
 
-    m_progress.reportError(importErrorText(std::strerror(errorCode), 0, 1));
+    m_progress.reportError("The file " + path + " could not be read: " + std::strerror(errorCode) + ".");
     m_progress.setStatus("Ready");
     PdnImportSummary summary;
     summary.unreadable = true;

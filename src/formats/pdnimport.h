@@ -2,6 +2,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace cb {
 
@@ -12,6 +13,7 @@ class PdnReader;
 enum class PdnImportMode {
     StopAtError, // the first failing game ends the import (the menu command)
     KeepGoing,   // each failing game is reported and reading goes on with the next game
+    AskAtError,  // the progress asks at each failing game: skip it, skip all, or stop
 };
 
 struct PdnImportSummary {
@@ -23,11 +25,16 @@ struct PdnImportSummary {
     bool unreadable = false; // the file could not be read (reported, no game read)
     bool refused = false;    // the library cannot be written (reported, nothing read, no message)
     bool fatal = false;      // a failure that no later game can get past (the library's engine)
+    // The faulty games left out after a Skip or Skip All, as their errors read.
+    std::vector<std::string> faultySkipped;
     // "N games imported."; in keep-going mode "N games imported, K games failed.". With notes
     // "N games imported (W with notes)", with duplicates skipped ", D duplicates skipped" before
-    // the period.
+    // the period. After a stop "The import was stopped after N games." with the same additions.
+    // The faulty games skipped follow, one a line (at most MaxListedSkips, then how many more).
     std::string message;
 };
+
+inline constexpr std::size_t MaxListedSkips = 20;
 
 // The completion message of a summary's counts, as PdnImportSummary::message describes it.
 std::string importCompletionMessage(const PdnImportSummary& summary, PdnImportMode mode);
@@ -49,8 +56,9 @@ public:
               PdnImportMode mode = PdnImportMode::StopAtError);
 
     PdnImportSummary run(std::string_view bytes);
-    // Reads the whole file first. A file that cannot be read is reported with the system's
-    // message, line 0 and game 1, and gives the count 0.
+    // Reads the whole file first. A file that cannot be read is reported as "The file <path>
+    // could not be read: <the system's message>." (no line or game: none was read), and gives
+    // the count 0.
     PdnImportSummary runFile(const std::string& path);
 
     // While run() is under way, for a sink that stores its games after the run has moved on

@@ -1,8 +1,16 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace cb {
+
+// What the user chose about a game that failed to import (PdnImportMode::AskAtError).
+enum class FailedGameChoice {
+    Skip,    // leave this game out and go on, asking again at the next failure
+    SkipAll, // leave this and every later failing game out without asking
+    Stop,    // end the import here; the games saved before stay
+};
 
 // What a PDN import shows of itself: the status line, a stop request between games, and the
 // error report. The program shows them in its status line, a progress dialog and a message
@@ -22,6 +30,19 @@ public:
     // tag that differs from the result at the end of the move text, or a variation kept as a
     // comment ("Imported with notes: ..."). Shown nowhere unless overridden.
     virtual void reportNote(const std::string& text) { (void)text; }
+    // Before every game: bytes of the file read so far and its size.
+    virtual void setBytesRead(std::size_t done, std::size_t total)
+    {
+        (void)done;
+        (void)total;
+    }
+    // In PdnImportMode::AskAtError, in place of reportError: the failed game's text as above,
+    // and what to do about it. Without an answer the import stops.
+    virtual FailedGameChoice askAboutFailedGame(const std::string& text)
+    {
+        reportError(text);
+        return FailedGameChoice::Stop;
+    }
 };
 
 } // namespace cb

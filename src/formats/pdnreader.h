@@ -98,6 +98,8 @@ public:
 
     // Lines read so far, the line of the error messages.
     int lineCount() const { return m_lineCount; }
+    // Bytes of the text read so far (up to the start of the next line), for a progress bar.
+    std::size_t bytesRead() const { return m_next; }
 
     // The notes of the game last read (emptied by every readGame).
     const std::vector<PdnNote>& notes() const { return m_notes; }

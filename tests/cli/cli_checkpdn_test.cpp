@@ -110,7 +110,7 @@ TEST_F(CliCheckPdn, AFileThatCannotBeReadFails)
     const CliRun r = runCli({"check-pdn", "/nonexistent/games.pdn"});
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(out(r), "0 games read, 0 games failed.\n");
-    EXPECT_EQ(err(r), "No such file or directory in line 0 (game #1)\n");
+    EXPECT_EQ(err(r), "The file /nonexistent/games.pdn could not be read: No such file or directory.\n");
 }
 
 TEST_F(CliCheckPdn, TakesOneFile)

@@ -106,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, CliImportPdn, testing::Values(
     ImportCase{"keepGoingPastAFailingGame", {"LIB", "FILE", "--keep-going"}, SecondIllegal, 1,
                "2 games imported, 1 games failed.\n", "Illegal move (25-22) in line 3 (game #2)\n", 2},
     ImportCase{"fileThatCannotBeRead", {"LIB", "/nonexistent/games.pdn"}, {}, 1, "0 games imported.\n",
-               "No such file or directory in line 0 (game #1)\n", 0},
+               "The file /nonexistent/games.pdn could not be read: No such file or directory.\n", 0},
     ImportCase{"libraryThatDoesNotExist", {"/nonexistent/library.db", "FILE"}, TwoGood, 1, "",
                "crownbook-cli: The library /nonexistent/library.db does not exist.\n", 0},
     ImportCase{"skipsDuplicates", {"LIB", "FILE", "--skip-duplicates"}, TwoGood + TwoGood, 0,

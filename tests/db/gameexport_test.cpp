@@ -167,13 +167,14 @@ TEST_P(ExportSettingsRead, UsesTheExportsOwnDefaults)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Settings, ExportSettingsRead, testing::Values(
-    SettingsCase{"noKeys", "[Settings]\r\n", {false, false, false}, "xdg-open", "a", true},
+    // The defaults the Options dialog shows: informal, with the board and the move numbers.
+    SettingsCase{"noKeys", "[Settings]\r\n", {false, true, true}, "xdg-open", "a", true},
     SettingsCase{"numericValues",
                  "[Settings]\r\nPGN=2\r\nIncludeBoard=1\r\nIncludeMoveNumbers=yes\r\nWordProcessor=/opt/My Editor/edit\r\n",
                  {true, true, false}, "/opt/My Editor/edit", "a", true},
     SettingsCase{"checkerFontSection",
                  "[Settings]\r\nIncludeMoveNumbers=0.5\r\n[CheckerFont]\r\nBlackMan=m\r\nApplyBorder=0\r\n",
-                 {false, false, true}, "xdg-open", "m", false}
+                 {false, true, true}, "xdg-open", "m", false}
 ), RowName{});
 // clang-format on
 

@@ -1,5 +1,7 @@
 #include "gamesfilter.h"
 
+#include <QLocale>
+
 #include <gtest/gtest.h>
 
 namespace cb {
@@ -43,11 +45,53 @@ INSTANTIATE_TEST_SUITE_P(
         DateCase{"MonthThirteen", "1/13/1995", 0, 0, false},
         DateCase{"MixedSeparators", "21/5-1995", 0, 0, false}, DateCase{"NoYear", "21/5", 0, 0, false},
         DateCase{"IsoNeedsFourDigits", "95-05-21", 0, 0, false},
-        DateCase{"MonthName", "May 1995", 0, 0, false}, DateCase{"YearAlone", "1995", 0, 1995, true},
+        DateCase{"MonthAndYear", "May 1995", 0, 0, true},
+        DateCase{"DayMonthNameYear", "21 May 1995", May21st1995, 0, true},
+        DateCase{"MonthNameDayYear", "May 21, 1995", May21st1995, 0, true},
+        DateCase{"ShortMonthName", "21 may 1995", May21st1995, 0, true},
+        DateCase{"NoSuchMonth", "Mayday 1995", 0, 0, false},
+        DateCase{"MonthNameNoSuchDay", "31 April 1995", 0, 0, false}, DateCase{"YearAlone", "1995", 0, 1995, true},
         DateCase{"TwoDigitYearAlone", "95", 0, 1995, true}, DateCase{"OneDigitYearAlone", "5", 0, 1905, true},
         DateCase{"FiveDigits", "19950", 0, 0, false}, DateCase{"Empty", "", 0, 0, true},
         DateCase{"Blanks", "   ", 0, 0, true}),
     [](const ::testing::TestParamInfo<DateCase>& info) { return std::string(info.param.name); });
+
+// The user's locale as the program runs in it, put back at the end.
+struct LocaleForTest {
+    explicit LocaleForTest(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~LocaleForTest() { QLocale::setDefault(before); }
+    QLocale before;
+};
+
+TEST(FilterDateLocale, ReadsTheShortDateFormAndMonthNamesOfTheUsersLanguage)
+{
+    {
+        LocaleForTest german(QLocale(QLocale::German, QLocale::Germany));
+        EXPECT_EQ(filterFullDate(QStringLiteral("21.05.95")).value_or(0), May21st1995);
+        EXPECT_EQ(filterFullDate(QStringLiteral("21.05.1995")).value_or(0), May21st1995);
+        EXPECT_EQ(filterFullDate(QStringLiteral("21. Mai 1995")).value_or(0), May21st1995);
+        EXPECT_EQ(filterMonth(QStringLiteral("Mai 1995")).value_or(0), 1995 * 65536 + 5 * 256);
+        EXPECT_TRUE(isAcceptableFilterDate(QStringLiteral("März 1995")));
+        EXPECT_FALSE(filterFullDate(QStringLiteral("31.04.1995")));
+    }
+    {
+        LocaleForTest american(QLocale(QLocale::English, QLocale::UnitedStates));
+        // Day-first reads no 21st month, so the locale's month-first form does.
+        EXPECT_EQ(filterFullDate(QStringLiteral("5/21/95")).value_or(0), May21st1995);
+        // Day-first still comes first where both read a date.
+        EXPECT_EQ(filterFullDate(QStringLiteral("1/2/1995")).value_or(0), 1995 * 65536 + 2 * 256 + 1);
+    }
+}
+
+TEST(FilterDateBounds, AMonthTakesInEveryDayOfThatMonth)
+{
+    EXPECT_EQ(startDateNumber(QStringLiteral("May 1995")), 1995 * 65536 + 5 * 256);
+    EXPECT_EQ(finishDateNumber(QStringLiteral("May 1995")), 1995 * 65536 + 5 * 256 + 31);
+    EXPECT_EQ(filterMonth(QStringLiteral("21 May 1995")), std::nullopt);
+    EXPECT_EQ(filterMonth(QStringLiteral("1995")), std::nullopt);
+    const QString where = filterWhereClause(std::nullopt, GamesFilter{{}, {}, "May 1995", "June 1995", {}});
+    EXPECT_EQ(where.toStdString(), " WHERE (\"Date\">=130745600)and(\"Date\"<=130745887)and true");
+}
 
 TEST(FilterDateBounds, AYearAloneTakesInTheWholeYear)
 {

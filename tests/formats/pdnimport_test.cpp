@@ -41,9 +41,86 @@ TEST(PdnImportRun, StopBetweenGamesKeepsTheGamesSaved)
     const PdnImportSummary summary = PdnImport(sink, progress).run(TwoGames);
     EXPECT_TRUE(summary.stopped);
     EXPECT_EQ(summary.imported, 1);
-    EXPECT_EQ(summary.message, "1 games imported.");
+    EXPECT_EQ(summary.message, "The import was stopped after 1 games.");
     EXPECT_EQ(sink.log(), "begin; 11-15; info ||1-0|| - |; save");
     EXPECT_EQ(progress.statuses.back(), "Ready");
+}
+
+TEST(PdnImportRun, ReportsTheBytesReadBeforeEveryGameAndAtTheEnd)
+{
+    RecordingSink sink;
+    RecordingProgress progress;
+    PdnImport(sink, progress).run(TwoGames);
+    ASSERT_EQ(progress.bytes.size(), 3u);
+    // Before the first game only its first line has been looked at.
+    EXPECT_EQ(progress.bytes[0].second, TwoGames.size());
+    EXPECT_LT(progress.bytes[0].first, progress.bytes[1].first);
+    EXPECT_GT(progress.bytes[1].first, 0u);
+    EXPECT_LT(progress.bytes[1].first, TwoGames.size());
+    EXPECT_EQ(progress.bytes[2], std::make_pair(TwoGames.size(), TwoGames.size()));
+}
+
+// Ask-at-error mode: at every failing game the progress is asked; Skip goes on and asks again,
+// Skip All goes on without asking, Stop ends the import. The skipped games are listed in the
+// completion message with their errors, line and game number included.
+struct AskCase {
+    const char* name;
+    std::vector<FailedGameChoice> choices;
+    int asked;
+    int imported;
+    std::string message;
+};
+
+void PrintTo(const AskCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
+class PdnImportAsk : public ::testing::TestWithParam<AskCase> {};
+
+// Four games; the moves 32-28 of games 1, 2 and 4 are refused.
+const std::string ThreeBadOfFour = "[Result \"1-0\"]\n1. 32-28 1-0\n\n[Result \"1-0\"]\n1. 32-28 1-0\n\n"
+                                   "[Result \"0-1\"]\n1. 9-14 0-1\n\n[Result \"1-0\"]\n1. 32-28 1-0\n";
+
+TEST_P(PdnImportAsk, SkipsAsTheUserChooses)
+{
+    const AskCase& c = GetParam();
+    RecordingSink sink;
+    sink.refused.insert("32-28");
+    RecordingProgress progress;
+    progress.choices.assign(c.choices.begin(), c.choices.end());
+    const PdnImportSummary summary = PdnImport(sink, progress, PdnImportMode::AskAtError).run(ThreeBadOfFour);
+    EXPECT_EQ(static_cast<int>(progress.asked.size()), c.asked);
+    if (!progress.asked.empty()) EXPECT_EQ(progress.asked[0].substr(progress.asked[0].size() - 19), "in line 2 (game #1)");
+    EXPECT_TRUE(progress.errors.empty()) << progress.errorLog();
+    EXPECT_EQ(summary.imported, c.imported);
+    EXPECT_EQ(summary.message, c.message);
+}
+
+using C = FailedGameChoice;
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Choices, PdnImportAsk, ::testing::Values(
+    AskCase{"StopAtTheFirst", {C::Stop}, 1, 0, "The import was stopped after 0 games."},
+    AskCase{"SkipEachTime", {C::Skip, C::Skip, C::Skip}, 3, 1,
+        "1 games imported.\r\n\r\n3 games skipped:\r\nIllegal move (32-28) in line 2 (game #1)\r\n"
+        "Illegal move (32-28) in line 5 (game #2)\r\nIllegal move (32-28) in line 11 (game #4)"},
+    AskCase{"SkipAllAsksOnce", {C::SkipAll}, 1, 1,
+        "1 games imported.\r\n\r\n3 games skipped:\r\nIllegal move (32-28) in line 2 (game #1)\r\n"
+        "Illegal move (32-28) in line 5 (game #2)\r\nIllegal move (32-28) in line 11 (game #4)"},
+    AskCase{"SkipThenStop", {C::Skip, C::Stop}, 2, 0,
+        "The import was stopped after 0 games.\r\n\r\n1 games skipped:\r\nIllegal move (32-28) in line 2 (game #1)"}
+), test::RowName{});
+// clang-format on
+
+TEST(PdnImportAsk, ListsAtMostTwentySkippedGames)
+{
+    PdnImportSummary summary;
+    summary.imported = 5;
+    for (int i = 1; i <= 25; ++i) summary.faultySkipped.push_back("game " + std::to_string(i));
+    const std::string message = importCompletionMessage(summary, PdnImportMode::AskAtError);
+    EXPECT_NE(message.find("25 games skipped:\r\ngame 1\r\n"), std::string::npos);
+    EXPECT_NE(message.find("\r\ngame 20\r\nand 5 more."), std::string::npos);
+    EXPECT_EQ(message.find("game 21"), std::string::npos);
 }
 
 // Errors of the sink are reported like parse errors, with the line and the game, and the game
@@ -283,7 +360,9 @@ TEST(PdnImportFile, ReadsAFileAndReportsOneThatCannotBeOpened)
     const PdnImportSummary missing = import.runFile((folder / "absent.pdn").string());
     EXPECT_TRUE(missing.unreadable);
     EXPECT_EQ(missing.message, "0 games imported.");
-    EXPECT_EQ(progress.errorLog(), "No such file or directory in line 0 (game #1)");
+    // The file and the reason; no line or game, as none was read.
+    EXPECT_EQ(progress.errorLog(),
+              "The file " + (folder / "absent.pdn").string() + " could not be read: No such file or directory.");
     std::filesystem::remove_all(folder);
 }
 

@@ -2,6 +2,7 @@
 
 #include "pdnimportprogress.h"
 
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,16 @@ public:
     bool stopRequested() override { return ++m_checks > stopAfterChecks && stopAfterChecks >= 0; }
     void reportError(const std::string& text) override { errors.push_back(text); }
     void reportNote(const std::string& text) override { notes.push_back(text); }
+    void setBytesRead(std::size_t done, std::size_t total) override { bytes.push_back({done, total}); }
+    // Answers from choices (Stop when they run out) and records each question.
+    FailedGameChoice askAboutFailedGame(const std::string& text) override
+    {
+        asked.push_back(text);
+        if (choices.empty()) return FailedGameChoice::Stop;
+        const FailedGameChoice choice = choices.front();
+        choices.pop_front();
+        return choice;
+    }
 
     std::string errorLog() const
     {
@@ -27,6 +38,9 @@ public:
     std::vector<std::string> statuses;
     std::vector<std::string> errors;
     std::vector<std::string> notes;
+    std::vector<std::pair<std::size_t, std::size_t>> bytes;
+    std::deque<FailedGameChoice> choices;
+    std::vector<std::string> asked;
 
 private:
     int m_checks = 0;

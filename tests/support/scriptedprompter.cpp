@@ -10,7 +10,9 @@ Answer ScriptedPrompter::show(const Message& message)
         answers.pop_front();
         return a;
     }
-    return message.buttons == MessageButtons::YesNo ? Answer::No : Answer::Ok;
+    const bool yesNo = message.buttons == MessageButtons::YesNo || message.buttons == MessageButtons::YesNoCancel;
+    if (message.buttons == MessageButtons::SkipSkipAllStop) return Answer::Stop;
+    return yesNo ? Answer::No : Answer::Ok;
 }
 
 void ScriptedPrompter::script(std::initializer_list<Answer> list)

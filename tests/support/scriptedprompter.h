@@ -11,7 +11,8 @@
 namespace cb::test {
 
 // A Prompter for tests: records every message shown and answers from a script. When the
-// script is empty a Yes/No box is answered No and any other box Ok.
+// script is empty a Yes/No or Yes/No/Cancel box is answered No, a Skip/Skip All/Stop box Stop
+// and any other box Ok.
 class ScriptedPrompter : public Prompter {
 public:
     Answer show(const Message& message) override;

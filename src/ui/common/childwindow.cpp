@@ -12,6 +12,7 @@ ChildWindow::ChildWindow(AppContext& context, ChildKind kind, QWidget* parent)
 
 void ChildWindow::closeEvent(QCloseEvent* event)
 {
+    m_closeCancelled = false;
     if (queryClose())
         event->accept();
     else

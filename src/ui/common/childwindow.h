@@ -36,12 +36,19 @@ public:
     // "Close &All", closing the main window). Returning false keeps the window open.
     virtual bool queryClose() { return true; }
 
+    // True when the last close request was refused because the user chose Cancel: closing
+    // the main window stops there and leaves the remaining windows open.
+    bool closeCancelled() const { return m_closeCancelled; }
+
 protected:
     void closeEvent(QCloseEvent* event) override;
+    // Called by queryClose when the user cancels the close.
+    void cancelClose() { m_closeCancelled = true; }
 
 private:
     AppContext& m_context;
     ChildKind m_kind;
+    bool m_closeCancelled = false;
 };
 
 } // namespace cb

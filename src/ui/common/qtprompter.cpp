@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
 
 namespace cb {
 namespace {
@@ -44,6 +45,22 @@ Answer QtPrompter::show(const Message& message)
         box.setDefaultButton(QMessageBox::Yes);
         box.setEscapeButton(QMessageBox::No);
         break;
+    case MessageButtons::YesNoCancel:
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel);
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+        break;
+    case MessageButtons::SkipSkipAllStop: {
+        QPushButton* skip = box.addButton(QStringLiteral("&Skip"), QMessageBox::AcceptRole);
+        QPushButton* skipAll = box.addButton(QStringLiteral("Skip &All"), QMessageBox::YesRole);
+        QPushButton* stop = box.addButton(QStringLiteral("S&top"), QMessageBox::RejectRole);
+        box.setDefaultButton(skip);
+        box.setEscapeButton(stop);
+        box.exec();
+        if (box.clickedButton() == skip) return Answer::Skip;
+        if (box.clickedButton() == skipAll) return Answer::SkipAll;
+        return Answer::Stop;
+    }
     case MessageButtons::OkCancel:
         box.setStandardButtons(QMessageBox::Ok | QMessageBox::Cancel);
         box.setDefaultButton(QMessageBox::Ok);
@@ -64,7 +81,7 @@ Answer QtPrompter::show(const Message& message)
     }
     // Closed without a button.
     if (message.buttons == MessageButtons::YesNo) return Answer::No;
-    return message.buttons == MessageButtons::OkCancel ? Answer::Cancel : Answer::Ok;
+    return message.buttons == MessageButtons::Ok ? Answer::Ok : Answer::Cancel;
 }
 
 void QtPrompter::beep()

@@ -1,6 +1,7 @@
 #include "stopdialog.h"
 
 #include <QProgressDialog>
+#include <QPushButton>
 
 namespace cb {
 
@@ -8,7 +9,12 @@ void showStopDialog(QProgressDialog& dialog, const QString& caption, const QStri
 {
     dialog.setWindowTitle(caption);
     dialog.setLabelText(text);
-    dialog.setCancelButtonText(QStringLiteral("&Stop"));
+    // Stop is never the default button: a Return typed while the work runs must not end it.
+    auto* stop = new QPushButton(QStringLiteral("&Stop"), &dialog);
+    stop->setObjectName(QStringLiteral("cmdStop"));
+    stop->setAutoDefault(false);
+    stop->setDefault(false);
+    dialog.setCancelButton(stop);
     dialog.setRange(0, 0);
     dialog.setAutoClose(false);
     dialog.setAutoReset(false);

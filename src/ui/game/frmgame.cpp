@@ -261,6 +261,13 @@ void frmGame::editBoard()
     }
     const QString digits = buffer[0].toString();
     if (digits.isEmpty()) return;
+    // The new start replaces the moves; they are not thrown away without the user's word.
+    if (const int moves = m_doc.moveCount(); moves > 0) {
+        const std::string what = moves == 1 ? "the move" : "the " + std::to_string(moves) + " moves";
+        if (!context().prompter.confirm("This clears " + what +
+                                        " of this game. Use the edited board as its new start?"))
+            return;
+    }
     const std::optional<Board> board = boardFromDigitString(digits.toStdString());
     std::optional<std::string> error;
     if (!board)
@@ -307,7 +314,13 @@ bool frmGame::queryClose()
     if (m_doc.isModified() && c.flags.interactive) {
         // In front of the other child windows, so the user sees which game is meant.
         if (c.host) c.host->activateChild(*this);
-        if (c.prompter.confirm("Save game changes?") && m_hooks.save && !m_hooks.save(*this)) return false;
+        const Answer answer =
+            c.prompter.show({"Confirm...", MessageIcon::Question, "Save game changes?", MessageButtons::YesNoCancel});
+        if (answer == Answer::Cancel) {
+            cancelClose();
+            return false;
+        }
+        if (answer == Answer::Yes && m_hooks.save && !m_hooks.save(*this)) return false;
     }
     m_doc.stopReplay();
     return true;

@@ -63,8 +63,9 @@ public:
     // Gives the focus to the move text, whose caret is never shown; only while the window is
     // visible and, inside the main window, the active child.
     void HideCursor() override;
-    // A modified game asks "Save game changes?" while the session is interactive; Yes saves,
-    // and a save that fails keeps the window open.
+    // A modified game asks "Save game changes?" (Yes, No, Cancel) while the session is
+    // interactive; Yes saves, and a save that fails keeps the window open; Cancel keeps it
+    // open and stops a closing main window.
     bool queryClose() override;
 
     void UpdateCaption();

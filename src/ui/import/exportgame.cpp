@@ -24,6 +24,17 @@ std::optional<QString> startDetachedProgram(const QString& program, const QStrin
     return message;
 }
 
+WordProcessorCommand splitWordProcessor(const QString& setting)
+{
+    const QString text = setting.trimmed();
+    // A path chosen with Browse may hold blanks of its own: a file of that name is the program.
+    if (text.isEmpty() || QFileInfo(text).isFile()) return {text, {}};
+    QStringList words = QProcess::splitCommand(text);
+    if (words.isEmpty()) return {text, {}};
+    const QString program = words.takeFirst();
+    return {program, words};
+}
+
 QString ExportGame(AppContext& context, const GameDocument& doc, const ProgramStarter& start)
 {
     Prompter& prompter = context.prompter;
@@ -54,8 +65,13 @@ QString ExportGame(AppContext& context, const GameDocument& doc, const ProgramSt
     }
     file.close();
 
-    if (const std::optional<QString> error = start(settings.wordProcessor.trimmed(), {path}))
-        prompter.error(error->toStdString());
+    WordProcessorCommand command = splitWordProcessor(settings.wordProcessor);
+    command.arguments << path;
+    if (const std::optional<QString> error = start(command.program, command.arguments)) {
+        // The file is there all the same: the user can open it by hand.
+        prompter.error(error->toStdString() + "\r\nThe game was exported to the file " + shown.toStdString() +
+                       ".");
+    }
     return path;
 }
 

@@ -20,14 +20,24 @@ using ProgramStarter =
 // shell ever reads the path or the settings value.
 std::optional<QString> startDetachedProgram(const QString& program, const QStringList& arguments);
 
+// The word processor setting as a program and its arguments: the whole text when it names an
+// existing file (a path with blanks), otherwise split into words with shell-style quoting
+// ("libreoffice --writer", "\"/opt/My Editor/edit\" -n"), with no shell ever running it.
+struct WordProcessorCommand {
+    QString program;
+    QStringList arguments;
+};
+WordProcessorCommand splitWordProcessor(const QString& setting);
+
 // Game > "&Export" of a game window: the export text of doc's game (style, diagrams and move
 // numbers as the settings file says at this moment, ExportSettings) written with CR LF line ends
 // to programFolder()/export/<game number>.txt, after the question "The export file <path>
 // already exists! Overwrite?" when that file exists (No ends the export), and then the word
-// processor of the settings started on that file through start. Every failure (a fundamental
-// result that cannot be found, a file that cannot be written, a word processor that cannot be
-// started) is shown under "Error!" and ends the export; what was written stays, and the word
-// processor is not started. Returns the path of the file written, empty when none was.
+// processor of the settings started through start with the file's path as its last argument
+// (splitWordProcessor). Every failure (a fundamental result that cannot be found, a file that
+// cannot be written, a word processor that cannot be started) is shown under "Error!" and ends
+// the export; what was written stays. A word processor that cannot be started is reported
+// with the path of the file written, so the user can still find the export. Returns the path of the file written, empty when none was.
 QString ExportGame(AppContext& context, const GameDocument& doc,
                    const ProgramStarter& start = startDetachedProgram);
 

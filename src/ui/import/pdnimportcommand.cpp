@@ -4,6 +4,7 @@
 
 #include "appcontext.h"
 #include "filepicker.h"
+#include "frmgameslist.h"
 #include "libraryimportsink.h"
 #include "pdnimport.h"
 #include "pdnimportprogress.h"
@@ -23,15 +24,36 @@ namespace cb {
 namespace {
 
 constexpr int RefreshMs = 40;
+// The bar counts thousandths of the file, so a file of any size fits its int range.
+constexpr int BarSteps = 1000;
 
 // The import's view of itself in the program. Errors are kept and shown once the import has
 // finished (its last games committed), before the completion message, so no message box
 // stands open while the library holds an open transaction.
 class CommandProgress : public PdnImportProgress {
 public:
-    CommandProgress(WindowHost* host, QProgressDialog& dialog, const std::function<void(int)>& beforeGame)
-        : m_host(host), m_dialog(dialog), m_beforeGame(beforeGame)
+    CommandProgress(WindowHost* host, Prompter& prompter, QProgressDialog& dialog,
+                    const std::function<void(int)>& beforeGame)
+        : m_host(host), m_prompter(prompter), m_dialog(dialog), m_beforeGame(beforeGame)
     {
+    }
+
+    void setBytesRead(std::size_t done, std::size_t total) override
+    {
+        const int value = total == 0 ? BarSteps
+                                     : static_cast<int>(static_cast<double>(done) / static_cast<double>(total) *
+                                                        BarSteps);
+        if (value != m_dialog.value()) m_dialog.setValue(value);
+    }
+
+    FailedGameChoice askAboutFailedGame(const std::string& text) override
+    {
+        const Answer answer = m_prompter.show({"PGN Import Error!", MessageIcon::Exclamation,
+                                               text + "\r\n\r\nSkip this game and go on with the next one?",
+                                               MessageButtons::SkipSkipAllStop});
+        if (answer == Answer::Skip) return FailedGameChoice::Skip;
+        if (answer == Answer::SkipAll) return FailedGameChoice::SkipAll;
+        return FailedGameChoice::Stop;
     }
 
     void setStatus(const std::string& text) override
@@ -63,6 +85,7 @@ public:
 
 private:
     WindowHost* m_host;
+    Prompter& m_prompter;
     QProgressDialog& m_dialog;
     const std::function<void(int)>& m_beforeGame;
     int m_game = 0;
@@ -141,6 +164,7 @@ void PdnImportCommand::importFile(const std::string& path, bool skipDuplicates)
         summary.message = importCompletionMessage(summary, PdnImportMode::KeepGoing);
     }
     showImportNotes(prompter, notes);
+    if (summary.imported > 0) frmGamesList::refreshAll(m_context);
     prompter.titled("Import Complete", MessageIcon::Information, summary.message);
     m_running = false;
 }
@@ -152,9 +176,11 @@ PdnImportSummary PdnImportCommand::runImport(const std::string& path, PdnImportM
     QProgressDialog dialog(host ? host->mainWidget() : nullptr);
     showStopDialog(dialog, QStringLiteral("PGN Import"),
                    QStringLiteral("Importing PGN game file #%1").arg(firstGame));
+    dialog.setRange(0, BarSteps);
+    dialog.setValue(0);
     m_dialog = &dialog;
 
-    CommandProgress progress(host, dialog, m_beforeGame);
+    CommandProgress progress(host, m_context.prompter, dialog, m_beforeGame);
     const PdnImportSummary summary =
         importPdnFile(m_context.database, m_context.prompter, m_context.flags, progress, path, mode,
                       LibraryImportSink::DefaultFlushEvery, skipDuplicates, firstGame);

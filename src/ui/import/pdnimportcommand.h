@@ -15,15 +15,17 @@ struct PdnImportSummary;
 enum class PdnImportMode;
 
 // File > "&Import Game(s)" > "&PGN...": picks a PDN file and imports every game of it into the
-// open library (LibraryImportSink), stopping at the first game that fails.
+// open library (LibraryImportSink).
 //
 // While it runs, the main window's status line shows "Importing PGN game file #N" and "Saving
-// PGN game file #N", and an application-modal progress dialog shows the same count with a
-// "Stop" button that ends the import between two games; the games saved before stay in the
-// library. Both are refreshed at most every 40 ms, so that drawing them does not slow the
-// import down (a game takes well under a millisecond). At the end the status line says
-// "Ready", a failure is shown as message & " in line N (game #M)" under "PGN Import Error!",
-// and the count of games stored under "Import Complete".
+// PGN game file #N", and an application-modal progress dialog shows the same count above a bar
+// of the bytes read, with a "Stop" button (never the default button) that ends the import
+// between two games; the games saved before stay in the library. Both are refreshed at most
+// every 40 ms, so that drawing them does not slow the import down (a game takes well under a
+// millisecond). A game that fails is shown as message & " in line N (game #M)" under "PGN
+// Import Error!". At the end the status line says "Ready", every open games list is read again,
+// and "Import Complete" tells the count of games stored (or that the import was stopped after N
+// games).
 //
 // After a game that fails to be read (not after an engine error, a stop or a file that cannot
 // be read), the user may go on (GoOnQuestion, Yes): the import then goes on from that game in

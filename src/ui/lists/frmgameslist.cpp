@@ -148,6 +148,25 @@ bool frmGamesList::RefreshData()
     return true;
 }
 
+bool frmGamesList::refreshKeepingSelection()
+{
+    const QModelIndexList selected = m_lstGames->selectionModel()->selectedRows();
+    const qint64 gameId = selected.isEmpty() ? -1 : m_model->gameId(selected.first().row());
+    if (!RefreshData()) return false;
+    if (gameId < 0) return true;
+    if (const std::optional<int> row = m_model->rowOf(gameId)) m_lstGames->setCurrentIndex(m_model->index(*row, 0));
+    return true;
+}
+
+void frmGamesList::refreshAll(AppContext& context, const frmGamesList* except)
+{
+    if (!context.host) return;
+    for (ChildWindow* child : context.host->childWindows()) {
+        auto* list = qobject_cast<frmGamesList*>(child);
+        if (list && list != except) list->refreshKeepingSelection();
+    }
+}
+
 void frmGamesList::loadWholeOrder()
 {
     if (m_model->isOrderLoaded()) return;
@@ -204,7 +223,8 @@ void frmGamesList::Delete()
         return;
     }
     if (RefreshData() && m_model->rowCount() > 0)
-        m_lstGames->setCurrentIndex(m_model->index(std::min(*row, m_model->rowCount() - 1)));
+        m_lstGames->setCurrentIndex(m_model->index(std::min(*row, m_model->rowCount() - 1), 0));
+    refreshAll(c, this);
 }
 
 void frmGamesList::openSelectedGame()

@@ -50,6 +50,11 @@ public:
     // games", after "Pre-Filtered " for a list opened with a hit list. An engine failure shows
     // its message under "Error!" and returns false; the list is then empty.
     bool RefreshData();
+    // RefreshData, keeping the selected game selected when the list still holds it.
+    bool refreshKeepingSelection();
+    // Reads every games list open in the main window again, each keeping its filter, its sort
+    // and its selected game (after an import, a save or a delete); except is left out.
+    static void refreshAll(AppContext& context, const frmGamesList* except = nullptr);
     // The filter dialog; an accepted one gives the list its filter (applyFilter).
     void Filter();
     // The sort dialog; an accepted one gives the list its sort (applySort).

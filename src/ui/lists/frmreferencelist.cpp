@@ -11,6 +11,7 @@
 #include <QFontDatabase>
 #include <QKeyEvent>
 #include <QListView>
+#include <QPushButton>
 #include <QSqlQueryModel>
 #include <QSqlRecord>
 
@@ -56,6 +57,20 @@ frmReferenceList::frmReferenceList(AppContext& context, ReferenceTable table, QW
     connect(m_list, &QListView::doubleClicked, this, [this](const QModelIndex& index) {
         if (index.isValid()) editSelected();
     });
+    const QString noun = QLatin1String(m_kind.noun);
+    const auto button = [this](const QString& caption, const char* name, void (frmReferenceList::*run)()) {
+        auto* b = new QPushButton(caption, this);
+        b->setObjectName(QLatin1String(name));
+        b->setAutoDefault(false);
+        connect(b, &QPushButton::clicked, this, run);
+        return b;
+    };
+    m_cmdDelete = button(QStringLiteral("Delete ") + noun, "cmdDelete", &frmReferenceList::deleteSelected);
+    m_cmdAdd = button(QStringLiteral("Add ") + noun, "cmdAdd", &frmReferenceList::addRow);
+    m_cmdEdit = button(QStringLiteral("Edit ") + noun, "cmdEdit", &frmReferenceList::editSelected);
+    setTabOrder(m_list, m_cmdEdit);
+    setTabOrder(m_cmdEdit, m_cmdAdd);
+    setTabOrder(m_cmdAdd, m_cmdDelete);
     if (m_table == ReferenceTable::Markers) {
         // The marker lines start with the characters in a field of two.
         m_list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -236,8 +251,19 @@ void frmReferenceList::selectRow(int row)
 
 void frmReferenceList::layOut()
 {
+    // The buttons share the bottom row in equal widths: Delete, Add, Edit from the left.
+    const int buttonHeight = m_cmdEdit->sizeHint().height();
+    const int rowTop = std::max(MarginPixels, height() - MarginPixels - buttonHeight);
     m_list->setGeometry(MarginPixels, MarginPixels, std::max(0, width() - 2 * MarginPixels),
-                        std::max(0, height() - 2 * MarginPixels));
+                        std::max(0, rowTop - 2 * MarginPixels));
+    const int inner = std::max(0, width() - 2 * MarginPixels);
+    const int gap = MarginPixels / 2;
+    const int each = std::max(0, (inner - 2 * gap) / 3);
+    int left = MarginPixels;
+    for (QPushButton* b : {m_cmdDelete, m_cmdAdd, m_cmdEdit}) {
+        b->setGeometry(left, rowTop, each, buttonHeight);
+        left += each + gap;
+    }
 }
 
 void frmReferenceList::resizeEvent(QResizeEvent* event)

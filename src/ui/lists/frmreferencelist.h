@@ -16,9 +16,10 @@ struct ReferenceKind;
 
 // A reference list window (frmEvents, frmMarkers, frmPlayers, frmResults, frmSites): the rows
 // of one reference table from its stored query, in a list that fills the window with a margin
-// of 8 pixels (120 twips). It opens with its first row selected. Its menu commands, also
-// reached from the toolbar, edit, add and delete rows through the table's record editor; a
-// double click or Return runs Edit, the Delete key runs Delete.
+// of 8 pixels (120 twips) above a row of three buttons, "Delete Event", "Add Event" and "Edit
+// Event" (and so on for each table). It opens with its first row selected. The buttons and its
+// menu commands, also reached from the toolbar, edit, add and delete rows through the table's
+// record editor; a double click or Return runs Edit, the Delete key runs Delete.
 //
 // Edit and Delete do nothing without a selected row. The results 1 to 4 (the not-given result
 // and the three fundamental ones) can be neither edited nor deleted; a row used in one or more
@@ -75,6 +76,10 @@ public:
 
     ReferenceTable table() const { return m_table; }
     QListView* list() const { return m_list; }
+    // The buttons below the list: cmdDelete, cmdAdd, cmdEdit.
+    QPushButton* deleteButton() const { return m_cmdDelete; }
+    QPushButton* addButton() const { return m_cmdAdd; }
+    QPushButton* editButton() const { return m_cmdEdit; }
     QSqlQueryModel* model() const { return m_model; }
 
 protected:
@@ -95,6 +100,9 @@ private:
     ReferenceData m_data;
     QSqlQueryModel* m_model = nullptr;
     QListView* m_list = nullptr;
+    QPushButton* m_cmdDelete = nullptr;
+    QPushButton* m_cmdAdd = nullptr;
+    QPushButton* m_cmdEdit = nullptr;
 };
 
 } // namespace cb

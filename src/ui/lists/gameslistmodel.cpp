@@ -77,6 +77,14 @@ qint64 GamesListModel::gameId(int row) const
     return static_cast<std::size_t>(row) < m_ids.size() ? m_ids[static_cast<std::size_t>(row)] : -1;
 }
 
+std::optional<int> GamesListModel::rowOf(qint64 gameId) const
+{
+    auto found = std::find(m_ids.begin(), m_ids.end(), gameId);
+    if (found == m_ids.end() && !m_orderLoaded && loadOrder()) found = std::find(m_ids.begin(), m_ids.end(), gameId);
+    if (found == m_ids.end()) return std::nullopt;
+    return static_cast<int>(found - m_ids.begin());
+}
+
 QString GamesListModel::gameText(int row) const
 {
     if (row < 0 || row >= m_count) return {};

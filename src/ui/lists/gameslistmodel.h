@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include <list>
+#include <optional>
 #include <vector>
 
 namespace cb {
@@ -57,6 +58,9 @@ public:
 
     // The game number of a row; -1 outside the rows.
     qint64 gameId(int row) const;
+    // The row of a game number (reading the whole order when it is not on the first page);
+    // nothing when the list does not hold it.
+    std::optional<int> rowOf(qint64 gameId) const;
     // The display line of a row; empty outside the rows.
     QString gameText(int row) const;
 

@@ -556,6 +556,10 @@ bool frmCrownbook::closeAll()
         if (!window) continue;
         m_mdiArea->setActiveSubWindow(window);
         window->close();
+        // Cancel in a close question stops the whole close: the rest stay as they are.
+        if (window) {
+            if (auto* child = qobject_cast<ChildWindow*>(window->widget()); child && child->closeCancelled()) break;
+        }
     }
     return m_mdiArea->subWindowList().isEmpty();
 }

@@ -115,7 +115,8 @@ public:
     void arrangeIcons();
     // Closes every child window, the active one first and then the others in the order
     // they were last active, each through its own close step; a child that refuses stays
-    // open and the others still close. True when none is left.
+    // open and the others still close, unless the user chose Cancel in its close question,
+    // which stops there. True when none is left.
     bool closeAll();
     // The window list at the end of the Window menu (checked = active), as last built; it
     // is rebuilt each time the menu is about to show.

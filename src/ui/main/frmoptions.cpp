@@ -2,6 +2,7 @@
 
 #include "centreform.h"
 #include "filepicker.h"
+#include "gameexport.h"
 #include "settingsfile.h"
 #include "toolbaricons.h"
 
@@ -134,9 +135,9 @@ void frmOptions::readSettings()
     };
     m_chkAutoOpenNewGame->setChecked(on(KeyAutoOpenNewGame, "0"));
     m_chkAutoOpenGamesList->setChecked(on(KeyAutoOpenGamesList, "0"));
-    (on(KeyPgn, "0") ? m_optPgn : m_optInformal)->setChecked(true);
-    m_chkIncludeBoard->setChecked(on(KeyIncludeBoard, "1"));
-    m_chkIncludeMoveNumbers->setChecked(on(KeyIncludeMoveNumbers, "1"));
+    (on(KeyPgn, ExportSettings::DefaultPgn) ? m_optPgn : m_optInformal)->setChecked(true);
+    m_chkIncludeBoard->setChecked(on(KeyIncludeBoard, ExportSettings::DefaultIncludeBoard));
+    m_chkIncludeMoveNumbers->setChecked(on(KeyIncludeMoveNumbers, ExportSettings::DefaultIncludeMoveNumbers));
     m_txtWordProcessor->setText(
         m_settings.ReadSetting(Section, KeyWordProcessor, QLatin1String(DefaultWordProcessor)));
 }

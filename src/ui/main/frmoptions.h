@@ -1,5 +1,7 @@
 #pragma once
 
+#include "gameexport.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -17,16 +19,15 @@ class SettingsFile;
 // The Options dialog (Admin > "&Options"): the start-up behaviour of the main window and the
 // defaults of the game export, six keys of section [Settings]. It has no Cancel: whatever the
 // controls show when it closes (OK, Escape or the window's close button) is written, every key
-// every time. A key that is absent shows the dialog's own default, which for IncludeBoard,
-// IncludeMoveNumbers and WordProcessor differs from the export's: once the dialog has been
-// closed the export sees the values written here.
+// every time. A key that is absent shows the default the export reads too (ExportSettings), so
+// what a fresh installation shows here is what its first export does.
 class frmOptions : public QDialog {
     Q_OBJECT
 
 public:
     static constexpr int HelpTopic = 100;
     // The word processor offered when none is set: the desktop's opener for the exported file.
-    static constexpr const char* DefaultWordProcessor = "xdg-open";
+    static constexpr const char* DefaultWordProcessor = ExportSettings::DefaultWordProcessor;
 
     // Reads the six keys and sets the controls. Neither argument is owned; both must outlive
     // the dialog.

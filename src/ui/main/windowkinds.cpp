@@ -47,7 +47,9 @@ GameWindowHooks gameWindowHooks()
         const auto openInformation = [&](GameDocument& document) {
             editGameInformation(c, document, &window);
         };
-        return !storage.save(window.document(), c.prompter, c.flags, openInformation);
+        if (storage.save(window.document(), c.prompter, c.flags, openInformation)) return false;
+        frmGamesList::refreshAll(c);
+        return true;
     };
     hooks.informationDialog = [](frmGame& window) { showGameInformation(window.context(), &window); };
     hooks.exportGame = [](frmGame& window) { ExportGame(window.context(), window.document()); };

@@ -20,6 +20,8 @@ class QtPrompterTest : public QObject {
 private slots:
     void showsTheMessageAndReturnsTheButton_data();
     void showsTheMessageAndReturnsTheButton();
+    void skipBoxOffersSkipSkipAllAndStop_data();
+    void skipBoxOffersSkipSkipAllAndStop();
 };
 
 // What the box showed, read while it is open.
@@ -55,8 +57,53 @@ void QtPrompterTest::showsTheMessageAndReturnsTheButton_data()
         << int(QMessageBox::Ok) << Answer::Ok;
     QTest::newRow("ok/cancel: Escape is Cancel") << MessageIcon::Critical << MessageButtons::OkCancel << 0
                                                  << int(QMessageBox::Critical) << okCancel << Answer::Cancel;
+    const int yesNoCancel = yesNo | QMessageBox::Cancel;
+    QTest::newRow("yes/no/cancel: Cancel") << MessageIcon::Question << MessageButtons::YesNoCancel
+                                           << int(QMessageBox::Cancel) << int(QMessageBox::Question) << yesNoCancel
+                                           << Answer::Cancel;
+    QTest::newRow("yes/no/cancel: Escape is Cancel") << MessageIcon::Question << MessageButtons::YesNoCancel << 0
+                                                     << int(QMessageBox::Question) << yesNoCancel << Answer::Cancel;
+    QTest::newRow("yes/no/cancel: No") << MessageIcon::Question << MessageButtons::YesNoCancel
+                                       << int(QMessageBox::No) << int(QMessageBox::Question) << yesNoCancel
+                                       << Answer::No;
     QTest::newRow("no icon") << MessageIcon::None << MessageButtons::OkCancel << int(QMessageBox::Ok)
                              << int(QMessageBox::NoIcon) << okCancel << Answer::Ok;
+}
+
+void QtPrompterTest::skipBoxOffersSkipSkipAllAndStop_data()
+{
+    QTest::addColumn<QString>("press"); // a button's text, or empty for Escape, or "Return"
+    QTest::addColumn<Answer>("answer");
+    QTest::newRow("Skip") << "&Skip" << Answer::Skip;
+    QTest::newRow("Skip All") << "Skip &All" << Answer::SkipAll;
+    QTest::newRow("Stop") << "S&top" << Answer::Stop;
+    QTest::newRow("Escape is Stop") << "" << Answer::Stop;
+    QTest::newRow("Return is Skip, never Stop") << "Return" << Answer::Skip;
+}
+
+void QtPrompterTest::skipBoxOffersSkipSkipAllAndStop()
+{
+    QFETCH(QString, press);
+    QFETCH(Answer, answer);
+    QStringList captions;
+    QTimer::singleShot(0, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        for (QAbstractButton* b : box->buttons()) captions << b->text();
+        if (press.isEmpty())
+            QTest::keyClick(box, Qt::Key_Escape);
+        else if (press == "Return")
+            QTest::keyClick(box, Qt::Key_Return);
+        else
+            for (QAbstractButton* b : box->buttons())
+                if (b->text() == press) b->click();
+    });
+    QtPrompter prompter;
+    QCOMPARE(prompter.show({"PGN Import Error!", MessageIcon::Exclamation, "Illegal move in line 3 (game #1)",
+                            MessageButtons::SkipSkipAllStop}),
+             answer);
+    captions.sort();
+    QCOMPARE(captions, (QStringList{"&Skip", "S&top", "Skip &All"}));
 }
 
 void QtPrompterTest::showsTheMessageAndReturnsTheButton()

@@ -973,21 +973,27 @@ void GameWindowTest::informationNamesThePlayers()
 void GameWindowTest::gameWindowTakesTheEditedBoard_data()
 {
     QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("yes"); // the answer to the question about the game's moves
+    QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("taken");
 
-    QTest::newRow("OK after placing a king") << "place OK" << true;
-    QTest::newRow("OK after choosing White to move") << "side OK" << true;
-    QTest::newRow("Cancel after placing a king") << "place Cancel" << false;
-    QTest::newRow("OK without any change") << "OK" << false;
+    QTest::newRow("OK after placing a king, Yes to the question") << "place OK" << true << true << true;
+    QTest::newRow("OK after choosing White to move, Yes") << "side OK" << true << true << true;
+    QTest::newRow("OK after placing a king, No keeps the moves") << "place OK" << false << true << false;
+    QTest::newRow("Cancel after placing a king: no question") << "place Cancel" << true << false << false;
+    QTest::newRow("OK without any change: no question") << "OK" << true << false << false;
 }
 
 void GameWindowTest::gameWindowTakesTheEditedBoard()
 {
     QFETCH(QString, action);
+    QFETCH(bool, yes);
+    QFETCH(bool, asked);
     QFETCH(bool, taken);
 
     OpenWindow window(*m_session);
     QVERIFY(test::play(window->document(), "11-15 23-19"));
+    m_session->prompter.script({yes ? Answer::Yes : Answer::No});
     window->document().setModified(false);
     runSelection(*window, *m_session, gamecommand::Rotate);
     const Board before = window->document().board();
@@ -1008,6 +1014,11 @@ void GameWindowTest::gameWindowTakesTheEditedBoard()
     });
     runSelection(*window, *m_session, frmGame::EditBoard);
     QVERIFY(rotatedInEditor);
+    QCOMPARE(m_session->prompter.texts(),
+             asked ? std::vector<std::string>{"This clears the 2 moves of this game. Use the edited board as "
+                                              "its new start?"}
+                   : std::vector<std::string>{});
+    if (asked) QCOMPARE(m_session->prompter.last().buttons, MessageButtons::YesNo);
 
     GameDocument& doc = window->document();
     if (!taken) {
@@ -1109,26 +1120,31 @@ void GameWindowTest::closingAsksOnlyWhileInteractive_data()
 {
     QTest::addColumn<bool>("modified");
     QTest::addColumn<bool>("interactive");
-    QTest::addColumn<bool>("answerYes");
+    QTest::addColumn<int>("answer"); // an Answer
     QTest::addColumn<bool>("saveSucceeds");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<int>("saves");
     QTest::addColumn<bool>("closed");
 
-    QTest::newRow("unmodified closes at once") << false << true << true << true << false << 0 << true;
-    QTest::newRow("modified, No closes unsaved") << true << true << false << true << true << 0 << true;
-    QTest::newRow("modified, Yes saves and closes") << true << true << true << true << true << 1 << true;
+    const int yes = static_cast<int>(Answer::Yes);
+    const int no = static_cast<int>(Answer::No);
+    const int cancel = static_cast<int>(Answer::Cancel);
+    QTest::newRow("unmodified closes at once") << false << true << yes << true << false << 0 << true;
+    QTest::newRow("modified, No closes unsaved") << true << true << no << true << true << 0 << true;
+    QTest::newRow("modified, Yes saves and closes") << true << true << yes << true << true << 1 << true;
     QTest::newRow("modified, Yes but the save fails: stays open")
-        << true << true << true << false << true << 1 << false;
+        << true << true << yes << false << true << 1 << false;
+    QTest::newRow("modified, Cancel keeps the window open unsaved")
+        << true << true << cancel << true << true << 0 << false;
     QTest::newRow("modified during an import: no question, no save")
-        << true << false << true << true << false << 0 << true;
+        << true << false << yes << true << false << 0 << true;
 }
 
 void GameWindowTest::closingAsksOnlyWhileInteractive()
 {
     QFETCH(bool, modified);
     QFETCH(bool, interactive);
-    QFETCH(bool, answerYes);
+    QFETCH(int, answer);
     QFETCH(bool, saveSucceeds);
     QFETCH(bool, asked);
     QFETCH(int, saves);
@@ -1143,7 +1159,7 @@ void GameWindowTest::closingAsksOnlyWhileInteractive()
     OpenWindow window(*m_session, {600, 400}, hooks);
     if (modified) clickMove(*window, QStringLiteral("11-15"));
     m_session->flags.interactive = interactive;
-    m_session->prompter.script({answerYes ? Answer::Yes : Answer::No});
+    m_session->prompter.script({static_cast<Answer>(answer)});
 
     window->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -1153,10 +1169,14 @@ void GameWindowTest::closingAsksOnlyWhileInteractive()
         const Message question = m_session->prompter.last();
         QCOMPARE(question.text, std::string("Save game changes?"));
         QCOMPARE(question.title, std::string("Confirm..."));
-        QCOMPARE(question.buttons, MessageButtons::YesNo);
+        QCOMPARE(question.buttons, MessageButtons::YesNoCancel);
     }
     QCOMPARE(saved, saves);
     QCOMPARE(window.window.isNull(), closed);
+    if (!closed) {
+        QCOMPARE(window->closeCancelled(), static_cast<Answer>(answer) == Answer::Cancel);
+        QVERIFY(window->document().isModified());
+    }
 }
 
 // --- The dialogs on their own -----------------------------------------------------------------

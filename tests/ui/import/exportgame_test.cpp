@@ -5,10 +5,14 @@
 
 #include "commandsession.h"
 #include "frmgame.h"
+#include "frmoptions.h"
+#include "gameexport.h"
 #include "gamestorage.h"
 #include "mainmenus.h"
 #include "squares.h"
 
+#include <QCheckBox>
+#include <QRadioButton>
 #include <QtTest>
 
 using namespace cb;
@@ -82,11 +86,15 @@ class ExportGameTest : public QObject {
 private slots:
     void writesTheFileAndStartsTheWordProcessor_data();
     void writesTheFileAndStartsTheWordProcessor();
+    void freshInstallationExportsWhatTheOptionsShow();
     void asksBeforeOverwriting_data();
     void asksBeforeOverwriting();
     void failuresAreShownUnderError_data();
     void failuresAreShownUnderError();
     void programStarterUsesNoShell();
+    void wordProcessorSettingIsSplitIntoProgramAndArguments_data();
+    void wordProcessorSettingIsSplitIntoProgramAndArguments();
+    void missingWordProcessorNamesTheWrittenFile();
     void gameWindowMenuItemExports();
 };
 
@@ -96,15 +104,17 @@ void ExportGameTest::writesTheFileAndStartsTheWordProcessor_data()
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("program");
 
-    QTest::newRow("export's own defaults: informal, no numbers, xdg-open")
-        << QByteArray("[Settings]\r\n") << QByteArray("Result:1-0\r\n\r\n11-15 23-19 1-0\r\n\r\n")
+    QTest::newRow("informal, no board, no numbers, the default word processor xdg-open")
+        << QByteArray("[Settings]\r\nIncludeBoard=0\r\nIncludeMoveNumbers=0\r\n")
+        << QByteArray("Result:1-0\r\n\r\n11-15 23-19 1-0\r\n\r\n")
         << QStringLiteral("xdg-open");
-    QTest::newRow("PDN style with move numbers and a word processor with a blank in its path")
-        << QByteArray("[Settings]\r\nPGN=1\r\nIncludeMoveNumbers=1\r\nWordProcessor=/opt/My Editor/edit\r\n")
+    QTest::newRow("PDN style with move numbers and a quoted word processor with a blank in its path")
+        << QByteArray("[Settings]\r\nPGN=1\r\nIncludeBoard=0\r\nIncludeMoveNumbers=1\r\n"
+                      "WordProcessor=\"/opt/My Editor/edit\"\r\n")
         << QByteArray("[Result \"1-0\"]\r\n\r\n1. 11-15 23-19 1-0\r\n\r\n")
         << QStringLiteral("/opt/My Editor/edit");
     QTest::newRow("board of the current move in the font of the settings")
-        << QByteArray("[Settings]\r\nIncludeBoard=1\r\n[CheckerFont]\r\nApplyBorder=0\r\nApplyNotation=0\r\n"
+        << QByteArray("[Settings]\r\nIncludeBoard=1\r\nIncludeMoveNumbers=0\r\n[CheckerFont]\r\nApplyBorder=0\r\nApplyNotation=0\r\n"
                       "BlackMan=x\r\nWhiteMan=o\r\nEmpty=.\r\nUnused=_\r\n")
         << QByteArray("Result:1-0\r\n\r\n11-15 23-19 1-0\r\n"
                       "_o_o_o_o\r\no_o_o_o_\r\n_o_._o_o\r\n._o_._._\r\n_._x_._.\r\nx_._x_x_\r\n_x_x_x_x\r\nx_"
@@ -131,6 +141,29 @@ void ExportGameTest::writesTheFileAndStartsTheWordProcessor()
     QVERIFY(s.prompter.shown.empty());
 }
 
+void ExportGameTest::freshInstallationExportsWhatTheOptionsShow()
+{
+    ExportSession s;
+    s.writeSettings("[Settings]\r\n");
+    {
+        // Looked at and left open: nothing has been written by the dialog yet.
+        frmOptions options(s.settings, s.filePicker);
+        QVERIFY(options.findChild<QCheckBox*>("chkIncludeBoard")->isChecked());
+        QVERIFY(options.findChild<QCheckBox*>("chkIncludeMoveNumbers")->isChecked());
+        QVERIFY(options.findChild<QRadioButton*>("optStyle0")->isChecked());
+        const ExportSettings read = ExportSettings::read(s.settings);
+        QVERIFY(read.options.includeBoard);
+        QVERIFY(read.options.includeMoveNumbers);
+        QVERIFY(!read.options.pdnStyle);
+    }
+    RecordingStarter started;
+    QVERIFY(!ExportGame(s.context, s.doc, started.starter()).isEmpty());
+    const QByteArray file = s.exported();
+    QVERIFY2(file.startsWith("Result:1-0\r\n\r\n1. 11-15 23-19 1-0\r\n"), file.constData());
+    // The diagram: eight lines of board after the moves.
+    QVERIFY2(file.count("\r\n") >= 12, file.constData());
+}
+
 void ExportGameTest::asksBeforeOverwriting_data()
 {
     QTest::addColumn<bool>("yes");
@@ -142,6 +175,7 @@ void ExportGameTest::asksBeforeOverwriting()
 {
     QFETCH(bool, yes);
     ExportSession s;
+    s.writeSettings("[Settings]\r\nIncludeBoard=0\r\nIncludeMoveNumbers=0\r\n");
     s.writeFile("export/1.txt", "an older export");
     s.prompter.script({yes ? Answer::Yes : Answer::No});
     RecordingStarter started;
@@ -169,8 +203,9 @@ void ExportGameTest::failuresAreShownUnderError_data()
     QTest::newRow("result with no fundamental result")
         << "result"
         << "The result \"Adjourned\" is not in the Results table." << false;
-    QTest::newRow("word processor that cannot be started") << "starter"
-                                                           << "The program could not be started." << true;
+    QTest::newRow("word processor that cannot be started: the message names the written file")
+        << "starter"
+        << "The program could not be started.\r\nThe game was exported to the file %1." << true;
 }
 
 void ExportGameTest::failuresAreShownUnderError()
@@ -190,6 +225,7 @@ void ExportGameTest::failuresAreShownUnderError()
     if (failure == "starter") started.failure = QStringLiteral("The program could not be started.");
     const QString path = ExportGame(s.context, s.doc, started.starter());
 
+    if (written) message = message.arg(QDir::toNativeSeparators(s.exportPath()));
     QCOMPARE(shown(s.prompter), QStringList{"Error!|" + message});
     QCOMPARE(QFile::exists(s.exportPath()), written);
     QCOMPARE(path.isEmpty(), !written);
@@ -210,11 +246,65 @@ void ExportGameTest::programStarterUsesNoShell()
     QVERIFY(error->contains(QStringLiteral("could not be started")));
 }
 
+void ExportGameTest::wordProcessorSettingIsSplitIntoProgramAndArguments_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QStringList>("arguments");
+
+    QTest::newRow("program alone") << "xdg-open" << "xdg-open" << QStringList{};
+    QTest::newRow("program with an option") << "libreoffice --writer" << "libreoffice" << QStringList{"--writer"};
+    QTest::newRow("blanks around and between words") << "  soffice   --writer  -n " << "soffice"
+                                                     << QStringList{"--writer", "-n"};
+    QTest::newRow("double quotes keep a path with blanks together")
+        << "\"/opt/My Editor/edit\" --new-window" << "/opt/My Editor/edit" << QStringList{"--new-window"};
+    QTest::newRow("a semicolon is only a character, no shell reads it")
+        << "editor a;rm -rf x" << "editor" << QStringList{"a;rm", "-rf", "x"};
+}
+
+void ExportGameTest::wordProcessorSettingIsSplitIntoProgramAndArguments()
+{
+    QFETCH(QString, setting);
+    QFETCH(QString, program);
+    QFETCH(QStringList, arguments);
+    const WordProcessorCommand command = splitWordProcessor(setting);
+    QCOMPARE(command.program, program);
+    QCOMPARE(command.arguments, arguments);
+
+    // The export hands the file's path over as the last argument.
+    ExportSession s;
+    s.writeSettings("[Settings]\r\nWordProcessor=" + setting.toUtf8() + "\r\n");
+    RecordingStarter started;
+    ExportGame(s.context, s.doc, started.starter());
+    QCOMPARE(started.programs, QStringList{program});
+    QCOMPARE(started.arguments, QList<QStringList>{arguments + QStringList{s.exportPath()}});
+}
+
+void ExportGameTest::missingWordProcessorNamesTheWrittenFile()
+{
+    ExportSession s;
+    // A path with a blank that names a real file is the program as it stands, unsplit.
+    const QString editor = s.writeFile("my editor", "#!/bin/sh\n");
+    QCOMPARE(splitWordProcessor(editor).program, editor);
+
+    // The real starter with a program that is not installed, as a machine without an opener.
+    s.writeSettings("[Settings]\r\nWordProcessor=no-such-word-processor --writer\r\n");
+    const QString path = ExportGame(s.context, s.doc);
+    QCOMPARE(path, s.exportPath());
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(s.prompter.shown.size(), std::size_t{1});
+    const QString text = QString::fromStdString(s.prompter.last().text);
+    QCOMPARE(s.prompter.last().title, std::string("Error!"));
+    QVERIFY2(text.startsWith("The program \"no-such-word-processor\" could not be started."), qPrintable(text));
+    QVERIFY2(text.endsWith("The game was exported to the file " + QDir::toNativeSeparators(path) + "."),
+             qPrintable(text));
+}
+
 void ExportGameTest::gameWindowMenuItemExports()
 {
     CommandSession s;
     // The real program starter runs a harmless program instead of a word processor.
-    s.writeSettings("[Settings]\r\nWordProcessor=true\r\n");
+    s.writeSettings("[Settings]\r\nIncludeBoard=0\r\nIncludeMoveNumbers=0\r\nWordProcessor=true\r\n");
     frmCrownbook& window = s.mainWindow();
     window.runCommand({MenuKind::File, 0});
     auto* game = qobject_cast<frmGame*>(window.activeChild());

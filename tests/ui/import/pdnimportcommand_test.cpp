@@ -8,6 +8,7 @@
 
 #include <QLabel>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QtTest>
 
 using namespace cb;
@@ -40,6 +41,7 @@ private slots:
     void reportsTheGameThatFails_data();
     void reportsTheGameThatFails();
     void stopBetweenGamesKeepsTheGamesSaved();
+    void progressBarFollowsTheBytesAndStopIsNoDefault();
     void oneImportAtATime();
     void mainWindowMenuItemRunsIt();
     void skipDuplicatesCheckBox();
@@ -102,7 +104,7 @@ void PdnImportCommandTest::reportsTheGameThatFails_data()
                                        << 0;
     QTest::newRow("file that cannot be read")
         << QByteArray()
-        << QStringList{"PGN Import Error!|No such file or directory in line 0 (game #1)",
+        << QStringList{"PGN Import Error!|The file %1 could not be read: No such file or directory.",
                        "Import Complete|0 games imported."}
         << 0;
     QTest::newRow("empty file") << QByteArray("\n\n") << QStringList{"Import Complete|0 games imported."}
@@ -119,6 +121,7 @@ void PdnImportCommandTest::reportsTheGameThatFails()
     PdnImportCommand command(s.context);
     command.importFile(path.toStdString());
 
+    for (QString& m : messages) m = m.arg(path);
     QCOMPARE(shown(s.prompter), messages);
     if (messages.size() > 1) QCOMPARE(s.prompter.shown[0].icon, MessageIcon::Exclamation);
     QCOMPARE(s.count(R"(SELECT count(*) FROM "Games")"), stored);
@@ -149,9 +152,41 @@ void PdnImportCommandTest::stopBetweenGamesKeepsTheGamesSaved()
 
     QVERIFY(visibleAndModal);
     QVERIFY(!interactive);
-    QCOMPARE(shown(s.prompter), QStringList{"Import Complete|2 games imported."});
+    QCOMPARE(shown(s.prompter), QStringList{"Import Complete|The import was stopped after 2 games."});
     QCOMPARE(s.count(R"(SELECT count(*) FROM "Games")"), 2);
     QVERIFY(s.flags.interactive);
+}
+
+void PdnImportCommandTest::progressBarFollowsTheBytesAndStopIsNoDefault()
+{
+    CommandSession s;
+    QByteArray pdn;
+    for (int g = 0; g < 8; ++g) pdn += "1. 11-15 23-19 2. 8-11 *\n\n";
+    const QString path = s.writeFile("games.pdn", pdn);
+    PdnImportCommand command(s.context);
+    QList<int> values;
+    bool stopIsDefault = true;
+    int maximum = 0;
+    command.setBeforeGame([&](int game) {
+        QProgressDialog* dialog = command.progressDialog();
+        values << dialog->value();
+        maximum = dialog->maximum();
+        auto* stop = dialog->findChild<QPushButton*>("cmdStop");
+        QVERIFY(stop);
+        QCOMPARE(stop->text(), QStringLiteral("&Stop"));
+        stopIsDefault = stop->isDefault() || stop->autoDefault();
+        // A Return typed into the dialog while the import runs does not stop it.
+        if (game == 4) QTest::keyClick(dialog, Qt::Key_Return);
+    });
+    command.importFile(path.toStdString());
+
+    QVERIFY(!stopIsDefault);
+    QCOMPARE(shown(s.prompter), QStringList{"Import Complete|8 games imported."});
+    QCOMPARE(values.size(), 8);
+    QVERIFY(values.first() < maximum / 8);
+    // Each game moves the bar on by an eighth of the file.
+    for (int i = 1; i < values.size(); ++i) QVERIFY2(values[i] > values[i - 1], qPrintable(QString::number(i)));
+    QVERIFY(std::abs(values[4] - maximum / 2) <= maximum / 8);
 }
 
 void PdnImportCommandTest::oneImportAtATime()

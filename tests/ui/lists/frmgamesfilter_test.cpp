@@ -21,6 +21,8 @@ private slots:
     void acceptingGivesTheKeysInListOrder();
     void invalidDateIsRefused_data();
     void invalidDateIsRefused();
+    void monthNamesAndTheLocalesDatesAreAccepted_data();
+    void monthNamesAndTheLocalesDatesAreAccepted();
     void closingCountsAsOk();
     void cancelKeepsTheFilter();
 
@@ -103,9 +105,40 @@ void FrmGamesFilterTest::invalidDateIsRefused_data()
     QTest::newRow("finish") << "95"
                             << "31/4/1996"
                             << "txtFinishDate";
-    QTest::newRow("both, the start first") << "May 1995"
+    QTest::newRow("both, the start first") << "Mayish 1995"
                                            << "later"
                                            << "txtStartDate";
+}
+
+void FrmGamesFilterTest::monthNamesAndTheLocalesDatesAreAccepted_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("finish");
+    QTest::newRow("month and year, day and month name") << "en_GB" << "May 1995" << "21 June 1995";
+    QTest::newRow("German short form and month name") << "de_DE" << "21.05.95" << "Juni 1995";
+    QTest::newRow("American short form") << "en_US" << "5/21/95" << "12/31/1995";
+}
+
+void FrmGamesFilterTest::monthNamesAndTheLocalesDatesAreAccepted()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, start);
+    QFETCH(QString, finish);
+    const QLocale before;
+    QLocale::setDefault(QLocale(locale));
+    frmGamesFilter dialog(m_t->db(), m_t->prompter, GamesFilter{});
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowActive(&dialog));
+    dialog.txtStartDate()->setText(start);
+    dialog.txtFinishDate()->setText(finish);
+    dialog.findChild<QPushButton*>("cmdOK")->click();
+    QLocale::setDefault(before);
+
+    QVERIFY(m_t->prompter.shown.empty());
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.filter().startDate, start);
+    QCOMPARE(dialog.filter().finishDate, finish);
 }
 
 void FrmGamesFilterTest::invalidDateIsRefused()

@@ -9,6 +9,7 @@
 
 #include <QComboBox>
 #include <QListView>
+#include <QPushButton>
 #include <QSqlQueryModel>
 #include <QtTest>
 
@@ -47,6 +48,8 @@ private slots:
     void longListLeavesNoReadInProgress();
     void commandsFromMenuKeysAndMouse();
     void listKeepsItsMargins();
+    void buttonsBelowTheListRunTheCommands_data();
+    void buttonsBelowTheListRunTheCommands();
     void reachedFromTheMainWindow();
 
 private:
@@ -430,9 +433,64 @@ void ReferenceListTest::listKeepsItsMargins()
 {
     const auto w = open(ReferenceTable::Events);
     w->resize(300, 200);
-    QCOMPARE(w->list()->geometry(), QRect(8, 8, 284, 184));
+    // The button row stands 8 pixels below the list and 8 above the bottom edge.
+    const int buttons = w->editButton()->height();
+    QCOMPARE(w->list()->geometry(), QRect(8, 8, 284, 200 - 8 - buttons - 16));
+    for (QPushButton* b : {w->deleteButton(), w->addButton(), w->editButton()}) {
+        QCOMPARE(b->geometry().bottom(), 200 - 8 - 1);
+        QVERIFY(b->width() > 80);
+        QVERIFY(b->geometry().right() <= 300 - 8);
+    }
+    QVERIFY(w->deleteButton()->x() < w->addButton()->x());
+    QVERIFY(w->addButton()->x() < w->editButton()->x());
     w->resize(10, 12);
     QCOMPARE(w->list()->geometry().size(), QSize(0, 0));
+}
+
+void ReferenceListTest::buttonsBelowTheListRunTheCommands_data()
+{
+    QTest::addColumn<ReferenceTable>("table");
+    QTest::addColumn<QString>("noun");
+    QTest::addColumn<QString>("editor");
+    QTest::newRow("events") << ReferenceTable::Events << "Event" << "frmEvent";
+    QTest::newRow("markers") << ReferenceTable::Markers << "Marker" << "frmMarker";
+    QTest::newRow("players") << ReferenceTable::Players << "Player" << "frmPlayer";
+    QTest::newRow("results") << ReferenceTable::Results << "Result" << "frmResult";
+    QTest::newRow("sites") << ReferenceTable::Sites << "Site" << "frmSite";
+}
+
+void ReferenceListTest::buttonsBelowTheListRunTheCommands()
+{
+    QFETCH(ReferenceTable, table);
+    QFETCH(QString, noun);
+    QFETCH(QString, editor);
+    ReferenceData data(m->db());
+    // A row of the user's own, which every table lets edit and delete.
+    QVariantList values{QStringLiteral("Zz test")};
+    if (table == ReferenceTable::Markers) values = {QStringLiteral("#"), QStringLiteral("Zz test")};
+    if (table == ReferenceTable::Results) values << 1;
+    const qint64 key = data.addRow(table, values).value_or(-1);
+    QVERIFY2(key > 0, qPrintable(data.lastError()));
+    ScriptedDialogs dialogs;
+    const auto w = open(table);
+    QCOMPARE(w->deleteButton()->text(), "Delete " + noun);
+    QCOMPARE(w->addButton()->text(), "Add " + noun);
+    QCOMPARE(w->editButton()->text(), "Edit " + noun);
+    QVERIFY(!w->editButton()->isDefault() && !w->editButton()->autoDefault());
+
+    QVERIFY(w->selectKey(key));
+    dialogs.then(cancelDialog());
+    QTest::mouseClick(w->editButton(), Qt::LeftButton);
+    QCOMPARE(dialogs.shown, QStringList{editor});
+    dialogs.then(cancelDialog());
+    QTest::mouseClick(w->addButton(), Qt::LeftButton);
+    QCOMPARE(dialogs.shown, (QStringList{editor, editor}));
+
+    QVERIFY(w->selectKey(key));
+    m->prompter.script({Answer::Yes});
+    QTest::mouseClick(w->deleteButton(), Qt::LeftButton);
+    QCOMPARE(m->messages(), QStringList{referenceKind(table).confirmation});
+    QVERIFY(!w->selectKey(key));
 }
 
 void ReferenceListTest::reachedFromTheMainWindow()

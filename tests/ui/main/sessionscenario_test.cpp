@@ -76,17 +76,7 @@ struct Program : test::TestProgram {
     frmGame* newGame(const QString& moves = {});
 };
 
-// Clicks the square with that standard number on the window's board with the left button.
-void clickSquare(frmGame& game, int standard)
-{
-    const int board = indexFromStandard(standard);
-    for (int v = 0; v < 64; ++v) {
-        if (viewToBoard(v, game.document().rotated()) != board) continue;
-        QLabel* square = game.boardView().picture(v);
-        QTest::mouseClick(square, Qt::LeftButton, {}, square->rect().center());
-        return;
-    }
-}
+using test::clickSquare;
 
 // Plays moves written "11-15 22-18 15x22" by clicking their from and to squares; false as
 // soon as one is not taken into the game.
@@ -258,17 +248,10 @@ void SessionScenarioTest::gameEnteredListedReopenedChangedAndDeleted()
     QCOMPARE(reopened->windowTitle(), QStringLiteral("Game #2  - Smith,John v Jones,Ann"));
     QCOMPARE(p.games(), 1);
 
-    // The list still names game 1. Games List > Delete Game on it: the game is gone, so the
-    // refresh question comes instead of the deletion question; Yes refreshes the line.
-    p.window->activateChild(*list);
-    list->gamesView()->setCurrentIndex(list->model()->index(0, 0));
-    p.prompter.clear();
-    p.prompter.script({Answer::Yes});
-    QVERIFY(p.choose(MenuKind::GamesList, 2));
-    QCOMPARE(p.prompter.texts(),
-             std::vector<std::string>{"That game number no longer exists. It may have "
-                                      "been modified or deleted. Shall I refresh this list?"});
+    // The list was read again when the game was saved: it names game 2 without a Refresh.
+    QCOMPARE(list->windowTitle(), QStringLiteral("Games List - 1 games"));
     QCOMPARE(lines(*list).value(0).left(3), QStringLiteral("#2 "));
+    p.window->activateChild(*list);
     QCOMPARE(p.games(), 1);
 
     // Delete Game again, answered No first and then Yes.
@@ -287,15 +270,13 @@ void SessionScenarioTest::gameEnteredListedReopenedChangedAndDeleted()
     QVERIFY(lines(*list).isEmpty());
 
     // The window that showed game 2 keeps its game: changed and saved again, it is stored as
-    // a new game with everything it showed, and the list shows it after Refresh.
+    // a new game with everything it showed, and the list shows it at once.
     p.window->activateChild(*reopened);
     QVERIFY(p.choose(MenuKind::Game, 121));
     QVERIFY(playOnBoard(*reopened, QStringLiteral("29-25")));
     QVERIFY(p.choose(MenuKind::Game, 1));
     QCOMPARE(reopened->windowTitle(), QStringLiteral("Game #3  - Smith,John v Jones,Ann"));
     QCOMPARE(p.count(QStringLiteral(R"sql(SELECT COUNT(*) FROM "Move Comments" WHERE "GameID" = 3)sql")), 1);
-    p.window->activateChild(*list);
-    QVERIFY(p.choose(MenuKind::GamesList, 3));
     QCOMPARE(list->windowTitle(), QStringLiteral("Games List - 1 games"));
     QCOMPARE(lines(*list).value(0).left(3), QStringLiteral("#3 "));
 }

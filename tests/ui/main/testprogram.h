@@ -2,20 +2,25 @@
 
 #include "appcontext.h"
 #include "boardpictures.h"
+#include "boardview.h"
 #include "database.h"
 #include "frmcrownbook.h"
+#include "frmgame.h"
 #include "mainmenus.h"
 #include "recordbuffer.h"
 #include "scriptedprompter.h"
 #include "sessionflags.h"
 #include "settingsfile.h"
+#include "squares.h"
 #include "templibrary.h"
 #include "windowkinds.h"
 
 #include <QAction>
 #include <QByteArray>
 #include <QFile>
+#include <QLabel>
 #include <QSize>
+#include <QtTest>
 
 #include <memory>
 
@@ -60,5 +65,17 @@ struct TestProgram {
     template <class W> W* active() const { return qobject_cast<W*>(window->activeChild()); }
     qint64 count(const QString& sql) { return library.db().scalar(sql).value_or(-1).toLongLong(); }
 };
+
+// Clicks the square with that standard number on the window's board with the left button.
+inline void clickSquare(frmGame& game, int standard)
+{
+    const int board = indexFromStandard(standard);
+    for (int v = 0; v < 64; ++v) {
+        if (viewToBoard(v, game.document().rotated()) != board) continue;
+        QLabel* square = game.boardView().picture(v);
+        QTest::mouseClick(square, Qt::LeftButton, {}, square->rect().center());
+        return;
+    }
+}
 
 } // namespace cb::test

@@ -100,8 +100,8 @@ void WorkflowTest::newGameSavedListedAndOpenedAgain()
     QCOMPARE(again->windowTitle(), QStringLiteral("Game #1 "));
     QCOMPARE(again->document().moveCount(), 3);
 
-    // Saving the first window again after a change gives the game a new number, so the list
-    // now names a game that no longer exists and asks whether to refresh.
+    // Saving the first window again after a change gives the game a new number; the open list
+    // is read again at once and names the new number, with no stale line left to open.
     QVERIFY(play(game->document(), {{22, 17}}));
     p.window->activateChild(*game);
     p.window->runCommand({MenuKind::Game, 1});
@@ -109,17 +109,15 @@ void WorkflowTest::newGameSavedListedAndOpenedAgain()
     QCOMPARE(p.count("SELECT COUNT(*) FROM \"Games\""), 1);
 
     p.prompter.clear();
-    p.prompter.script({Answer::Yes});
-    list->gamesView()->setCurrentIndex(list->model()->index(0, 0));
-    list->openSelectedGame();
-    QCOMPARE(p.prompter.texts().at(0), std::string("That game number no longer exists. It may have been "
-                                                   "modified or deleted. Shall I refresh this list?"));
+    QCOMPARE(list->windowTitle(), QStringLiteral("Games List - 1 games"));
+    QCOMPARE(list->model()->gameId(0), 2);
     list->gamesView()->setCurrentIndex(list->model()->index(0, 0));
     list->openSelectedGame();
     frmGame* third = p.active<frmGame>();
     QVERIFY(third);
     QCOMPARE(third->windowTitle(), QStringLiteral("Game #2 "));
     QCOMPARE(third->document().moveCount(), 4);
+    QVERIFY(p.prompter.shown.empty());
 
     // Closing everything asks nothing: no window holds unsaved changes.
     p.prompter.clear();
