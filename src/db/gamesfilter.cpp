@@ -149,6 +149,27 @@ QString filterWhereClause(const HitList& hitList, const GamesFilter& filter)
     return sql + QStringLiteral(" true");
 }
 
+BoundClause quickSearchClause(const QString& whereClause, const QString& searchText)
+{
+    const QString wanted = searchText.trimmed().toLower();
+    if (wanted.isEmpty()) return {whereClause, {}};
+    QString escaped;
+    for (const QChar c : wanted) {
+        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('!')) escaped += QLatin1Char('!');
+        escaped += c;
+    }
+    const QString pattern = QLatin1Char('%') + escaped + QLatin1Char('%');
+    // Only columns of "Games" are named, so the clause serves the count over "Games" as well.
+    const QString players = QStringLiteral(
+        R"sql(SELECT "PlayerID" FROM "Players" WHERE lower("Last Name" || ',' || COALESCE("First Name(s)", '')) LIKE ? ESCAPE '!' OR lower(COALESCE("First Name(s)", '') || ' ' || "Last Name") LIKE ? ESCAPE '!')sql");
+    const QString condition =
+        QStringLiteral(R"sql(("Player1" IN (%1) OR "Player2" IN (%1) OR "Event" IN (SELECT "EventID" FROM "Events" WHERE lower(COALESCE("Event Description", '')) LIKE ? ESCAPE '!')))sql")
+            .arg(players);
+    const QString text = whereClause.trimmed().isEmpty() ? QStringLiteral(" WHERE ") + condition
+                                                         : whereClause + QStringLiteral(" and ") + condition;
+    return {text, QVariantList(5, pattern)};
+}
+
 QList<qint64> parseKeyList(const QString& text)
 {
     QList<qint64> keys;

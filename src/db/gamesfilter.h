@@ -2,6 +2,7 @@
 
 #include <QList>
 #include <QString>
+#include <QVariantList>
 
 #include <cstdint>
 #include <optional>
@@ -71,6 +72,20 @@ QString hitListWhereClause(const HitList& hitList);
 // start date, the finish date, the events), then " true". With no condition at all it is
 // " WHERE  true".
 QString filterWhereClause(const HitList& hitList, const GamesFilter& filter);
+
+// A where clause with the values of its "?" placeholders, in order.
+struct BoundClause {
+    QString text;
+    QVariantList values;
+    friend bool operator==(const BoundClause&, const BoundClause&) = default;
+};
+
+// The quick search of a games list on top of its where clause (either of the two above, or
+// empty): the games whose Black or White player ("Last,First" or "First Last") or event holds
+// the searched text, without regard to letter case. The text is trimmed; an empty one leaves
+// the clause as it is. The text goes only into the bound values, as a LIKE pattern whose
+// wildcards are escaped, so what is typed is looked for as it stands.
+BoundClause quickSearchClause(const QString& whereClause, const QString& searchText);
 
 // ---- Key lists as texts -------------------------------------------------------------------
 

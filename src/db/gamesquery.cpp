@@ -1,6 +1,7 @@
 #include "gamesquery.h"
 
 #include "database.h"
+#include "datenumber.h"
 
 #include <QSqlQuery>
 #include <QStringList>
@@ -19,46 +20,46 @@ constexpr std::size_t LinesPerStatement = 500;
 
 GamesQuery::GamesQuery(Database& db) : m_db(db) {}
 
-std::optional<qint64> GamesQuery::count(const QString& whereClause)
+std::optional<qint64> GamesQuery::count(const QString& whereClause, const QVariantList& values)
 {
     // qryGamesList has exactly one row per "Games" row (its joins are on the keys of the other
     // tables) and the where clauses name only columns it passes through from "Games", so the
     // count over "Games" is the same number. It is read from an index instead of every row
     // with its joins: a few milliseconds for 100,000 games instead of a hundred.
     const std::optional<QVariant> n =
-        m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"Games\"") + whereClause);
+        m_db.scalar(QStringLiteral("SELECT COUNT(*) FROM \"Games\"") + whereClause, values);
     if (!n) return std::nullopt;
     return n->toLongLong();
 }
 
 std::optional<std::vector<qint64>> GamesQuery::gameIds(const QString& whereClause,
-                                                       const QString& orderByClause)
+                                                       const QString& orderByClause, const QVariantList& values)
 {
-    return ids(QStringLiteral("SELECT \"GameID\"") + FromGamesList + whereClause + orderByClause);
+    return ids(QStringLiteral("SELECT \"GameID\"") + FromGamesList + whereClause + orderByClause, values);
 }
 
 std::optional<std::vector<qint64>> GamesQuery::firstGameIds(const QString& whereClause,
-                                                            const QString& orderByClause, int limit)
+                                                            const QString& orderByClause, int limit,
+                                                            const QVariantList& values)
 {
     // Only the numbers: the engine works out every selected column of every row it sorts,
     // and the display line is the dearest of them.
     return ids(QStringLiteral("SELECT \"GameID\"") + FromGamesList + whereClause + orderByClause +
-               QStringLiteral(" LIMIT ") + QString::number(limit));
+               QStringLiteral(" LIMIT ") + QString::number(limit),
+               values);
 }
 
-std::optional<std::vector<qint64>> GamesQuery::ids(const QString& sql)
+std::optional<std::vector<qint64>> GamesQuery::ids(const QString& sql, const QVariantList& values)
 {
-    std::optional<QSqlQuery> query = m_db.select(sql);
+    std::optional<QSqlQuery> query = m_db.select(sql, values);
     if (!query) return std::nullopt;
     std::vector<qint64> ids;
     while (query->next()) ids.push_back(query->value(0).toLongLong());
     return ids;
 }
 
-std::optional<QHash<qint64, QString>> GamesQuery::gameLines(std::span<const qint64> ids)
+template <class Take> bool GamesQuery::forGames(const QString& select, std::span<const qint64> ids, Take take)
 {
-    QHash<qint64, QString> lines;
-    lines.reserve(static_cast<qsizetype>(ids.size()));
     while (!ids.empty()) {
         const std::span<const qint64> chunk = ids.first(std::min(ids.size(), LinesPerStatement));
         ids = ids.subspan(chunk.size());
@@ -66,14 +67,63 @@ std::optional<QHash<qint64, QString>> GamesQuery::gameLines(std::span<const qint
         values.reserve(static_cast<qsizetype>(chunk.size()));
         for (const qint64 id : chunk) values << id;
         QStringList marks(values.size(), QStringLiteral("?"));
-        std::optional<QSqlQuery> query = m_db.select(
-            QStringLiteral("SELECT \"GameID\", \"Game\"") + FromGamesList +
-                QStringLiteral(" WHERE \"GameID\" IN (") + marks.join(QLatin1Char(',')) + QLatin1Char(')'),
-            values);
-        if (!query) return std::nullopt;
-        while (query->next()) lines.insert(query->value(0).toLongLong(), query->value(1).toString());
+        std::optional<QSqlQuery> query = m_db.select(select + marks.join(QLatin1Char(',')) + QLatin1Char(')'), values);
+        if (!query) return false;
+        while (query->next()) take(*query);
     }
+    return true;
+}
+
+std::optional<QHash<qint64, QString>> GamesQuery::gameLines(std::span<const qint64> ids)
+{
+    QHash<qint64, QString> lines;
+    lines.reserve(static_cast<qsizetype>(ids.size()));
+    const bool read = forGames(QStringLiteral("SELECT \"GameID\", \"Game\"") + FromGamesList +
+                                   QStringLiteral(" WHERE \"GameID\" IN ("),
+                               ids, [&lines](const QSqlQuery& row) {
+                                   lines.insert(row.value(0).toLongLong(), row.value(1).toString());
+                               });
+    if (!read) return std::nullopt;
     return lines;
+}
+
+const QStringList& GamesQuery::tableColumns()
+{
+    static const QStringList columns{QStringLiteral("Game #"), QStringLiteral("Black"), QStringLiteral("White"),
+                                     QStringLiteral("Result"), QStringLiteral("Date"),  QStringLiteral("Event"),
+                                     QStringLiteral("Site"),   QStringLiteral("Round"), QStringLiteral("Moves")};
+    return columns;
+}
+
+std::optional<QHash<qint64, GameRow>> GamesQuery::gameRows(std::span<const qint64> ids)
+{
+    // A player as the line writes one: "Last,First", the last name alone, or "Not Specified".
+    const auto player = [](const QString& last, const QString& first) {
+        if (last.isEmpty()) return QStringLiteral("Not Specified");
+        return first.isEmpty() ? last : last + QLatin1Char(',') + first;
+    };
+    QHash<qint64, GameRow> rows;
+    rows.reserve(static_cast<qsizetype>(ids.size()));
+    const bool read = forGames(
+        QStringLiteral(R"sql(SELECT q."GameID", q."Game", q."l1", q."f1", q."l2", q."f2", q."r", q."Date", q."e",
+                                    q."s", g."Round/Game", g."Initial Position/Moves"
+                             FROM "qryGamesList" q JOIN "Games" g ON g."GameID" = q."GameID"
+                             WHERE q."GameID" IN ()sql"),
+        ids, [&](const QSqlQuery& row) {
+            const qint64 id = row.value(0).toLongLong();
+            const QByteArray record = row.value(11).toByteArray();
+            // The record's last byte counts its trunk moves.
+            const int moves = record.isEmpty() ? 0 : static_cast<unsigned char>(record.back());
+            rows.insert(id, GameRow{row.value(1).toString(),
+                                    {QString::number(id), player(row.value(2).toString(), row.value(3).toString()),
+                                     player(row.value(4).toString(), row.value(5).toString()),
+                                     row.value(6).toString(),
+                                     QString::fromStdString(writtenDate(row.value(7).toInt())),
+                                     row.value(8).toString(), row.value(9).toString(), row.value(10).toString(),
+                                     QString::number(moves)}});
+        });
+    if (!read) return std::nullopt;
+    return rows;
 }
 
 std::optional<bool> GamesQuery::exists(qint64 gameId)

@@ -314,6 +314,7 @@ GameDocument::ClickResult GameDocument::applyMove(int target)
     m_lastError.clear();
     unsigned changes = Reposition | CaretHidden;
     if (placement.inserted) {
+        remember();
         m_moves.insert(placement, from, to, m_mode);
         m_after.insert(m_after.begin() + placement.entry, after);
         m_modified = true;
@@ -391,6 +392,7 @@ bool GameDocument::Promote()
         report(TrunkMessage);
         return false;
     }
+    remember();
     m_moves.promote(m_current);
     m_openedAt.clear();
     // Every move keeps the position it is played from, so the walk meets only legal moves.
@@ -411,6 +413,7 @@ bool GameDocument::deleteRemainder()
         FlagWhileOpen asking(m_asking);
         if (!m_prompter.confirm(DeleteQuestion)) return false;
     }
+    remember();
     const int e = std::max(m_current, 1);
     const int removed = m_moves.deleteRemainder(e);
     m_openedAt.clear();
@@ -432,7 +435,9 @@ bool GameDocument::Annotate(std::string_view marker, std::string_view comment)
 
 bool GameDocument::applyAnnotation(std::string_view marker, std::string_view comment)
 {
-    if (!Annotate(marker, comment)) return false;
+    if (m_current == 0) return false;
+    remember();
+    Annotate(marker, comment);
     m_modified = true;
     settle(CaptionChanged);
     return true;
@@ -623,6 +628,7 @@ std::optional<std::string> GameDocument::setStartPosition(const Position& start)
     if ((start.black & start.white) != 0 || (start.kings & ~(start.black | start.white)) != 0)
         return std::string("The position is not a valid position.");
     if (auto error = positionLimitsError(start)) return "The start position cannot be used: " + *error + ".";
+    remember();
     resetGame(start, start.side);
     m_modified = true;
     settle(MovesChanged | CaptionChanged);
@@ -644,24 +650,32 @@ void GameDocument::setNotSpecifiedPlayer(int player)
     m_info.white = player;
     m_info.blackName.clear();
     m_info.whiteName.clear();
+    forgetHistory();
     settle(MovesChanged | CaptionChanged);
 }
 
 void GameDocument::setInformation(GameInformation info)
 {
     m_info = std::move(info);
+    forgetHistory();
     settle(MovesChanged | CaptionChanged);
 }
 
 void GameDocument::applyInformation(GameInformation info)
 {
+    remember();
     m_modified = true;
-    setInformation(std::move(info));
+    m_info = std::move(info);
+    settle(MovesChanged | CaptionChanged);
 }
 
 void GameDocument::setModified(bool modified)
 {
     m_modified = modified;
+    if (!modified)
+        m_savedStateId = m_stateId;
+    else if (m_savedStateId == m_stateId)
+        m_savedStateId = -1;
     settle(CaptionChanged);
 }
 
@@ -704,6 +718,7 @@ std::optional<std::string> GameDocument::readRecordText(std::string_view bytes,
     m_moves = std::move(moves);
     m_after = std::move(game.after);
     m_current = 0;
+    forgetHistory();
     settle(MovesChanged);
     return std::nullopt;
 }
@@ -714,6 +729,80 @@ std::vector<Codes> GameDocument::codesAfterEntries() const
     out.reserve(m_after.size());
     for (const Position& p : m_after) out.push_back(encode(p).position);
     return out;
+}
+
+// --- Undo and Redo ----------------------------------------------------------------------------
+
+void GameDocument::setUndoLevels(int levels)
+{
+    m_undoLevels = std::max(levels, 0);
+    if (static_cast<int>(m_undo.size()) > m_undoLevels)
+        m_undo.erase(m_undo.begin(), m_undo.end() - m_undoLevels);
+    if (m_undoLevels == 0) m_redo.clear();
+    if (m_listener) m_listener->undoStateChanged();
+}
+
+GameDocument::GameState GameDocument::currentState() const
+{
+    return {m_start, m_startSide, m_moves, m_after, m_current, m_info, m_mode, m_stateId};
+}
+
+void GameDocument::restoreState(GameState state)
+{
+    m_start = state.start;
+    m_startSide = state.startSide;
+    m_moves = std::move(state.moves);
+    // The move texts were written in the notation of their time.
+    if (state.mode != m_mode) m_moves.rebuildTexts(m_mode);
+    m_after = std::move(state.after);
+    m_current = std::min(state.current, m_moves.moveCount());
+    m_info = std::move(state.info);
+    m_stateId = state.id;
+    m_modified = m_stateId != m_savedStateId;
+    m_lastError.clear();
+    settle(MovesChanged | CaptionChanged | CaretHidden);
+}
+
+void GameDocument::remember()
+{
+    if (m_undoLevels == 0) return;
+    m_undo.push_back(currentState());
+    if (static_cast<int>(m_undo.size()) > m_undoLevels) m_undo.erase(m_undo.begin());
+    m_redo.clear();
+    m_stateId = m_nextStateId++;
+    if (m_listener) m_listener->undoStateChanged();
+}
+
+void GameDocument::forgetHistory()
+{
+    const bool had = !m_undo.empty() || !m_redo.empty();
+    m_undo.clear();
+    m_redo.clear();
+    m_stateId = m_nextStateId++;
+    m_savedStateId = m_modified ? -1 : m_stateId;
+    if (had && m_listener) m_listener->undoStateChanged();
+}
+
+bool GameDocument::stepHistory(std::vector<GameState>& from, std::vector<GameState>& to)
+{
+    if (from.empty()) return false;
+    stopReplay();
+    GameState next = std::move(from.back());
+    from.pop_back();
+    to.push_back(currentState());
+    restoreState(std::move(next));
+    if (m_listener) m_listener->undoStateChanged();
+    return true;
+}
+
+bool GameDocument::undo()
+{
+    return stepHistory(m_undo, m_redo);
+}
+
+bool GameDocument::redo()
+{
+    return stepHistory(m_redo, m_undo);
 }
 
 } // namespace cb

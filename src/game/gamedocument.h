@@ -226,7 +226,37 @@ public:
     // The position after every entry (index = entry number, 0 the start position).
     const std::vector<Position>& positionsAfter() const { return m_after; }
 
+    // --- Undo and Redo ------------------------------------------------------------------
+    // Every change to the game (a move entered, deleteRemainder, Promote, applyAnnotation,
+    // applyInformation, setStartPosition) first keeps the game as it was, up
+    // to `levels` of them; undo() brings back the one before, redo() the one undone. A new
+    // change after an undo drops what could be redone. Loading (readRecordText,
+    // setInformation, setNotSpecifiedPlayer) forgets them all. The state kept is the start
+    // position, the moves with their annotations, the current entry and the information;
+    // rotation and notation are views and stay as they are. The modified flag follows the
+    // state: undo or redo back to the state of the last setModified(false) clears it.
+    // 0 levels (the default) keeps nothing, so a document driven without a window pays nothing.
+    void setUndoLevels(int levels);
+    int undoLevels() const { return m_undoLevels; }
+    bool canUndo() const { return !m_undo.empty(); }
+    bool canRedo() const { return !m_redo.empty(); }
+    // False when there is nothing to undo or redo.
+    bool undo();
+    bool redo();
+
 private:
+    // One state of the game as undo keeps it; `id` names it for the modified flag.
+    struct GameState {
+        Position start;
+        int startSide = 0;
+        GameTree moves;
+        std::vector<Position> after;
+        int current = 0;
+        GameInformation info;
+        NotationMode mode = NotationMode::Standard;
+        int id = 0;
+    };
+
     enum Change : unsigned {
         MovesChanged = 1, // the list, an annotation, the information or the notation
         Reposition = 2,   // the current entry or the board
@@ -245,6 +275,13 @@ private:
     void resetGame(const Position& start, int startSide);
     void report(const std::string& message);
     void ensureText() const;
+    GameState currentState() const;
+    void restoreState(GameState state);
+    // Keeps the game as it is before a change that is about to be made.
+    void remember();
+    void forgetHistory();
+    // Brings back the last state of `from`, keeping the game as it is on `to`.
+    bool stepHistory(std::vector<GameState>& from, std::vector<GameState>& to);
 
     Prompter& m_prompter;
     SessionFlags& m_flags;
@@ -276,6 +313,13 @@ private:
     GameInformation m_info;
     bool m_modified = false;
     std::string m_lastError;
+
+    int m_undoLevels = 0;
+    std::vector<GameState> m_undo; // the oldest first
+    std::vector<GameState> m_redo; // the next to redo last
+    int m_stateId = 0;       // the id of the game as it stands
+    int m_nextStateId = 1;
+    int m_savedStateId = 0;  // the state the last setModified(false) found; -1 for none
 
     // Built when read.
     mutable std::optional<Board> m_board;

@@ -25,6 +25,8 @@ public:
     // A replay started or stopped: the window runs its replay timer while it runs and calls
     // GameDocument::replayTick() at every tick.
     virtual void replayStateChanged(bool /*running*/) {}
+    // What undo or redo can do changed (GameDocument::canUndo, canRedo).
+    virtual void undoStateChanged() {}
 };
 
 } // namespace cb

@@ -40,6 +40,18 @@ public:
     // the main window stops there and leaves the remaining windows open.
     bool closeCancelled() const { return m_closeCancelled; }
 
+    // Whether the command with this code of the child's menu title can run now; the main
+    // window greys out the items that cannot. Every command can by default.
+    virtual bool isCommandEnabled(int code) const
+    {
+        (void)code;
+        return true;
+    }
+
+signals:
+    // What isCommandEnabled answers may have changed.
+    void commandsChanged();
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     // Called by queryClose when the user cancels the close.

@@ -104,12 +104,18 @@ std::vector<MenuTitle> makeMenuTable()
                            {"&Export"},
                            {"&Board", {}, std::move(board)},
                            {"&Moves", {}, std::move(moves)},
-                           {"&Find", {}, std::move(find)}})});
-    t.push_back(
-        {K::GamesList, "mnuGamesList", "Games &List", 106,
-         numbered(
-             K::GamesList, 0,
-             {{"&Filter..."}, {"&Sort..."}, {"&Delete Game"}, {"&Refresh"}, {"&Export Listed Games..."}})});
+                           {"&Find", {}, std::move(find)},
+                           {"-"},
+                           {"&Undo", "Ctrl+Z"},
+                           {"&Redo", "Ctrl+Shift+Z; Ctrl+Y"}})});
+    t.push_back({K::GamesList, "mnuGamesList", "Games &List", 106,
+                 numbered(K::GamesList, 0,
+                          {{"&Filter..."},
+                           {"&Sort..."},
+                           {"&Delete Game"},
+                           {"&Refresh"},
+                           {"&Export Listed Games..."},
+                           {"&Table/List"}})});
     t.push_back({K::Events, "mnuEvents", "&Events", 102, referenceItems(K::Events, "Event")});
     t.push_back({K::Markers, "mnuMarkers", "&Markers", 102, referenceItems(K::Markers, "Marker")});
     t.push_back({K::Players, "mnuPlayers", "&Players", 102, referenceItems(K::Players, "Player")});
@@ -133,7 +139,7 @@ void addItems(QMenu& menu, MenuKind title, const std::vector<MenuItem>& items, M
         } else {
             QAction* action = menu.addAction(item.caption);
             if (!item.shortcut.isEmpty())
-                action->setShortcut(QKeySequence(item.shortcut, QKeySequence::PortableText));
+                action->setShortcuts(QKeySequence::listFromString(item.shortcut, QKeySequence::PortableText));
             const MenuCommand command = *item.command;
             action->setProperty(CommandProperty, static_cast<int>(command.kind) * KindFactor + command.code);
             QObject::connect(action, &QAction::triggered, &menu, [chosen, command] {

@@ -37,7 +37,7 @@ enum class MenuKind {
 // stands for, and the items after it keep the codes they had before it). The others go to the
 // active child window's ProcessMenuSelection with `code` as the menu selection code: the item
 // index for the Games List and the five reference menus; for the Game menu the index in "&Game"
-// (0-5), 100 + index in "&Board", 200 + index in "&Notation", 120 + index in "&Moves", 140 +
+// (0-8), 100 + index in "&Board", 200 + index in "&Notation", 120 + index in "&Moves", 140 +
 // index in "&Find".
 struct MenuCommand {
     MenuKind kind = MenuKind::File;
@@ -49,7 +49,7 @@ struct MenuCommand {
 // take up an index but report nothing (no command).
 struct MenuItem {
     QString caption;  // with "&" before the access key
-    QString shortcut; // portable key text such as "Ctrl+N"; empty for none
+    QString shortcut; // portable key text such as "Ctrl+N", alternatives apart by "; "; empty for none
     std::optional<MenuCommand> command;
     std::vector<MenuItem> submenu;
 };

@@ -56,6 +56,7 @@ frmGame::frmGame(AppContext& context, GameWindowHooks hooks, QWidget* parent)
 
     m_doc.setListener(this);
     m_doc.setVariationChooser(this);
+    m_doc.setUndoLevels(UndoLevels);
     loadFromBuffer();
     m_doc.ConstructGameRecord();
     UpdateCaption();
@@ -219,6 +220,12 @@ void frmGame::ProcessMenuSelection()
     case Annotate:
         annotate();
         break;
+    case Undo:
+        m_doc.undo();
+        break;
+    case Redo:
+        m_doc.redo();
+        break;
     case FindPosition:
     case FindRunUp:
     case FindMask:
@@ -356,6 +363,18 @@ void frmGame::captionChanged()
 void frmGame::hideCaret()
 {
     HideCursor();
+}
+
+void frmGame::undoStateChanged()
+{
+    emit commandsChanged();
+}
+
+bool frmGame::isCommandEnabled(int code) const
+{
+    if (code == Undo) return m_doc.canUndo();
+    if (code == Redo) return m_doc.canRedo();
+    return true;
 }
 
 void frmGame::replayStateChanged(bool running)

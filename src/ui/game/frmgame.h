@@ -47,7 +47,11 @@ public:
         FindSimilar = 143,
         FromThisPosition = 145,
         ToThisPosition = 146,
+        Undo = 7,
+        Redo = 8,
     };
+    // How many changes Undo can take back.
+    static constexpr int UndoLevels = 200;
 
     // context is not owned and must outlive the window.
     explicit frmGame(AppContext& context, GameWindowHooks hooks = {}, QWidget* parent = nullptr);
@@ -60,6 +64,8 @@ public:
     const GameDocument& document() const { return m_doc; }
 
     void ProcessMenuSelection() override;
+    // Undo and Redo while there is something to undo or redo.
+    bool isCommandEnabled(int code) const override;
     // Gives the focus to the move text, whose caret is never shown; only while the window is
     // visible and, inside the main window, the active child.
     void HideCursor() override;
@@ -103,6 +109,7 @@ private:
     void captionChanged() override;
     void hideCaret() override;
     void replayStateChanged(bool running) override;
+    void undoStateChanged() override;
     // VariationChooser: the modal "Select Variation" dialog.
     int chooseVariation(const std::vector<std::string>& choices) override;
 

@@ -17,10 +17,13 @@
 #include "settingsfile.h"
 #include "windowhost.h"
 
+#include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QMenu>
 #include <QStyledItemDelegate>
+#include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -29,6 +32,12 @@ namespace {
 
 const QString SettingsSection = QStringLiteral("Settings");
 const QString SortSetting = QStringLiteral("Sort");
+const QString ViewSetting = QStringLiteral("GamesListView");
+const QString TableValue = QStringLiteral("Table");
+const QString LinesValue = QStringLiteral("List");
+
+// The width of each table column in average characters: the heading or a typical entry.
+constexpr int ColumnCharacters[] = {7, 20, 20, 12, 17, 24, 16, 7, 6};
 
 std::string text(const QString& s)
 {
@@ -69,19 +78,49 @@ frmGamesList::frmGamesList(AppContext& context, QWidget* parent)
     m_lstGames = new QListView(this);
     m_lstGames->setObjectName(QStringLiteral("DBlstGames"));
     m_lstGames->setUniformItemSizes(true);
-    m_lstGames->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_lstGames->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_lstGames->setModel(m_model);
     m_lstGames->setItemDelegate(new FirstRowSizeDelegate(m_lstGames));
-    m_lstGames->setContextMenuPolicy(Qt::CustomContextMenu);
-    m_lstGames->installEventFilter(this);
-    m_lstGames->viewport()->installEventFilter(this);
+    prepareView(*m_lstGames);
+
+    m_tblGames = new QTableView(this);
+    m_tblGames->setObjectName(QStringLiteral("DBtblGames"));
+    m_tblGames->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tblGames->setWordWrap(false);
+    m_tblGames->setShowGrid(false);
+    m_tblGames->setAlternatingRowColors(true);
+    m_tblGames->verticalHeader()->hide();
+    // Rows are never measured one by one: a list of 100,000 games reads only what is shown.
+    m_tblGames->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_tblGames->verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
+    m_tblGames->horizontalHeader()->setSectionsClickable(true);
+    m_tblGames->horizontalHeader()->setSortIndicatorShown(true);
+    m_tblGames->horizontalHeader()->setHighlightSections(false);
+    m_tblGames->horizontalHeader()->setStretchLastSection(true);
+    prepareView(*m_tblGames);
+    connect(m_tblGames->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmGamesList::sortByColumn);
+
+    // Made after the views, so that the list, not the box, takes the focus when the window opens.
+    m_txtQuickSearch = new QLineEdit(this);
+    m_txtQuickSearch->setObjectName(QStringLiteral("txtQuickSearch"));
+    m_txtQuickSearch->setPlaceholderText(QStringLiteral("Quick search: player or event"));
+    m_txtQuickSearch->setClearButtonEnabled(true);
+    connect(m_txtQuickSearch, &QLineEdit::textChanged, this, &frmGamesList::applyQuickSearch);
 
     auto* layout = new QVBoxLayout(this);
     const int margin = twipsToPixels(MarginTwips);
     layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(margin / 2);
+    layout->addWidget(m_txtQuickSearch);
     layout->addWidget(m_lstGames);
+    layout->addWidget(m_tblGames);
     resize(640, 400);
+
+    const bool table = context.settings.ReadSetting(SettingsSection, ViewSetting, LinesValue)
+                           .compare(TableValue, Qt::CaseInsensitive) == 0;
+    m_model->setShape(table ? GamesListModel::Shape::Table : GamesListModel::Shape::Lines);
+    m_lstGames->setVisible(!table);
+    m_tblGames->setVisible(table);
+    sizeColumns();
+    showSortIndicator();
 
     m_mnuPopup = new QMenu(this);
     m_mnuPopup->setObjectName(QStringLiteral("mnuGamesList"));
@@ -93,14 +132,120 @@ frmGamesList::frmGamesList(AppContext& context, QWidget* parent)
             ProcessMenuSelection();
         });
     }
-    connect(m_lstGames, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& pos) { m_mnuPopup->popup(m_lstGames->viewport()->mapToGlobal(pos)); });
-    connect(m_lstGames, &QAbstractItemView::doubleClicked, this, [this] { openSelectedGame(); });
-
+    rebuildWhere();
     RefreshData();
 }
 
 frmGamesList::~frmGamesList() = default;
+
+void frmGamesList::prepareView(QAbstractItemView& view)
+{
+    view.setSelectionMode(QAbstractItemView::SingleSelection);
+    view.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view.setModel(m_model);
+    view.setContextMenuPolicy(Qt::CustomContextMenu);
+    view.installEventFilter(this);
+    view.viewport()->installEventFilter(this);
+    connect(&view, &QWidget::customContextMenuRequested, this,
+            [this, &view](const QPoint& pos) { m_mnuPopup->popup(view.viewport()->mapToGlobal(pos)); });
+    connect(&view, &QAbstractItemView::doubleClicked, this, [this] { openSelectedGame(); });
+}
+
+void frmGamesList::sizeColumns()
+{
+    // A reset of the model to the table's shape gives its columns their default widths.
+    const int character = fontMetrics().averageCharWidth();
+    for (int c = 0; c < static_cast<int>(std::size(ColumnCharacters)); ++c)
+        m_tblGames->setColumnWidth(c, ColumnCharacters[c] * character + 12);
+}
+
+QAbstractItemView* frmGamesList::shownView() const
+{
+    if (isTable()) return m_tblGames;
+    return m_lstGames;
+}
+
+bool frmGamesList::isTable() const
+{
+    return m_model->shape() == GamesListModel::Shape::Table;
+}
+
+void frmGamesList::showAsTable(bool table)
+{
+    context().settings.WriteSetting(SettingsSection, ViewSetting, table ? TableValue : LinesValue);
+    if (table == isTable()) return;
+    const qint64 gameId = selectedGameId();
+    const bool focused = shownView()->hasFocus();
+    m_model->setShape(table ? GamesListModel::Shape::Table : GamesListModel::Shape::Lines);
+    m_lstGames->setVisible(!table);
+    m_tblGames->setVisible(table);
+    sizeColumns();
+    showSortIndicator();
+    // The whole order may be needed again by the first paint of the other view.
+    m_orderAfterPaint = !m_model->isOrderLoaded();
+    selectGame(gameId);
+    if (focused || isVisible()) shownView()->setFocus(Qt::OtherFocusReason);
+}
+
+qint64 frmGamesList::selectedGameId() const
+{
+    const QModelIndexList selected = shownView()->selectionModel()->selectedRows();
+    return selected.isEmpty() ? -1 : m_model->gameId(selected.first().row());
+}
+
+void frmGamesList::selectGame(qint64 gameId)
+{
+    if (gameId < 0) return;
+    if (const std::optional<int> row = m_model->rowOf(gameId)) {
+        shownView()->setCurrentIndex(m_model->index(*row, 0));
+        shownView()->scrollTo(m_model->index(*row, 0));
+    }
+}
+
+void frmGamesList::sortByColumn(int column)
+{
+    const std::optional<SortKey> key = GamesListModel::sortKeyOfColumn(column);
+    if (!key) {
+        showSortIndicator();
+        return;
+    }
+    std::vector<SortItem> items = parseSortSpecification(m_sortSpecification);
+    if (!items.empty() && items.front().key == *key) {
+        items.front().descending = !items.front().descending;
+    } else {
+        std::erase_if(items, [&key](const SortItem& item) { return item.key == *key; });
+        items.insert(items.begin(), SortItem{*key, false});
+    }
+    const qint64 gameId = selectedGameId();
+    applySort(sortSpecificationText(items));
+    selectGame(gameId);
+}
+
+void frmGamesList::showSortIndicator()
+{
+    const std::vector<SortItem> items = parseSortSpecification(m_sortSpecification);
+    QHeaderView* header = m_tblGames->horizontalHeader();
+    const std::optional<int> column =
+        items.empty() ? std::nullopt : GamesListModel::columnOfSortKey(items.front().key);
+    if (column)
+        header->setSortIndicator(*column, items.front().descending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    else
+        header->setSortIndicator(-1, Qt::AscendingOrder);
+}
+
+void frmGamesList::applyQuickSearch(const QString& text)
+{
+    if (text == m_quickSearch) return;
+    m_quickSearch = text;
+    if (m_txtQuickSearch->text() != text) m_txtQuickSearch->setText(text);
+    rebuildWhere();
+    refreshKeepingSelection();
+}
+
+void frmGamesList::rebuildWhere()
+{
+    m_bound = quickSearchClause(m_where, m_quickSearch);
+}
 
 void frmGamesList::ProcessMenuSelection()
 {
@@ -120,6 +265,9 @@ void frmGamesList::ProcessMenuSelection()
     case 4:
         ExportListedGames();
         break;
+    case 5:
+        showAsTable(!isTable());
+        break;
     default:
         break;
     }
@@ -127,14 +275,14 @@ void frmGamesList::ProcessMenuSelection()
 
 QString frmGamesList::sql() const
 {
-    return QStringLiteral("SELECT * FROM \"qryGamesList\"") + m_where + m_orderBy;
+    return QStringLiteral("SELECT * FROM \"qryGamesList\"") + m_bound.text + m_orderBy;
 }
 
 bool frmGamesList::RefreshData()
 {
     BusyCursor busy;
     setStatus(QStringLiteral("Refreshing games list..."));
-    if (!m_model->reload(m_where, m_orderBy)) {
+    if (!m_model->reload(m_bound.text, m_orderBy, m_bound.values)) {
         setStatus(QStringLiteral("Ready"));
         busy.restore();
         context().prompter.error(text(context().database.lastError()));
@@ -150,11 +298,9 @@ bool frmGamesList::RefreshData()
 
 bool frmGamesList::refreshKeepingSelection()
 {
-    const QModelIndexList selected = m_lstGames->selectionModel()->selectedRows();
-    const qint64 gameId = selected.isEmpty() ? -1 : m_model->gameId(selected.first().row());
+    const qint64 gameId = selectedGameId();
     if (!RefreshData()) return false;
-    if (gameId < 0) return true;
-    if (const std::optional<int> row = m_model->rowOf(gameId)) m_lstGames->setCurrentIndex(m_model->index(*row, 0));
+    selectGame(gameId);
     return true;
 }
 
@@ -187,6 +333,7 @@ void frmGamesList::applyFilter(const GamesFilter& filter)
 {
     m_filter = filter;
     m_where = filterWhereClause(m_hitList, m_filter);
+    rebuildWhere();
     RefreshData();
 }
 
@@ -207,6 +354,7 @@ void frmGamesList::applySort(const QString& specification)
 void frmGamesList::GenerateSortSQL()
 {
     m_orderBy = cb::orderByClause(m_sortSpecification);
+    if (m_tblGames) showSortIndicator();
 }
 
 void frmGamesList::Delete()
@@ -223,7 +371,7 @@ void frmGamesList::Delete()
         return;
     }
     if (RefreshData() && m_model->rowCount() > 0)
-        m_lstGames->setCurrentIndex(m_model->index(std::min(*row, m_model->rowCount() - 1), 0));
+        shownView()->setCurrentIndex(m_model->index(std::min(*row, m_model->rowCount() - 1), 0));
     refreshAll(c, this);
 }
 
@@ -254,17 +402,18 @@ bool frmGamesList::eventFilter(QObject* watched, QEvent* event)
 {
     // The first page is drawn at once; the rest of the order is read right after, so that
     // scrolling finds it there.
-    if (watched == m_lstGames->viewport() && event->type() == QEvent::Paint && m_orderAfterPaint) {
+    QAbstractItemView* view = shownView();
+    if (watched == view->viewport() && event->type() == QEvent::Paint && m_orderAfterPaint) {
         m_orderAfterPaint = false;
         QTimer::singleShot(0, this, &frmGamesList::loadWholeOrder);
     }
-    if (watched == m_lstGames && event->type() == QEvent::KeyPress) {
+    if (watched == view && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         // The view makes the first line current, unselected, when it takes the focus; the keys
         // act on the line that shows the focus, or a one-line list could not be used by keys.
         const bool acts = key == Qt::Key_Delete || key == Qt::Key_Return || key == Qt::Key_Enter;
-        if (acts && !m_lstGames->selectionModel()->hasSelection() && m_lstGames->currentIndex().isValid())
-            m_lstGames->setCurrentIndex(m_lstGames->currentIndex());
+        if (acts && !view->selectionModel()->hasSelection() && view->currentIndex().isValid())
+            view->setCurrentIndex(view->currentIndex());
         switch (key) {
         case Qt::Key_Delete:
             Delete();
@@ -282,7 +431,7 @@ bool frmGamesList::eventFilter(QObject* watched, QEvent* event)
 
 std::optional<int> frmGamesList::selectedExistingRow()
 {
-    const QModelIndexList rows = m_lstGames->selectionModel()->selectedRows();
+    const QModelIndexList rows = shownView()->selectionModel()->selectedRows();
     if (rows.isEmpty() || !gameStillExists(m_model->gameId(rows.first().row()))) return std::nullopt;
     return rows.first().row();
 }

@@ -8,9 +8,12 @@
 #include <memory>
 #include <optional>
 
+class QAbstractItemView;
 class QDialog;
+class QLineEdit;
 class QListView;
 class QMenu;
+class QTableView;
 
 namespace cb {
 
@@ -25,8 +28,14 @@ class ListedGamesExport;
 // Enter opens), and exports the listed games to a PDN file (Games List menu, right mouse
 // button, and the File menu while the list is active).
 //
+// The games show as one line each or as a table with a column per item ("&Table/List", kept
+// under [Settings] GamesListView); a click on a table heading sorts by that column. Both views
+// act alike in every other way. The quick-search box above them narrows the list as one types
+// to the games whose players or event hold the text.
+//
 // The statement behind it is always SELECT * FROM qryGamesList, its where clause and its
-// order-by clause; both clauses are built from numbers and program constants only.
+// order-by clause; both clauses are built from numbers and program constants only, and the
+// quick search's text is a bound value.
 class frmGamesList : public ChildWindow {
     Q_OBJECT
 
@@ -42,7 +51,8 @@ public:
     ~frmGamesList() override;
 
     // The menu selection code in slot 1 of the record buffer: 0 Filter, 1 Sort, 2 Delete,
-    // 3 RefreshData, 4 ExportListedGames; any other code does nothing.
+    // 3 RefreshData, 4 ExportListedGames, 5 the other view (table or lines); any other code does
+    // nothing.
     void ProcessMenuSelection() override;
 
     // Reads the list again with the current clauses, with the busy pointer and the status line
@@ -79,6 +89,19 @@ public:
     // What an accepted sort dialog does: writes the sort specification to [Settings] Sort,
     // rebuilds the order-by clause and refreshes.
     void applySort(const QString& specification);
+    // A click on a table heading: that column becomes the first sort item, ascending, or the
+    // other way round when it was first already; the other items follow as they were.
+    // Round and Moves sort nothing.
+    void sortByColumn(int column);
+    // The quick search: narrows the list to the games whose players or event hold the text
+    // (empty: no narrowing), keeping the selected game when it is still listed.
+    void applyQuickSearch(const QString& text);
+    const QString& quickSearchText() const { return m_quickSearch; }
+
+    // Shows the games as a table (true) or as lines, keeps the choice under [Settings]
+    // GamesListView, and keeps the selected game selected.
+    void showAsTable(bool table);
+    bool isTable() const;
 
     const HitList& hitList() const { return m_hitList; }
     const QString& plyList() const { return m_plyList; }
@@ -89,10 +112,14 @@ public:
     // SELECT * FROM "qryGamesList", the where clause and the order-by clause.
     QString sql() const;
 
+    // The view of lines, the table view, and whichever of the two is shown.
     QListView* gamesView() const { return m_lstGames; }
+    QTableView* tableView() const { return m_tblGames; }
+    QAbstractItemView* shownView() const;
+    QLineEdit* quickSearchBox() const { return m_txtQuickSearch; }
     GamesListModel* model() const { return m_model; }
     // The right-button menu: "&Filter...", "&Sort...", "&Delete Game", "&Refresh", "&Export Listed
-    // Games...".
+    // Games...", "&Table/List".
     QMenu* popupMenu() const { return m_mnuPopup; }
 
 protected:
@@ -109,15 +136,25 @@ private:
     bool runDialog(QDialog& dialog);
     void loadWholeOrder();
     void setStatus(const QString& text);
+    void prepareView(QAbstractItemView& view);
+    void showSortIndicator();
+    void sizeColumns();
+    qint64 selectedGameId() const;
+    void selectGame(qint64 gameId);
+    void rebuildWhere();
 
     HitList m_hitList;
     QString m_plyList;
     GamesFilter m_filter;
     QString m_where;
+    QString m_quickSearch;
+    BoundClause m_bound; // the where clause with the quick search, as run
     QString m_sortSpecification;
     QString m_orderBy;
     GamesListModel* m_model = nullptr;
     QListView* m_lstGames = nullptr;
+    QTableView* m_tblGames = nullptr;
+    QLineEdit* m_txtQuickSearch = nullptr;
     QMenu* m_mnuPopup = nullptr;
     std::unique_ptr<ListedGamesExport> m_export;
     bool m_orderAfterPaint = false;

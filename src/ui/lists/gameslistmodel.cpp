@@ -5,22 +5,32 @@
 
 namespace cb {
 
-GamesListModel::GamesListModel(Database& db, QObject* parent) : QAbstractListModel(parent), m_query(db) {}
+namespace {
 
-bool GamesListModel::reload(const QString& whereClause, const QString& orderByClause)
+// The table columns that a sort key orders, in column order.
+constexpr std::pair<int, SortKey> SortedColumns[] = {
+    {0, SortKey::GameNumber}, {1, SortKey::Black}, {2, SortKey::White}, {3, SortKey::Result},
+    {4, SortKey::Date},       {5, SortKey::Event}, {6, SortKey::Site},
+};
+
+} // namespace
+
+GamesListModel::GamesListModel(Database& db, QObject* parent) : QAbstractTableModel(parent), m_query(db) {}
+
+bool GamesListModel::reload(const QString& whereClause, const QString& orderByClause, const QVariantList& values)
 {
     beginResetModel();
     m_where = whereClause;
     m_orderBy = orderByClause;
-    m_pages.clear();
-    m_recentPages.clear();
+    m_values = values;
+    dropPages();
     m_ids.clear();
     m_count = 0;
     m_orderLoaded = true;
 
-    const std::optional<qint64> count = m_query.count(whereClause);
+    const std::optional<qint64> count = m_query.count(whereClause, values);
     std::optional<std::vector<qint64>> first;
-    if (count) first = m_query.firstGameIds(whereClause, orderByClause, PageSize);
+    if (count) first = m_query.firstGameIds(whereClause, orderByClause, PageSize, values);
     if (first) {
         m_ids = std::move(*first);
         // The count and the first page are two reads; should a game have come or gone in
@@ -37,7 +47,7 @@ bool GamesListModel::loadOrder() const
 {
     if (m_orderLoaded) return true;
     m_orderLoaded = true;
-    std::optional<std::vector<qint64>> ids = m_query.gameIds(m_where, m_orderBy);
+    std::optional<std::vector<qint64>> ids = m_query.gameIds(m_where, m_orderBy, m_values);
     if (!ids) return false;
     // The first page was read by a statement of its own; if the library changed in between,
     // its lines are read again in the whole order's terms.
@@ -47,9 +57,38 @@ bool GamesListModel::loadOrder() const
         m_pages.remove(0);
         m_recentPages.remove(0);
         auto* self = const_cast<GamesListModel*>(this);
-        emit self->dataChanged(index(0), index(std::min(PageSize, m_count) - 1));
+        emit self->dataChanged(index(0), index(std::min(PageSize, m_count) - 1, columnCount() - 1));
     }
     return true;
+}
+
+void GamesListModel::setShape(Shape shape)
+{
+    if (shape == m_shape) return;
+    beginResetModel();
+    m_shape = shape;
+    // The pages of lines hold no columns, and those of the table more than lines need.
+    dropPages();
+    endResetModel();
+}
+
+std::optional<SortKey> GamesListModel::sortKeyOfColumn(int column)
+{
+    for (const auto& [c, key] : SortedColumns)
+        if (c == column) return key;
+    return std::nullopt;
+}
+
+std::optional<int> GamesListModel::columnOfSortKey(SortKey key)
+{
+    for (const auto& [c, k] : SortedColumns)
+        if (k == key) return c;
+    return std::nullopt;
+}
+
+QModelIndex GamesListModel::index(int row, int column, const QModelIndex& parent) const
+{
+    return QAbstractTableModel::index(row, column, parent);
 }
 
 int GamesListModel::rowCount(const QModelIndex& parent) const
@@ -57,17 +96,38 @@ int GamesListModel::rowCount(const QModelIndex& parent) const
     return parent.isValid() ? 0 : m_count;
 }
 
+int GamesListModel::columnCount(const QModelIndex& parent) const
+{
+    if (parent.isValid()) return 0;
+    return m_shape == Shape::Table ? static_cast<int>(GamesQuery::tableColumns().size()) : 1;
+}
+
 QVariant GamesListModel::data(const QModelIndex& index, int role) const
 {
     if (!checkIndex(index, CheckIndexOption::IndexIsValid | CheckIndexOption::ParentIsInvalid)) return {};
     switch (role) {
-    case Qt::DisplayRole:
-        return gameText(index.row());
+    case Qt::DisplayRole: {
+        if (m_shape == Shape::Lines) return gameText(index.row());
+        const GameRow* r = row(index.row());
+        return r && index.column() < r->columns.size() ? r->columns.at(index.column()) : QString();
+    }
+    case Qt::TextAlignmentRole:
+        // Numbers line up on the right.
+        if (m_shape == Shape::Table && (index.column() == 0 || index.column() == 8))
+            return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+        return {};
     case GameIdRole:
         return gameId(index.row());
     default:
         return {};
     }
+}
+
+QVariant GamesListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (role != Qt::DisplayRole || orientation != Qt::Horizontal || section < 0 || section >= columnCount())
+        return QAbstractTableModel::headerData(section, orientation, role);
+    return m_shape == Shape::Table ? GamesQuery::tableColumns().at(section) : QStringLiteral("Game");
 }
 
 qint64 GamesListModel::gameId(int row) const
@@ -87,13 +147,19 @@ std::optional<int> GamesListModel::rowOf(qint64 gameId) const
 
 QString GamesListModel::gameText(int row) const
 {
-    if (row < 0 || row >= m_count) return {};
-    const QStringList& lines = page(row / PageSize);
-    const int inPage = row % PageSize;
-    return inPage < lines.size() ? lines.at(inPage) : QString();
+    const GameRow* r = this->row(row);
+    return r ? r->line : QString();
 }
 
-const QStringList& GamesListModel::page(int pageIndex) const
+const GameRow* GamesListModel::row(int row) const
+{
+    if (row < 0 || row >= m_count) return nullptr;
+    const QList<GameRow>& rows = page(row / PageSize);
+    const int inPage = row % PageSize;
+    return inPage < rows.size() ? &rows.at(inPage) : nullptr;
+}
+
+const QList<GameRow>& GamesListModel::page(int pageIndex) const
 {
     const auto kept = m_pages.constFind(pageIndex);
     if (kept != m_pages.cend()) {
@@ -108,23 +174,39 @@ const QStringList& GamesListModel::page(int pageIndex) const
     const std::span<const qint64> ids(m_ids.data() + first, size);
     // A failed read keeps the numbers alone; the page is kept all the same, so that painting
     // does not run the failing statement again and again.
-    const QHash<qint64, QString> found = m_query.gameLines(ids).value_or(QHash<qint64, QString>{});
-    QStringList lines;
-    lines.reserve(static_cast<qsizetype>(size));
-    for (const qint64 id : ids)
-        lines << found.value(id, QLatin1Char('#') + QString::number(id) + QLatin1Char(' '));
-    keepPage(pageIndex, lines);
+    QHash<qint64, GameRow> found;
+    if (m_shape == Shape::Table) {
+        found = m_query.gameRows(ids).value_or(QHash<qint64, GameRow>{});
+    } else {
+        const QHash<qint64, QString> lines = m_query.gameLines(ids).value_or(QHash<qint64, QString>{});
+        for (auto it = lines.cbegin(); it != lines.cend(); ++it) found.insert(it.key(), GameRow{it.value(), {}});
+    }
+    QList<GameRow> rows;
+    rows.reserve(static_cast<qsizetype>(size));
+    for (const qint64 id : ids) {
+        const auto it = found.constFind(id);
+        rows << (it != found.cend() ? *it
+                                    : GameRow{QLatin1Char('#') + QString::number(id) + QLatin1Char(' '),
+                                              {QString::number(id)}});
+    }
+    keepPage(pageIndex, rows);
     return m_pages[pageIndex];
 }
 
-void GamesListModel::keepPage(int pageIndex, const QStringList& lines) const
+void GamesListModel::dropPages() const
+{
+    m_pages.clear();
+    m_recentPages.clear();
+}
+
+void GamesListModel::keepPage(int pageIndex, const QList<GameRow>& rows) const
 {
     while (m_recentPages.size() >= static_cast<std::size_t>(KeptPages)) {
         m_pages.remove(m_recentPages.back());
         m_recentPages.pop_back();
     }
     m_recentPages.push_front(pageIndex);
-    m_pages.insert(pageIndex, lines);
+    m_pages.insert(pageIndex, rows);
 }
 
 } // namespace cb

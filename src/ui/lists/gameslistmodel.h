@@ -1,8 +1,9 @@
 #pragma once
 
 #include "gamesquery.h"
+#include "gamessort.h"
 
-#include <QAbstractListModel>
+#include <QAbstractTableModel>
 #include <QHash>
 #include <QString>
 #include <QStringList>
@@ -16,7 +17,8 @@ namespace cb {
 class Database;
 
 // The lines of a games list: one row per game, in the list's order, the display text being
-// the "Game" column of qryGamesList.
+// the "Game" column of qryGamesList. As a table the rows have the columns of
+// GamesQuery::tableColumns() instead, with those headings; gameText() is the line either way.
 //
 // A library may hold 100,000 games, so nothing is read that is not shown. reload() counts the
 // games (the row count) and reads the game numbers of the first page only, which the engine
@@ -31,10 +33,12 @@ class Database;
 // again in between shows as "#<number> " alone: the number is still there for the
 // stale-number check. Should the whole order hold fewer games than were counted, the rows
 // beyond it show no text.
-class GamesListModel : public QAbstractListModel {
+class GamesListModel : public QAbstractTableModel {
     Q_OBJECT
 
 public:
+    enum class Shape { Lines, Table };
+
     static constexpr int PageSize = 128;
     static constexpr int KeptPages = 64;
     // The game number of a row, as a qint64.
@@ -46,15 +50,25 @@ public:
     // Counts the games of the list again and reads its first page (a reset of the model). On
     // an engine failure the model is left empty and false is returned; the database's
     // lastError() says why.
-    bool reload(const QString& whereClause, const QString& orderByClause);
+    bool reload(const QString& whereClause, const QString& orderByClause, const QVariantList& values = {});
+
+    // One column of lines, or the table's columns; a change is a reset that keeps the rows.
+    void setShape(Shape shape);
+    Shape shape() const { return m_shape; }
+    // The sort key of a table column; nothing for Round and Moves, which no sort names.
+    static std::optional<SortKey> sortKeyOfColumn(int column);
+    static std::optional<int> columnOfSortKey(SortKey key);
 
     // Reads the whole order now, unless it is known already. False on an engine failure; the
     // rows beyond the first page then show no text.
     bool loadOrder() const;
     bool isOrderLoaded() const { return m_orderLoaded; }
 
+    QModelIndex index(int row, int column = 0, const QModelIndex& parent = QModelIndex()) const override;
     int rowCount(const QModelIndex& parent = QModelIndex()) const override;
+    int columnCount(const QModelIndex& parent = QModelIndex()) const override;
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
     // The game number of a row; -1 outside the rows.
     qint64 gameId(int row) const;
@@ -65,17 +79,21 @@ public:
     QString gameText(int row) const;
 
 private:
-    const QStringList& page(int pageIndex) const;
-    void keepPage(int pageIndex, const QStringList& lines) const;
+    const QList<GameRow>& page(int pageIndex) const;
+    const GameRow* row(int row) const;
+    void keepPage(int pageIndex, const QList<GameRow>& rows) const;
+    void dropPages() const;
 
     // Read from data(), which is const: the model reads as it is asked.
     mutable GamesQuery m_query;
     QString m_where;
     QString m_orderBy;
+    QVariantList m_values;
+    Shape m_shape = Shape::Lines;
     int m_count = 0;
     mutable std::vector<qint64> m_ids; // the first page's, then the whole order
     mutable bool m_orderLoaded = true;
-    mutable QHash<int, QStringList> m_pages;
+    mutable QHash<int, QList<GameRow>> m_pages;
     mutable std::list<int> m_recentPages; // most recently used first
 };
 

@@ -222,6 +222,9 @@ ChildWindow* frmCrownbook::addChild(ChildWindow* child)
     if (!child->testAttribute(Qt::WA_SetWindowIcon)) window->setWindowIcon(programIcon());
     // A child that closes itself takes its frame with it.
     connect(child, &QObject::destroyed, window, &QObject::deleteLater);
+    connect(child, &ChildWindow::commandsChanged, this, [this, child] {
+        if (child == m_shownChild) updateCommandStates();
+    });
     window->show();
     // A new window opens a title bar's height below and right of the one opened before it
     // (starting again at the top-left after a few), whole inside the area, so none hides the
@@ -425,6 +428,15 @@ void frmCrownbook::childActivated(ChildKind kind)
     HideToolbarButtons();
     m_menus.setTitleVisible(titleOf(kind), true);
     ArrangeToolbar();
+    updateCommandStates();
+}
+
+void frmCrownbook::updateCommandStates()
+{
+    if (!m_shownChild) return;
+    const MenuKind title = titleOf(m_shownChild->kind());
+    for (const auto& [command, action] : m_menus.actions)
+        if (command.kind == title) action->setEnabled(m_shownChild->isCommandEnabled(command.code));
 }
 
 void frmCrownbook::childDeactivated(ChildKind kind)

@@ -147,6 +147,8 @@ private:
     void runChildCommand(const MenuCommand& command);
     void subWindowActivated(QMdiSubWindow* window);
     void childActivated(ChildKind kind);
+    // Greys out the items of the shown child's title that it cannot run now.
+    void updateCommandStates();
     void childDeactivated(ChildKind kind);
     void showTooltipFor(int index);
     void showHelp(std::optional<int> topic);

@@ -116,6 +116,8 @@ void MainMenusTest::itemReportsItsCommand_data()
         << QStringList{"&Game", "&Find", "&From this position..."} << MenuKind::Game << 145 << "Ctrl+F";
     QTest::newRow("Find To this position")
         << QStringList{"&Game", "&Find", "&To this position..."} << MenuKind::Game << 146 << "";
+    QTest::newRow("Game Undo") << QStringList{"&Game", "&Undo"} << MenuKind::Game << 7 << "Ctrl+Z";
+    QTest::newRow("Game Redo") << QStringList{"&Game", "&Redo"} << MenuKind::Game << 8 << "Ctrl+Shift+Z";
     QTest::newRow("Games List Delete Game")
         << QStringList{"Games &List", "&Delete Game"} << MenuKind::GamesList << 2 << "";
     QTest::newRow("Games List Export Listed Games")
@@ -146,15 +148,18 @@ void MainMenusTest::itemReportsItsCommand()
     QCOMPARE(command->code, code);
     QCOMPARE(action->shortcut(), QKeySequence(shortcut));
     QCOMPARE(menus.action(*command), action);
+    // Redo answers the second common key as well.
+    if (code == 8 && kind == MenuKind::Game)
+        QCOMPARE(action->shortcuts(), (QList<QKeySequence>{QKeySequence("Ctrl+Shift+Z"), QKeySequence("Ctrl+Y")}));
 }
 
 void MainMenusTest::gameMenuCodesAreExactlyTheCodesInUse()
 {
-    // Separators and submenu titles (3, 4, 5, 101, 125, 128, 144) take an index but report
+    // Separators and submenu titles (3, 4, 5, 6, 101, 125, 128, 144) take an index but report
     // nothing, so these and only these codes reach the game window.
     std::set<int> codes;
     collectCodes(menuTitle(MenuKind::Game).items, codes);
-    const std::set<int> inUse{0,   1,   2,   100, 102, 103, 120, 121, 122, 123, 124, 126,
+    const std::set<int> inUse{0,   1,   2,   7,   8,   100, 102, 103, 120, 121, 122, 123, 124, 126,
                               127, 129, 140, 141, 142, 143, 145, 146, 200, 201, 202};
     QCOMPARE(codes, inUse);
 }

@@ -358,8 +358,8 @@ void FrmGamesListTest::popupMenuOffersTheMenuItems()
     const auto list = open();
     QStringList captions;
     for (const QAction* action : list->popupMenu()->actions()) captions << action->text();
-    QCOMPARE(captions,
-             (QStringList{"&Filter...", "&Sort...", "&Delete Game", "&Refresh", "&Export Listed Games..."}));
+    QCOMPARE(captions, (QStringList{"&Filter...", "&Sort...", "&Delete Game", "&Refresh", "&Export Listed Games...",
+                                    "&Table/List"}));
     QCOMPARE(list->gamesView()->contextMenuPolicy(), Qt::CustomContextMenu);
 
     m_t->host.statuses.clear();
@@ -532,9 +532,17 @@ void FrmGamesListTest::listKeepsItsMargin()
     list->resize(400, 300);
     list->show();
     QVERIFY(QTest::qWaitForWindowExposed(list.get()));
-    QCOMPARE(list->gamesView()->geometry(), list->rect().adjusted(8, 8, -8, -8));
+    // The quick-search box heads the margin's inside, the list takes the rest of it.
+    const auto check = [&list] {
+        const QRect inside = list->rect().adjusted(8, 8, -8, -8);
+        const QRect box = list->quickSearchBox()->geometry();
+        const QRect view = list->gamesView()->geometry();
+        return box.topLeft() == inside.topLeft() && box.width() == inside.width() && view.top() > box.bottom() &&
+               view.left() == inside.left() && view.right() == inside.right() && view.bottom() == inside.bottom();
+    };
+    QVERIFY(check());
     list->resize(500, 200);
-    QTRY_COMPARE(list->gamesView()->geometry(), list->rect().adjusted(8, 8, -8, -8));
+    QTRY_VERIFY(check());
 }
 
 void FrmGamesListTest::mainWindowOpensAndDrivesTheList()

@@ -8,6 +8,7 @@
 #include "gameslistmodel.h"
 #include "mainmenus.h"
 #include "modaldialog.h"
+#include "movetextbox.h"
 #include "squares.h"
 #include "testprogram.h"
 
@@ -55,6 +56,7 @@ class DesktopSessionTest : public QObject {
 private slots:
     void openListsFollowImportsSavesAndDeletes();
     void cancelInTheSaveQuestionStopsTheExit();
+    void undoAndRedoFromTheKeysAndTheGameMenu();
 };
 
 void DesktopSessionTest::openListsFollowImportsSavesAndDeletes()
@@ -164,6 +166,62 @@ void DesktopSessionTest::cancelInTheSaveQuestionStopsTheExit()
     QCOMPARE(p.prompter.shown.size(), std::size_t{2});
     QVERIFY(!p.window->isVisible());
     QCOMPARE(p.games(), 0);
+}
+
+void DesktopSessionTest::undoAndRedoFromTheKeysAndTheGameMenu()
+{
+    Program p;
+    QVERIFY2(p.library.ok(), qPrintable(p.library.problem()));
+    QVERIFY(QTest::qWaitForWindowActive(p.window.get()));
+    QVERIFY(p.choose(MenuKind::File, 0));
+    frmGame* game = p.active<frmGame>();
+    QVERIFY(game);
+    QAction* undo = p.window->menus().action({MenuKind::Game, frmGame::Undo});
+    QAction* redo = p.window->menus().action({MenuKind::Game, frmGame::Redo});
+    QVERIFY(undo && redo);
+    QVERIFY(!undo->isEnabled());
+    QVERIFY(!redo->isEnabled());
+
+    clickSquare(*game, 11);
+    clickSquare(*game, 15);
+    // Saved after one move (the warning about missing information answered, its dialog left).
+    setModalShow([](QDialog& dialog) { dialog.reject(); });
+    QVERIFY(p.choose(MenuKind::Game, frmGame::Save));
+    setModalShow({});
+    QVERIFY(!game->document().isModified());
+    clickSquare(*game, 23);
+    clickSquare(*game, 19);
+    clickSquare(*game, 8);
+    clickSquare(*game, 11);
+    QVERIFY(undo->isEnabled());
+    QVERIFY(game->windowTitle().contains(QStringLiteral("(Modified)")));
+
+    // Delete in the move text takes 8-11 away after the question; Ctrl+Z brings it back.
+    p.prompter.script({Answer::Yes});
+    QTest::keyClick(&game->moveTextBox(), Qt::Key_Delete);
+    QCOMPARE(game->document().moveCount(), 2);
+    QTest::keyClick(&game->moveTextBox(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(game->document().moveCount(), 3);
+    QCOMPARE(game->moveTextBox().toPlainText(), QStringLiteral(" 11-15 23-19 8-11 "));
+    // Two more undos: back at the saved game, whose caption has no "(Modified)".
+    QTest::keyClick(&game->moveTextBox(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&game->moveTextBox(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(game->document().moveCount(), 1);
+    QVERIFY(!game->document().isModified());
+    QVERIFY(!game->windowTitle().contains(QStringLiteral("(Modified)")));
+    QCOMPARE(game->boardView().drawnCode(indexFromStandard(19)), piece::Empty);
+    QCOMPARE(game->boardView().drawnCode(indexFromStandard(23)), piece::WhiteMan);
+    QVERIFY(undo->isEnabled()); // the first move can still be taken back
+    QVERIFY(redo->isEnabled());
+
+    // Ctrl+Y and Ctrl+Shift+Z redo; Game > Redo the last, after which Redo greys out.
+    QTest::keyClick(&game->moveTextBox(), Qt::Key_Y, Qt::ControlModifier);
+    QTest::keyClick(&game->moveTextBox(), Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(game->document().moveCount(), 3);
+    QVERIFY(p.choose(MenuKind::Game, frmGame::Redo));
+    QCOMPARE(game->document().moveCount(), 2);
+    QVERIFY(!redo->isEnabled());
+    QVERIFY(game->document().isModified());
 }
 
 QTEST_MAIN(DesktopSessionTest)
