@@ -15,10 +15,10 @@ class Database;
 class GameDocument;
 class SettingsFile;
 
-// What the game export reads from the settings file at every export, with the export's own
-// defaults for absent keys (they differ from the Options dialog's): section "Settings", keys
-// PGN "0", IncludeBoard "0", IncludeMoveNumbers "0" (non-zero numeric values switch them on)
-// and WordProcessor (the platform's "xdg-open"); section "CheckerFont" for the diagrams.
+// What the game export reads from the settings file at every export, with the defaults the
+// Options dialog shows for absent keys: section "Settings", keys PGN "0", IncludeBoard "1",
+// IncludeMoveNumbers "1" (non-zero numeric values switch them on) and WordProcessor (the
+// platform's "xdg-open"); section "CheckerFont" for the diagrams.
 struct ExportSettings {
     static constexpr const char* DefaultWordProcessor = "xdg-open";
     // The values the Options dialog shows for keys the settings file does not hold; the export

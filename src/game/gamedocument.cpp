@@ -110,6 +110,13 @@ std::string GameDocument::squareLabel(int viewIndex) const
     return isPlayable(square) ? NotationText(square, m_mode) : std::string();
 }
 
+std::optional<std::pair<int, int>> GameDocument::lastMoveSquares() const
+{
+    if (m_current <= 0 || m_current > m_moves.moveCount()) return std::nullopt;
+    const MoveEntry& e = m_moves.entry(m_current);
+    return std::make_pair(indexFromLibrary(e.from), indexFromLibrary(e.to));
+}
+
 // --- Move list --------------------------------------------------------------------------------
 
 const std::vector<int>& GameDocument::path() const

@@ -10,6 +10,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace cb {
@@ -107,6 +108,9 @@ public:
 
     // Board index of the piece chosen by a first click, NoSquare when none.
     int selectedSquare() const { return m_selected; }
+    // The from and to squares (board indexes) of the move that led to the position shown:
+    // the current entry's move; nothing at the start position.
+    std::optional<std::pair<int, int>> lastMoveSquares() const;
 
     // --- Move list ----------------------------------------------------------------------
     const GameTree& moves() const { return m_moves; }

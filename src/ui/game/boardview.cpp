@@ -7,10 +7,39 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 
 #include <algorithm>
 
 namespace cb {
+namespace {
+
+// A square label: its text filled in the label's text colour and outlined in the opposite
+// brightness, one pixel wide, so that it reads on any square and piece.
+class SquareLabel : public QLabel {
+public:
+    using QLabel::QLabel;
+
+    QSize sizeHint() const override { return QLabel::sizeHint() + QSize(2, 2); }
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent*) override
+    {
+        if (text().isEmpty()) return;
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor fill = palette().color(QPalette::WindowText);
+        const QColor outline = fill.lightness() > 127 ? QColor(0, 0, 0, 200) : QColor(255, 255, 255, 220);
+        QPainterPath path;
+        path.addText(QPointF(1, 1 + fontMetrics().ascent()), font(), text());
+        painter.strokePath(path, QPen(outline, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        painter.fillPath(path, fill);
+    }
+};
+
+} // namespace
 
 BoardView::Layout BoardView::layoutFor(QSize interior)
 {
@@ -42,7 +71,7 @@ BoardView::BoardView(const BoardPictures& pictures, QWidget& parent) : m_source(
     }
     // Made after the pictures, so each label stands in front of its square.
     for (int v = 0; v < 64; ++v) {
-        auto* label = new QLabel(&parent);
+        auto* label = new SquareLabel(&parent);
         label->setObjectName(QStringLiteral("lblNotation%1").arg(v));
         label->setAttribute(Qt::WA_TransparentForMouseEvents);
         label->hide();
@@ -54,6 +83,20 @@ BoardView::BoardView(const BoardPictures& pictures, QWidget& parent) : m_source(
     m_selection->setStyleSheet(
         QStringLiteral("QFrame { border: 2px solid rgb(255, 214, 0); background: transparent; }"));
     m_selection->hide();
+    // Behind the selection frame: a dark line outside a light one, seen on every picture.
+    for (std::size_t i = 0; i < m_lastMoveFrames.size(); ++i) {
+        auto* frame = new QFrame(&parent);
+        frame->setObjectName(i == 0 ? QStringLiteral("lastMoveFrom") : QStringLiteral("lastMoveTo"));
+        frame->setAttribute(Qt::WA_TransparentForMouseEvents);
+        frame->setStyleSheet(QStringLiteral(
+            "QFrame { border: 2px solid rgb(20, 40, 120); background: transparent; }"
+            "QFrame > QFrame { border: 2px solid rgb(120, 200, 255); }"));
+        auto* inner = new QFrame(frame);
+        inner->setAttribute(Qt::WA_TransparentForMouseEvents);
+        inner->setObjectName(QStringLiteral("inner"));
+        frame->hide();
+        m_lastMoveFrames[i] = frame;
+    }
     setMonochrome(false);
     place(MinSquare);
 }
@@ -111,7 +154,7 @@ void BoardView::place(int squareSize)
 
     QFont font(QStringLiteral("Times New Roman"));
     font.setStyleHint(QFont::Serif);
-    font.setPointSize(std::max(squareSize / 6, 1));
+    font.setPointSize(std::max(squareSize / 6, MinLabelPoints));
     for (int v = 0; v < 64; ++v) {
         QLabel* picture = m_pictures[static_cast<std::size_t>(v)];
         const QRect square(Margin + (v % 8) * squareSize, Margin + ((63 - v) / 8) * squareSize, squareSize,
@@ -122,7 +165,9 @@ void BoardView::place(int squareSize)
         label->setFont(font);
         label->adjustSize();
         label->move(square.left(), square.top() - 1);
+        label->setVisible(labelsFit() && !label->text().isEmpty());
     }
+    placeLastMove();
     placeSelection();
 }
 
@@ -136,7 +181,7 @@ void BoardView::DrawSquare(int viewIndex, PieceCode code, const QString& label)
     QLabel* text = m_labels[static_cast<std::size_t>(viewIndex)];
     text->setText(label);
     text->adjustSize();
-    text->setVisible(!label.isEmpty());
+    text->setVisible(labelsFit() && !label.isEmpty());
 }
 
 void BoardView::redraw(const Board& board, const BoardLook& look, bool onlyChanged)
@@ -178,6 +223,34 @@ void BoardView::setSelectedView(int viewIndex)
 {
     m_selectedView = viewIndex >= 0 && viewIndex < 64 ? viewIndex : -1;
     placeSelection();
+}
+
+void BoardView::setLastMoveViews(int fromView, int toView)
+{
+    const bool valid = fromView >= 0 && fromView < 64 && toView >= 0 && toView < 64;
+    m_lastMove = valid ? std::make_pair(fromView, toView) : std::make_pair(-1, -1);
+    placeLastMove();
+}
+
+void BoardView::placeLastMove()
+{
+    const int views[] = {m_lastMove.first, m_lastMove.second};
+    for (std::size_t i = 0; i < m_lastMoveFrames.size(); ++i) {
+        QFrame* frame = m_lastMoveFrames[i];
+        if (views[i] < 0) {
+            frame->hide();
+            continue;
+        }
+        const QRect square = m_pictures[static_cast<std::size_t>(views[i])]->geometry();
+        frame->setGeometry(square);
+        if (auto* inner = frame->findChild<QFrame*>(QStringLiteral("inner")))
+            inner->setGeometry(2, 2, square.width() - 4, square.height() - 4);
+        frame->raise();
+        frame->show();
+    }
+    // The labels stay readable in front of the frames, the selection in front of both.
+    for (QLabel* label : m_labels) label->raise();
+    if (m_selectedView >= 0) m_selection->raise();
 }
 
 void BoardView::placeSelection()

@@ -9,6 +9,7 @@
 #include <QSize>
 
 #include <array>
+#include <utility>
 
 class QFrame;
 class QLabel;
@@ -40,6 +41,10 @@ public:
     static constexpr int Margin = 8;    // pixels round the board
     static constexpr int MinSquare = 5; // the smallest square size
     static constexpr int Reserved = 97; // pixels kept beside the board for the move text
+    // Square labels: never smaller than this many points, and left out on squares smaller
+    // than MinLabelSquare pixels, where they would cover the piece.
+    static constexpr int MinLabelPoints = 7;
+    static constexpr int MinLabelSquare = 28;
 
     // The board's place in a window interior of `size` pixels: the square size, and the area
     // beside the board (right of it in a landscape window, W > H, else below it) that the
@@ -57,8 +62,9 @@ public:
     BoardView(const BoardPictures& pictures, QWidget& parent);
 
     // Places square v at (Margin + (v mod 8) * size, Margin + ((63 - v) / 8) * size) with its
-    // label at its top-left corner, one pixel higher, in a serif font of max(size / 6, 1)
-    // points. A new size rescales the pictures.
+    // label at its top-left corner, one pixel higher, in a serif font of max(size / 6,
+    // MinLabelPoints) points, drawn with a thin outline of the opposite brightness so that it
+    // reads on light and dark squares and pieces alike. A new size rescales the pictures.
     void place(int squareSize);
     int squareSize() const { return m_squareSize; }
 
@@ -76,6 +82,11 @@ public:
 
     // Frames the square at view index v as the selected piece; -1 removes the frame.
     void setSelectedView(int viewIndex);
+    // Marks the from and to squares of the last move (view indexes) with a thin frame in two
+    // tones, which shows on the colour and the monochrome pictures; -1 for either removes both.
+    void setLastMoveViews(int fromView, int toView);
+    std::pair<int, int> lastMoveViews() const { return m_lastMove; }
+    QFrame* lastMoveFrame(int which) const { return m_lastMoveFrames[static_cast<std::size_t>(which)]; }
 
     PieceCode drawnCode(int boardIndex) const { return m_drawn[static_cast<std::size_t>(boardIndex)]; }
     QLabel* picture(int viewIndex) const { return m_pictures[static_cast<std::size_t>(viewIndex)]; }
@@ -96,6 +107,8 @@ private:
     const QPixmap& pictureFor(PieceCode code) const;
     void redraw(const Board& board, const BoardLook& look, bool onlyChanged);
     void placeSelection();
+    void placeLastMove();
+    bool labelsFit() const { return m_squareSize >= MinLabelSquare; }
 
     const BoardPictures& m_source;
     std::array<QLabel*, 64> m_pictures{};
@@ -105,6 +118,8 @@ private:
     std::array<QPixmap, 8> m_scaled;     // the board pictures at the square size
     QFrame* m_selection = nullptr;
     int m_selectedView = -1;
+    std::array<QFrame*, 2> m_lastMoveFrames{};
+    std::pair<int, int> m_lastMove{-1, -1};
     int m_squareSize = 0;
     qreal m_ratio = 0; // device pixels per pixel the pictures were scaled for
     bool m_monochrome = false;

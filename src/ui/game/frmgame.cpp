@@ -51,8 +51,11 @@ frmGame::frmGame(AppContext& context, GameWindowHooks hooks, QWidget* parent)
     });
 
     context.flags.interactive = true;
-    // The design size of the interior: 4695 x 3375 twips.
-    resize(twipsToPixels(4695), twipsToPixels(3375));
+    // Room for a board of NewWindowSquare-pixel squares and, beside it, a move text wide enough
+    // that its lines break between words; the main window shrinks it to fit its area.
+    const int pane = std::max(NewWindowPaneCharacters * fontMetrics().averageCharWidth(), 240);
+    resize(8 * NewWindowSquare + 2 * BoardView::Margin + pane + BoardView::Margin,
+           8 * NewWindowSquare + 2 * BoardView::Margin);
 
     m_doc.setListener(this);
     m_doc.setVariationChooser(this);
@@ -158,8 +161,13 @@ void frmGame::RedrawChanged()
 
 void frmGame::showSelection()
 {
+    const bool rotated = m_doc.rotated();
+    if (const auto last = m_doc.lastMoveSquares())
+        m_view.setLastMoveViews(viewToBoard(last->first, rotated), viewToBoard(last->second, rotated));
+    else
+        m_view.setLastMoveViews(-1, -1);
     const int selected = m_doc.selectedSquare();
-    m_view.setSelectedView(selected == GameDocument::NoSquare ? -1 : viewToBoard(selected, m_doc.rotated()));
+    m_view.setSelectedView(selected == GameDocument::NoSquare ? -1 : viewToBoard(selected, rotated));
 }
 
 void frmGame::UpdateCaption()

@@ -31,6 +31,9 @@ public:
     // The smallest outer size; a smaller window snaps back to SnapTwips.
     static constexpr int MinimumTwips = 2000;
     static constexpr int SnapTwips = 2200;
+    // A new window's board squares in pixels, and the width of its move text in characters.
+    static constexpr int NewWindowSquare = 48;
+    static constexpr int NewWindowPaneCharacters = 34;
 
     // Selections of ProcessMenuSelection handled by the window itself (the document's own
     // are in gamecommand).

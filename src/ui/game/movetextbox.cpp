@@ -18,6 +18,8 @@ MoveTextBox::MoveTextBox(QWidget* parent) : QPlainTextEdit(parent)
     setCursorWidth(0);
     setContextMenuPolicy(Qt::NoContextMenu);
     setUndoRedoEnabled(false);
+    // A line breaks between words only, never inside a name or a move.
+    setWordWrapMode(QTextOption::WordWrap);
     // The highlight is the current move: it must not fade when the focus is elsewhere.
     QPalette p = palette();
     p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Highlight));

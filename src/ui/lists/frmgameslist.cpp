@@ -94,7 +94,6 @@ frmGamesList::frmGamesList(AppContext& context, QWidget* parent)
     m_tblGames->horizontalHeader()->setSectionsClickable(true);
     m_tblGames->horizontalHeader()->setSortIndicatorShown(true);
     m_tblGames->horizontalHeader()->setHighlightSections(false);
-    m_tblGames->horizontalHeader()->setStretchLastSection(true);
     prepareView(*m_tblGames);
     connect(m_tblGames->horizontalHeader(), &QHeaderView::sectionClicked, this, &frmGamesList::sortByColumn);
 

@@ -47,6 +47,13 @@ QSize screenOf(const QWidget& window)
     return screen ? screen->geometry().size() : QSize(1024, 768);
 }
 
+// The part of the window's screen that windows may take (without panels and task bars).
+QRect availableOf(const QWidget& window)
+{
+    const QScreen* screen = window.screen();
+    return screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+}
+
 } // namespace
 
 StartUp::StartUp(AppContext& context, StartUpHooks hooks)
@@ -133,6 +140,19 @@ void StartUp::restorePlacement(QWidget& window)
 {
     const QSize screen = m_screen.isValid() ? m_screen : screenOf(window);
     SettingsFile& settings = m_context.settings;
+    bool anyPlacement = false;
+    for (const char* key : {"Left", "Top", "Width", "Height"})
+        anyPlacement = anyPlacement || !settings.ReadSetting(section, QString::fromLatin1(key), QString()).trimmed().isEmpty();
+    if (!anyPlacement) {
+        // The first start: about three quarters of the available screen, in its middle.
+        const QRect available = m_screen.isValid() ? QRect(QPoint(0, 0), m_screen) : availableOf(window);
+        const QSize size(available.width() * 3 / 4, available.height() * 3 / 4);
+        window.resize(size);
+        window.move(available.topLeft() +
+                    QPoint((available.width() - size.width()) / 2, (available.height() - size.height()) / 2));
+        restoreWindowState(window);
+        return;
+    }
     const PlacementTexts texts{
         settings.ReadSetting(section, QStringLiteral("Left"), QStringLiteral("0")),
         settings.ReadSetting(section, QStringLiteral("Top"), QStringLiteral("0")),
@@ -144,9 +164,13 @@ void StartUp::restorePlacement(QWidget& window)
     const QRect placed = restoredGeometry(texts, QRect(window.pos(), window.size()), screen);
     window.move(placed.topLeft());
     window.resize(placed.size());
+    restoreWindowState(window);
+}
 
+void StartUp::restoreWindowState(QWidget& window)
+{
     const std::optional<int> state =
-        numberIn(settings.ReadSetting(section, QStringLiteral("Windowstate"), QStringLiteral("0")));
+        numberIn(m_context.settings.ReadSetting(section, QStringLiteral("Windowstate"), QStringLiteral("0")));
     if (state == 0)
         window.setWindowState(Qt::WindowNoState);
     else if (state == 1)

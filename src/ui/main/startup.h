@@ -66,6 +66,7 @@ public:
 private:
     bool openLibrary();
     void restorePlacement(QWidget& window);
+    void restoreWindowState(QWidget& window);
 
     AppContext& m_context;
     StartUpHooks m_hooks;

@@ -18,6 +18,7 @@
 #include <QListWidget>
 #include <QMdiArea>
 #include <QMdiSubWindow>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -186,6 +187,9 @@ private slots:
     void smallWindowsSnapBack_data();
     void smallWindowsSnapBack();
     void rotatingTwiceRestoresTheBoard();
+    void lastMoveIsMarkedOnTheBoard();
+    void squareLabelsReadOnEverySquare_data();
+    void squareLabelsReadOnEverySquare();
     void notationNoneThenStandardRebuildsLabelsAndText();
     void colourMonochromeSwitchesBlacksPicturesAndTheLabels_data();
     void colourMonochromeSwitchesBlacksPicturesAndTheLabels();
@@ -303,16 +307,19 @@ void GameWindowTest::layoutFollowsTheWindowShape_data()
     QTest::addColumn<QSize>("size");
     QTest::addColumn<int>("square");
     QTest::addColumn<QRect>("moveText");
-    QTest::addColumn<int>("fontPoints");
+    QTest::addColumn<int>("fontPoints"); // 0: no labels
 
     // Landscape: square = (min(W - 105, H) - 16) \ 8, the text right of the board.
     QTest::newRow("landscape 600 x 400") << QSize(600, 400) << 48 << QRect(400, 8, 192, 384) << 8;
-    QTest::newRow("wide and low 900 x 300") << QSize(900, 300) << 35 << QRect(296, 8, 596, 284) << 5;
+    QTest::newRow("large 1100 x 820") << QSize(1100, 820) << 100 << QRect(816, 8, 276, 804) << 16;
+    QTest::newRow("wide and low 900 x 300") << QSize(900, 300) << 35 << QRect(296, 8, 596, 284) << 7;
     // W = H is portrait: square = (min(H - 105, W) - 16) \ 8, the text below the board.
-    QTest::newRow("square 400 x 400 is portrait") << QSize(400, 400) << 34 << QRect(8, 288, 384, 104) << 5;
-    QTest::newRow("portrait 300 x 500") << QSize(300, 500) << 35 << QRect(8, 296, 284, 196) << 5;
-    // The square never gets below 5 pixels, the font never below 1 point.
-    QTest::newRow("very small 150 x 150") << QSize(150, 150) << 5 << QRect(8, 56, 134, 86) << 1;
+    QTest::newRow("square 400 x 400 is portrait") << QSize(400, 400) << 34 << QRect(8, 288, 384, 104) << 7;
+    QTest::newRow("portrait 300 x 500") << QSize(300, 500) << 35 << QRect(8, 296, 284, 196) << 7;
+    // Labels of at least 7 points; squares below 28 pixels carry none.
+    QTest::newRow("small 300 x 250") << QSize(300, 250) << 22 << QRect(192, 8, 100, 234) << 0;
+    // The square never gets below 5 pixels.
+    QTest::newRow("very small 150 x 150") << QSize(150, 150) << 5 << QRect(8, 56, 134, 86) << 0;
 }
 
 void GameWindowTest::layoutFollowsTheWindowShape()
@@ -333,7 +340,8 @@ void GameWindowTest::layoutFollowsTheWindowShape()
     QCOMPARE(view.picture(9)->geometry(), QRect(8 + square, 8 + 6 * square, square, square));
     for (int v : {0, 9, 63}) {
         QCOMPARE(view.label(v)->pos(), view.picture(v)->pos() - QPoint(0, 1));
-        QCOMPARE(view.label(v)->font().pointSize(), fontPoints);
+        QCOMPARE(view.label(v)->isVisible(), fontPoints > 0 && !view.label(v)->text().isEmpty());
+        if (fontPoints > 0) QCOMPARE(view.label(v)->font().pointSize(), fontPoints);
     }
     QCOMPARE(view.label(0)->text(), QStringLiteral("4"));
     checkBoardDrawn(*window, *m_session);
@@ -381,6 +389,80 @@ void GameWindowTest::smallWindowsSnapBack()
     sub->resize(outer);
     QCoreApplication::processEvents();
     QCOMPARE(sub->size(), expected);
+}
+
+void GameWindowTest::lastMoveIsMarkedOnTheBoard()
+{
+    OpenWindow window(*m_session, {600, 400});
+    BoardView& view = window->boardView();
+    QCOMPARE(view.lastMoveViews(), std::make_pair(-1, -1));
+    QVERIFY(!view.lastMoveFrame(0)->isVisible());
+    clickMove(*window, "11-15");
+    clickMove(*window, "23-19");
+    const auto marked = [&](int from, int to) {
+        const bool rotated = window->document().rotated();
+        return std::make_pair(viewOfStandard(from, rotated), viewOfStandard(to, rotated));
+    };
+    QCOMPARE(view.lastMoveViews(), marked(23, 19));
+    // Each frame lies on its square, in front of the picture.
+    for (int i = 0; i < 2; ++i) {
+        QVERIFY(view.lastMoveFrame(i)->isVisible());
+        const int v = i == 0 ? view.lastMoveViews().first : view.lastMoveViews().second;
+        QCOMPARE(view.lastMoveFrame(i)->geometry(), view.picture(v)->geometry());
+    }
+    runSelection(*window, *m_session, gamecommand::Previous);
+    QCOMPARE(view.lastMoveViews(), marked(11, 15));
+    runSelection(*window, *m_session, gamecommand::Rotate);
+    QCOMPARE(view.lastMoveViews(), marked(11, 15));
+    QCOMPARE(view.lastMoveFrame(1)->geometry(), view.picture(marked(11, 15).second)->geometry());
+    // A larger window moves the frames with their squares.
+    window->resize(900, 600);
+    QCoreApplication::processEvents();
+    QCOMPARE(view.lastMoveFrame(0)->geometry(), view.picture(marked(11, 15).first)->geometry());
+    runSelection(*window, *m_session, gamecommand::First);
+    QCOMPARE(view.lastMoveViews(), std::make_pair(-1, -1));
+    QVERIFY(!view.lastMoveFrame(0)->isVisible());
+    QVERIFY(!view.lastMoveFrame(1)->isVisible());
+    // Undo takes the mark back with the move.
+    runSelection(*window, *m_session, gamecommand::Last);
+    runSelection(*window, *m_session, frmGame::Undo);
+    QCOMPARE(view.lastMoveViews(), marked(11, 15));
+}
+
+void GameWindowTest::squareLabelsReadOnEverySquare_data()
+{
+    QTest::addColumn<bool>("monochrome");
+    QTest::newRow("colour") << false;
+    QTest::newRow("monochrome") << true;
+}
+
+// The label text is filled in one brightness and outlined in the other, so both show in its
+// picture whatever lies behind it.
+void GameWindowTest::squareLabelsReadOnEverySquare()
+{
+    QFETCH(bool, monochrome);
+    OpenWindow window(*m_session, {600, 400});
+    if (monochrome) runSelection(*window, *m_session, frmGame::ColourMonochrome);
+    QLabel* label = window->boardView().label(0);
+    QVERIFY(label->isVisible());
+    // Drawn alone on a mid-grey ground: only the text's own pixels stand out from it.
+    QImage image(label->size(), QImage::Format_ARGB32);
+    image.fill(QColor(128, 128, 128));
+    {
+        QPainter painter(&image);
+        label->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    int light = 0;
+    int dark = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.lightness() > 200) ++light;
+            if (c.lightness() < 60) ++dark;
+        }
+    QVERIFY2(light > 3 && dark > 3, qPrintable(QStringLiteral("%1 light, %2 dark").arg(light).arg(dark)));
+    const QColor fill = label->palette().color(QPalette::WindowText);
+    QCOMPARE(fill.lightness() > 127, monochrome);
 }
 
 void GameWindowTest::rotatingTwiceRestoresTheBoard()

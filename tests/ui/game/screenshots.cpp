@@ -76,6 +76,8 @@ int main(int argc, char* argv[])
         {"gamewindow-rotated-monochrome.png", {640, 400}, true, true},
         {"gamewindow-small.png", {180, 260}, false, false},
         {"gamewindow-smallest.png", {147, 147}, false, false},
+        // Large, with the last move (the one that led to the position shown) framed.
+        {"gamewindow-large-lastmove.png", {1100, 820}, false, false},
     };
     bool ok = true;
     for (const Shot& shot : shots) {

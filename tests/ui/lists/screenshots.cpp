@@ -24,7 +24,10 @@
 #include "templibrary.h"
 #include "windowkinds.h"
 
+#include "pdnimportcommand.h"
+
 #include <QApplication>
+#include <QProgressDialog>
 #include <QDir>
 #include <QFile>
 #include <QMdiArea>
@@ -149,6 +152,27 @@ int main(int argc, char* argv[])
         window.openChild(ChildKind::Game);
         window.mdiArea()->tileSubWindows();
         ok = save(window, folder, "mainwindow-list-and-game.png") && ok;
+
+        // The same list as a table, sorted by Black through a click on its heading.
+        window.activateChild(*list);
+        list->showAsTable(true);
+        list->sortByColumn(1);
+        if (QMdiSubWindow* sub = window.mdiArea()->activeSubWindow()) sub->showMaximized();
+        QApplication::processEvents();
+        ok = save(window, folder, "mainwindow-gamestable.png") && ok;
+        list->showAsTable(false);
+    }
+
+    {
+        // The import's progress dialog while the second game of the file is read.
+        PdnImportCommand command(context);
+        const QString games = argc == 3 ? QString::fromLocal8Bit(argv[2]) : library.file(QStringLiteral("games.pdn"));
+        command.setBeforeGame([&](int game) {
+            if (game != 2 || !command.progressDialog()) return;
+            QApplication::processEvents();
+            ok = save(*command.progressDialog(), folder, "importprogress.png") && ok;
+        });
+        command.importFile(games.toStdString());
     }
 
     {

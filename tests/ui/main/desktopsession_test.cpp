@@ -13,6 +13,8 @@
 #include "testprogram.h"
 
 #include <QDialog>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QFile>
 #include <QLabel>
 #include <QListView>
@@ -57,6 +59,7 @@ private slots:
     void openListsFollowImportsSavesAndDeletes();
     void cancelInTheSaveQuestionStopsTheExit();
     void undoAndRedoFromTheKeysAndTheGameMenu();
+    void aNewGameWindowHasRoomForTheBoardAndItsMoves();
 };
 
 void DesktopSessionTest::openListsFollowImportsSavesAndDeletes()
@@ -222,6 +225,39 @@ void DesktopSessionTest::undoAndRedoFromTheKeysAndTheGameMenu()
     QCOMPARE(game->document().moveCount(), 2);
     QVERIFY(!redo->isEnabled());
     QVERIFY(game->document().isModified());
+}
+
+void DesktopSessionTest::aNewGameWindowHasRoomForTheBoardAndItsMoves()
+{
+    Program p;
+    QVERIFY2(p.library.ok(), qPrintable(p.library.problem()));
+    QVERIFY(p.choose(MenuKind::File, 0));
+    frmGame* game = p.active<frmGame>();
+    QVERIFY(game);
+    QCOMPARE(game->squareSize(), frmGame::NewWindowSquare);
+    MoveTextBox& moves = game->moveTextBox();
+    QVERIFY(moves.width() >= 30 * moves.fontMetrics().averageCharWidth());
+
+    // A long information text: every line of it ends between two words.
+    GameInformation info;
+    info.event = "Northern Counties Championship";
+    info.site = "Newcastle upon Tyne";
+    info.round = "Final, second game";
+    info.date = 1995 * 65536 + 9 * 256 + 30;
+    game->document().applyInformation(info);
+    QCoreApplication::processEvents();
+    int lines = 0;
+    for (QTextBlock block = moves.document()->begin(); block.isValid(); block = block.next()) {
+        const QTextLayout* layout = block.layout();
+        for (int i = 0; i + 1 < layout->lineCount(); ++i) {
+            const QTextLine line = layout->lineAt(i);
+            const QString text = block.text();
+            const int end = line.textStart() + line.textLength();
+            QVERIFY2(text.at(end - 1).isSpace(), qPrintable(text.mid(line.textStart(), line.textLength())));
+            ++lines;
+        }
+    }
+    QVERIFY(lines > 0); // the text did need more than one line
 }
 
 QTEST_MAIN(DesktopSessionTest)

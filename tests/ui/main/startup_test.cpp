@@ -95,6 +95,7 @@ private slots:
     void restoredGeometry_data();
     void restoredGeometry();
     void placementDefaultsToHalfTheScreen();
+    void firstStartTakesThreeQuartersOfTheScreen();
     void windowStateIsRestored_data();
     void windowStateIsRestored();
 
@@ -292,6 +293,19 @@ void StartUpTest::placementDefaultsToHalfTheScreen()
     QVERIFY(app.startUp()->load(window));
     QCOMPARE(window.size(), QSize(500, 400));
     QCOMPARE(window.pos(), QPoint(500, 0)); // 9000 twips = 600 px, pulled back onto the screen
+}
+
+void StartUpTest::firstStartTakesThreeQuartersOfTheScreen()
+{
+    // No placement at all: three quarters of the 1000 x 800 screen, in its middle; the state
+    // is read all the same.
+    Installation app("[Settings]\nWindowstate=2\n");
+    QMainWindow window;
+    QVERIFY(app.startUp()->load(window));
+    QCOMPARE(window.windowState(), Qt::WindowMaximized);
+    window.setWindowState(Qt::WindowNoState);
+    QCOMPARE(window.size(), QSize(750, 600));
+    QCOMPARE(window.pos(), QPoint(125, 100));
 }
 
 void StartUpTest::windowStateIsRestored_data()

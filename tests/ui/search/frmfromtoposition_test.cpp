@@ -16,6 +16,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScreen>
+#include <QMdiSubWindow>
 #include <QtTest>
 
 #include <memory>
@@ -189,6 +190,8 @@ void FromToWindowTest::commandsUseStandardNumbersInEveryNotation()
     Library p;
     frmGame* game = qobject_cast<frmGame*>(p.window->openChild(ChildKind::Game));
     QVERIFY(game && test::play(game->document(), "10-14 24-20"));
+    // A small game window, so that the result window fits the screen where it is put.
+    if (auto* frame = qobject_cast<QMdiSubWindow*>(game->parentWidget())) frame->resize(340, 260);
     QVERIFY(p.choose(MenuKind::Game, 201));
     QCOMPARE(game->document().notationMode(), NotationMode::Algebraic);
     QStringList shown;
