@@ -2,6 +2,8 @@
 
 #include "enginehandle.h"
 #include "libraryfile.h"
+#include "serveraddress.h"
+#include "serverlibrary.h"
 #include "strictnames.h"
 
 #include <QAtomicInt>
@@ -23,9 +25,30 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcDatabase, "crownbook.db")
 
-QString engineText(const QSqlError& error)
+// A server's message as the driver gives it: "ERROR:  text", then lines of detail, hint,
+// context and the statement's position, then "(SQLSTATE)". The text with its detail and hint
+// lines is what a user can act on.
+QString serverText(const QString& message)
 {
-    if (!error.databaseText().isEmpty()) return engineMessage(error.nativeErrorCode().toInt(), error.databaseText());
+    QStringList kept;
+    for (const QString& line : message.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QString text = line.trimmed();
+        for (const char* severity : {"ERROR:", "FATAL:", "PANIC:"}) {
+            if (text.startsWith(QLatin1String(severity))) text = text.mid(qstrlen(severity)).trimmed();
+        }
+        if (kept.isEmpty() || text.startsWith(QLatin1String("DETAIL:")) || text.startsWith(QLatin1String("HINT:")))
+            kept << text;
+    }
+    return kept.join(QLatin1Char(' '));
+}
+
+QString engineText(const QSqlError& error, Database::Engine engine = Database::Engine::SQLite)
+{
+    // A server's error code is its SQLSTATE, five characters, which says nothing about a busy
+    // file.
+    if (!error.databaseText().isEmpty())
+        return engine == Database::Engine::SQLite ? engineMessage(error.nativeErrorCode().toInt(), error.databaseText())
+                                                  : serverText(error.databaseText());
     if (!error.driverText().isEmpty()) return error.driverText();
     return QStringLiteral("Unknown database error");
 }
@@ -63,6 +86,7 @@ Database::~Database()
 bool Database::open(const QString& path)
 {
     close();
+    if (ServerAddress::isServerAddress(path)) return openServer(path);
     if (const std::optional<QString> problem = checkLibrary(path)) return fail(*problem);
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
@@ -88,13 +112,43 @@ bool Database::open(const QString& path)
     return true;
 }
 
+bool Database::openServer(const QString& address)
+{
+    if (std::optional<QString> problem = serverDriverProblem()) return fail(*problem);
+    QString problem;
+    const std::optional<ServerAddress> server = ServerAddress::parse(address, &problem);
+    if (!server) return fail(problem);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_connectionName);
+    server->configure(db);
+    std::optional<QString> refusal;
+    if (!db.open())
+        refusal = QStringLiteral("The server library %1 cannot be reached: %2")
+                      .arg(server->text(), engineText(db.lastError(), Engine::PostgreSQL));
+    else
+        refusal = checkServerLibrary(db, server->text());
+    if (refusal) {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(m_connectionName);
+        return fail(*refusal);
+    }
+    m_path = address;
+    m_engine = Engine::PostgreSQL;
+    return true;
+}
+
+SchemaDialect Database::dialect() const
+{
+    return onServer() ? postgresqlDialect() : sqliteDialect();
+}
+
 void Database::close()
 {
     if (!QSqlDatabase::contains(m_connectionName)) return;
     m_positionsWritten.clear();
     m_inTransaction = false;
     tellClosed(false);
-    if (isOpen()) {
+    if (isOpen() && !onServer()) {
         leaveBulkMode();
         // A log that a reader kept in use at the end of a run goes now, if nothing reads any more.
         useRollbackJournal(Wait::Not);
@@ -105,11 +159,15 @@ void Database::close()
     }
     QSqlDatabase::removeDatabase(m_connectionName);
     m_path.clear();
+    m_engine = Engine::SQLite;
 }
 
 std::optional<QString> Database::writeProblem() const
 {
     if (!isOpen()) return QStringLiteral("No library is open.");
+    // A server library has no file here: the server's grants decide, and its refusal reaches
+    // the first write.
+    if (onServer()) return std::nullopt;
     const QString shown = QDir::toNativeSeparators(m_path);
     if (sqlite3* engine = sqliteHandle(connection()); engine && sqlite3_db_readonly(engine, "main") == 1)
         return QStringLiteral("The library %1 cannot be written: the file is read-only.").arg(shown);
@@ -135,12 +193,16 @@ QSqlDatabase Database::connection() const
 
 bool Database::begin()
 {
-    return beginWith(QStringLiteral("BEGIN IMMEDIATE"));
+    return beginWith(onServer() ? QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED")
+                                : QStringLiteral("BEGIN IMMEDIATE"));
 }
 
 bool Database::beginSnapshot()
 {
-    return beginWith(QStringLiteral("BEGIN"));
+    // SQLite's reader keeps the snapshot of its first read until it ends; a server gives each
+    // statement a new one unless asked for one snapshot for the whole transaction.
+    return beginWith(onServer() ? QStringLiteral("BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY")
+                                : QStringLiteral("BEGIN"));
 }
 
 void Database::failStatementAt(int n)
@@ -161,7 +223,7 @@ bool Database::beginWith(const QString& statement)
     if (!db.isOpen()) return fail(QStringLiteral("No library is open"));
     if (injectedFailure()) return false;
     QSqlQuery q(db);
-    if (!q.exec(statement)) return fail(engineText(q.lastError()));
+    if (!q.exec(statement)) return fail(engineText(q.lastError(), m_engine));
     m_failedInTransaction = false;
     m_inTransaction = true;
     m_positionsWritten.clear();
@@ -172,7 +234,7 @@ bool Database::commit()
 {
     if (injectedFailure()) return false;
     QSqlQuery q(connection());
-    if (!q.exec(QStringLiteral("COMMIT"))) return fail(engineText(q.lastError()));
+    if (!q.exec(QStringLiteral("COMMIT"))) return fail(engineText(q.lastError(), m_engine));
     m_inTransaction = false;
     std::vector<Codes> written;
     written.swap(m_positionsWritten);
@@ -189,7 +251,7 @@ bool Database::rollback()
     m_inTransaction = false;
     m_positionsWritten.clear();
     if (q.exec(QStringLiteral("ROLLBACK"))) return true;
-    const QString text = engineText(q.lastError());
+    const QString text = engineText(q.lastError(), m_engine);
     if (m_failedInTransaction) {
         qCWarning(lcDatabase).noquote() << "rollback after a failure:" << text;
         return false;
@@ -236,6 +298,8 @@ void Database::tellClosed(bool destroyed)
 
 bool Database::enterBulkMode()
 {
+    // A server has no bulk settings of a client's own: its log and cache are the server's.
+    if (onServer()) return false;
     if (m_bulk) return m_bulkLog;
     const std::optional<QVariant> cacheSize = scalar(QStringLiteral("PRAGMA cache_size"));
     if (!cacheSize || !execute(QStringLiteral("PRAGMA cache_size = -%1").arg(BulkCacheKiB))) return false;
@@ -307,7 +371,10 @@ std::optional<QSqlQuery> Database::prepared(const QString& sql, const QVariantLi
         return std::nullopt;
     }
     QSqlQuery query(db);
-    query.setForwardOnly(true);
+    // Forward-only results on a server come row by row over the one connection, and a second
+    // statement run meanwhile discards the rest of them; the program often reads one result
+    // while running others, so a server's results are fetched whole.
+    query.setForwardOnly(!onServer());
     if (!query.prepare(sql)) {
         failed(query, values);
         return std::nullopt;
@@ -324,6 +391,16 @@ bool Database::run(QSqlQuery& query, const QVariantList& values)
 
 std::optional<QSqlQuery> Database::select(const QString& sql, const QVariantList& values)
 {
+    if (onServer() && values.isEmpty()) {
+        // A server prepares only queries and row changes, not the schema statements some
+        // callers run, and a statement without values gains nothing from being prepared.
+        QSqlQuery query(connection());
+        if (!query.exec(sql)) {
+            failed(query, values);
+            return std::nullopt;
+        }
+        return query;
+    }
     std::optional<QSqlQuery> query = prepared(sql, values);
     if (!query || !run(*query, values)) return std::nullopt;
     return query;
@@ -338,7 +415,18 @@ std::optional<qint64> Database::insert(const QString& sql, const QVariantList& v
 {
     std::optional<QSqlQuery> query = select(sql, values);
     if (!query) return std::nullopt;
-    const QVariant key = query->lastInsertId();
+    return insertedKey(*query);
+}
+
+std::optional<qint64> Database::insertedKey(const QSqlQuery& query)
+{
+    if (onServer()) {
+        // lastval() is this session's own: another client's inserts meanwhile do not change it.
+        const std::optional<QVariant> key = scalar(QStringLiteral("SELECT lastval()"));
+        if (!key) return std::nullopt;
+        return key->toLongLong();
+    }
+    const QVariant key = query.lastInsertId();
     if (!key.isValid()) {
         fail(QStringLiteral("The engine gave no key for the new row"));
         return std::nullopt;
@@ -377,7 +465,7 @@ bool Database::noteFailure(const QString& message, const QString& sql)
 
 bool Database::failed(const QSqlQuery& query, const QVariantList& values)
 {
-    m_lastError = engineText(query.lastError());
+    m_lastError = engineText(query.lastError(), m_engine);
     m_failedInTransaction = true;
     qCWarning(lcDatabase).noquote() << "statement failed:" << m_lastError << "| SQL:" << query.lastQuery()
                                     << "| values:" << describeValues(values);

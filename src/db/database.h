@@ -8,6 +8,8 @@
 #include <QVariant>
 #include <QVariantList>
 
+#include "sqlscript.h"
+
 #include <optional>
 #include <vector>
 
@@ -26,12 +28,19 @@ public:
     virtual void libraryClosed(bool destroyed) = 0;
 };
 
-// The one handle on an open library that every window shares: an SQLite file reached through
-// its own Qt connection name. Every statement runs prepared, with its values bound to "?"
+// The one handle on an open library that every window shares: an SQLite file, or a library on
+// a PostgreSQL server named by its connection address (serveraddress.h), reached through its
+// own Qt connection name. Every statement runs prepared, with its values bound to "?"
 // placeholders in order. A failed call returns false or nothing; lastError() then holds the
 // engine's own message text, and the statement is logged with its bound values.
+//
+// Both engines take the same statements; what differs between them stays in here and in the
+// schema dialect: the transaction statements, the bulk settings (the file engine's only), how
+// a new row's key is read, and the message of a busy library.
 class Database {
 public:
+    enum class Engine { SQLite, PostgreSQL };
+
     Database();
     ~Database();
     Database(const Database&) = delete;
@@ -39,7 +48,9 @@ public:
 
     // Opens the library at path for reading and writing, closing the one open before. Fails
     // when the file is missing, is not an SQLite file or lacks the library tables; the file is
-    // then neither created nor changed, and the library open before stays closed.
+    // then neither created nor changed, and the library open before stays closed. A server
+    // address (postgresql://...) opens that server library instead; it fails when the server
+    // cannot be reached or refuses the account, or when the database lacks the library tables.
     bool open(const QString& path);
     void close();
     bool isOpen() const;
@@ -49,8 +60,13 @@ public:
     // writes); nothing when they can. Work that writes asks before it starts.
     std::optional<QString> writeProblem() const;
 
-    // The path of the open library (empty when none is open).
+    // The path (or server address) of the open library (empty when none is open).
     const QString& path() const { return m_path; }
+    // The engine of the open library; SQLite while none is open.
+    Engine engine() const { return m_engine; }
+    bool onServer() const { return m_engine == Engine::PostgreSQL; }
+    // The schema's engine words for the open library's engine (sqlscript.h).
+    SchemaDialect dialect() const;
     // The Qt connection, for models that read through it; invalid while nothing is open.
     QSqlDatabase connection() const;
 
@@ -61,6 +77,8 @@ public:
     // A transaction that writes: it takes the library's write lock at once (waiting up to the
     // busy timeout for another program's write to end), so that a write inside it never finds
     // the library changed under a snapshot it read first, which the engine refuses at once.
+    // On a server, clients write side by side: each statement sees the rows committed when it
+    // starts, and a row another client is changing is waited for (read committed).
     bool begin();
     // A transaction that only reads: one consistent snapshot of the library for all its
     // statements, taken at the first read; other programs go on writing meanwhile.
@@ -110,6 +128,9 @@ public:
     bool execute(const QString& sql, const QVariantList& values = {});
     // Runs an insert and gives the key the engine assigned to the new row.
     std::optional<qint64> insert(const QString& sql, const QVariantList& values = {});
+    // The key the engine assigned to the row that query (an insert just run) added. On a server
+    // it is the last value this connection drew from a key sequence.
+    std::optional<qint64> insertedKey(const QSqlQuery& query);
     // The first column of the first row: Null when there is no row, nothing on an error.
     std::optional<QVariant> scalar(const QString& sql, const QVariantList& values = {});
 
@@ -142,6 +163,7 @@ public:
     static QString quoted(const QString& name);
 
 private:
+    bool openServer(const QString& address);
     std::optional<QSqlQuery> prepared(const QString& sql, const QVariantList& values);
     bool beginWith(const QString& statement);
     bool fail(const QString& message);
@@ -155,6 +177,7 @@ private:
 
     QString m_connectionName;
     QString m_path;
+    Engine m_engine = Engine::SQLite;
     QString m_lastError;
     bool m_failedInTransaction = false; // a failure since begin()
     int m_failAt = 0;                   // the seam: statements to go until one fails, 0 off

@@ -99,4 +99,10 @@ bool EngineStatement::run(std::initializer_list<Value> values, QVariant* first)
     return true;
 }
 
+std::optional<std::int64_t> EngineStatement::insertedKey()
+{
+    if (m_engine || !m_query || !m_db.onServer()) return m_lastInsertId;
+    return m_db.insertedKey(*m_query);
+}
+
 } // namespace cb

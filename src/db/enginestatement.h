@@ -53,6 +53,9 @@ public:
     bool run(std::initializer_list<Value> values, QVariant* first = nullptr);
     // The key the engine gave the row the last successful insert added.
     std::int64_t lastInsertId() const { return m_lastInsertId; }
+    // The same key, asked of the engine where the driver does not know it (a server: the last
+    // value this connection drew from a key counter); nothing on an engine error.
+    std::optional<std::int64_t> insertedKey();
 
     // False makes every statement use QtSql, as on any other engine (the tests run both).
     static void useEngineInterface(bool use);

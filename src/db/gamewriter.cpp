@@ -99,7 +99,9 @@ std::optional<SaveFailure> GameWriter::write(const GameDocument& doc, PositionIn
                       Value::of(info.black), Value::of(info.white), Value::key(*result), Value::text(info.notes),
                       Value::blob(record)}))
         return engineFailure();
-    const std::int64_t id = m_game->lastInsertId();
+    const std::optional<std::int64_t> key = m_game->insertedKey();
+    if (!key) return engineFailure();
+    const std::int64_t id = *key;
     if (id > PositionIndex::MaxGameId) {
         if (!m_db.execute(QStringLiteral(R"(DELETE FROM "Games" WHERE "GameID" = ?)"), {QVariant::fromValue(id)}))
             return engineFailure();

@@ -5,6 +5,7 @@
 #include "positionindex.h"
 #include "sessionflags.h"
 #include "silentprompter.h"
+#include "transaction.h"
 
 #include <QSqlQuery>
 #include <QVariant>
@@ -104,8 +105,14 @@ std::optional<QString> LibraryCheck::run(const ProblemSink& problem, LibraryChec
         problem(text);
     };
 
-    // The engine's own check of pages, rows and indexes.
-    {
+    // The engine's own check of pages, rows and indexes. A server keeps its own files sound and
+    // has no such check for a client; there the whole check reads one snapshot instead, so that
+    // the games and index entries other clients save meanwhile are not taken for problems.
+    std::optional<Transaction> snapshot;
+    if (m_db.onServer()) {
+        snapshot.emplace(m_db, Transaction::Kind::Snapshot);
+        if (!snapshot->ok()) return m_db.lastError();
+    } else {
         std::optional<QSqlQuery> q = m_db.select(QStringLiteral("PRAGMA integrity_check"));
         if (!q) return m_db.lastError();
         while (q->next()) {

@@ -1,5 +1,7 @@
 #include "libraryfile.h"
 
+#include "serveraddress.h"
+#include "serverlibrary.h"
 #include "sqlscript.h"
 #include "strictnames.h"
 
@@ -76,8 +78,17 @@ std::optional<QString> libraryNameProblem(const QString& path)
         .arg(MaxLibraryNameBytes);
 }
 
+std::optional<QString> withTemplateConnection(const QString& path,
+                                              const std::function<std::optional<QString>(QSqlDatabase&)>& work)
+{
+    return withConnection(sqliteUri(path, QStringLiteral("ro")),
+                          QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"), work);
+}
+
 std::optional<QString> checkLibrary(const QString& path)
 {
+    if (ServerAddress::isServerAddress(path))
+        return withServerConnection(path, [&](QSqlDatabase& db) { return checkServerLibrary(db, path); });
     const QFileInfo info(path);
     if (path.isEmpty()) return QStringLiteral("No library file was named.");
     if (!info.exists()) return QStringLiteral("The library %1 does not exist.").arg(shown(path));
@@ -134,7 +145,7 @@ std::optional<QString> createTemplate(const QString& path)
                 }
             }
             // The schema's version, for the day the schema changes (SQLite's own header field).
-            if (!query.exec(QStringLiteral("PRAGMA user_version = 1"))) {
+            if (!query.exec(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion))) {
                 db.rollback();
                 return sqlError(query.lastError());
             }
@@ -147,6 +158,7 @@ std::optional<QString> createTemplate(const QString& path)
 
 std::optional<QString> createLibrary(const QString& templatePath, const QString& path)
 {
+    if (ServerAddress::isServerAddress(path)) return createServerLibrary(templatePath, path);
     if (std::optional<QString> problem = libraryNameProblem(path)) return problem;
     if (QFileInfo::exists(path))
         return QStringLiteral("%1 exists already; a new library is never written over another file.")

@@ -3,15 +3,23 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
+
+class QSqlDatabase;
 
 // A library is one SQLite file holding the tables, indexes, stored queries (views) and fixed
 // rows of the schema script. New libraries are copies of the template crownb2t.db; only
-// createTemplate() ever creates tables, and only the build and the tests call it.
+// createTemplate() ever creates tables, and only the build and the tests call it. A library on
+// a PostgreSQL server (a path that is a server address, serveraddress.h) is made from the same
+// script and the template's rows instead (serverlibrary.h).
 namespace cb {
 
 // The tables every library has, in the order of the schema script.
 const QStringList& libraryTables();
+
+// The version of the schema script, kept in a library file's header (SQLite's user_version).
+constexpr int SchemaVersion = 1;
 
 // The longest file name a library may have, in bytes: the engine's journal beside it is named
 // "<name>-journal", and a file name may have at most 255 bytes.
@@ -21,8 +29,14 @@ std::optional<QString> libraryNameProblem(const QString& path);
 
 // Why the file at path cannot be used as a library: missing, a name too long for its journal,
 // not an SQLite file, or SQLite without one of the library tables. Nothing when it can. The file is only read, through a
-// read-only handle, so a check never creates or changes it.
+// read-only handle, so a check never creates or changes it. A server address is checked by
+// connecting to it and looking for the tables.
 std::optional<QString> checkLibrary(const QString& path);
+
+// Runs work on a private read-only connection to the library file at path (the template), and
+// removes the connection afterwards.
+std::optional<QString> withTemplateConnection(const QString& path,
+                                              const std::function<std::optional<QString>(QSqlDatabase&)>& work);
 
 // The SQLite URI of path with the given open mode ("ro", "rw"), for QSQLITE_OPEN_URI.
 QString sqliteUri(const QString& path, const QString& mode);
@@ -32,7 +46,8 @@ QString sqliteUri(const QString& path, const QString& mode);
 std::optional<QString> createTemplate(const QString& path);
 
 // Makes a new library at path as a copy of the template. Refuses to overwrite an existing
-// file and refuses a template that does not pass checkLibrary().
+// file and refuses a template that does not pass checkLibrary(). A server address makes the
+// library in that (empty) server database (createServerLibrary()).
 std::optional<QString> createLibrary(const QString& templatePath, const QString& path);
 
 } // namespace cb

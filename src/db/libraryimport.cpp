@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QSqlRecord>
 
 #include <vector>
 
@@ -31,19 +32,22 @@ bool sameFile(const QString& a, const QString& b)
     return x.exists() && y.exists() && x.canonicalFilePath() == y.canonicalFilePath();
 }
 
-// The column names of every library table, in order, with the schema's version.
+// The column names of every library table, in order, with the schema's version. A server
+// library has the schema of the script it was made from, this program's.
 std::optional<QStringList> schemaOf(Database& db)
 {
     QStringList schema;
-    const std::optional<QVariant> version = db.scalar(QStringLiteral("PRAGMA user_version"));
+    const std::optional<QVariant> version =
+        db.onServer() ? std::optional<QVariant>(SchemaVersion) : db.scalar(QStringLiteral("PRAGMA user_version"));
     if (!version) return std::nullopt;
     schema << QStringLiteral("version %1").arg(version->toInt());
     for (const QString& table : libraryTables()) {
         std::optional<QSqlQuery> columns =
-            db.select(QStringLiteral("SELECT name FROM pragma_table_info(?) ORDER BY cid"), {table});
+            db.select(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(Database::quoted(table)));
         if (!columns) return std::nullopt;
         QStringList names;
-        while (columns->next()) names << columns->value(0).toString();
+        const QSqlRecord record = columns->record();
+        for (int i = 0; i < record.count(); ++i) names << record.fieldName(i);
         schema << table + QStringLiteral(": ") + names.join(QStringLiteral(", "));
     }
     return schema;

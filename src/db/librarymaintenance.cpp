@@ -171,6 +171,8 @@ bool isTemplateLibrary(const QString& path)
 
 std::optional<QString> integrityProblems(Database& db)
 {
+    // A server keeps its own storage whole; it has no check a client runs.
+    if (db.onServer()) return std::nullopt;
     std::optional<QSqlQuery> check =
         db.select(QStringLiteral("PRAGMA integrity_check(%1)").arg(MaxProblemsShown));
     if (!check) return db.lastError();
@@ -199,6 +201,13 @@ CompactionReport compactLibrary(Database& db, const std::function<void(Compactio
     CompactionReport report;
     if (!db.isOpen()) {
         report.error = QStringLiteral("No library is open.");
+        return report;
+    }
+    if (db.onServer()) {
+        // The copy-and-replace works on a file. A server checks and compacts its own storage,
+        // and other clients keep working in the library meanwhile.
+        report.error = QStringLiteral("A library on a server is checked and compacted by its server (VACUUM, run by "
+                                      "the server's administrator); crownbook-cli check reads its games and index.");
         return report;
     }
     // The library is opened again by the path it was opened by; the file replaced is the one that

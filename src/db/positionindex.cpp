@@ -25,8 +25,12 @@ void appendWord(QByteArray& bytes, std::uint32_t word)
 // Writes `rows` rows of four values each (the codes and the new entries). A position new to the
 // index gets a row; a position already there keeps its entries and gets the new ones after
 // them. Every row of one statement is a different position. SQLite's || makes a text of two
-// byte strings (byte for byte), so the result is cast back to the byte-string type.
-QString upsert(int rows)
+// byte strings (byte for byte), so the result is cast back to the byte-string type (bytes, the
+// engine's word for it). The append is one statement per row, so clients of a server that
+// flush at the same time each add their entries to the row as it stands: the second waits for
+// the first to commit and appends after its entries. Rows go in code order, so two flushes
+// that both hold rows lock them in the same order and never wait for each other in a circle.
+QString upsert(int rows, const QString& bytes)
 {
     QString sql =
         QStringLiteral(R"(INSERT INTO "Positions" ("Position1to4", "Position5to8", "Position9to12", )"
@@ -36,7 +40,7 @@ QString upsert(int rows)
     sql += QStringLiteral(
                R"( ON CONFLICT ("Position1to4", "Position5to8", "Position9to12") DO UPDATE SET "Games" = )"
                R"(CAST(COALESCE("Positions"."Games" || excluded."Games", excluded."Games") AS %1))")
-               .arg(sqliteDialect().byteString);
+               .arg(bytes);
     return sql;
 }
 
@@ -169,7 +173,7 @@ std::optional<QString> PositionIndex::flushThroughEngine(sqlite3* engine, const 
     sqlite3_stmt* many = nullptr;
     sqlite3_stmt* one = nullptr;
     auto prepare = [engine](int rows, sqlite3_stmt*& statement) {
-        const QByteArray sql = upsert(rows).toUtf8();
+        const QByteArray sql = upsert(rows, sqliteDialect().byteString).toUtf8();
         return sqlite3_prepare_v2(engine, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr) ==
                SQLITE_OK;
     };
@@ -297,8 +301,9 @@ std::optional<QString> PositionIndex::takeTableForRewrite(sqlite3* engine, std::
 bool PositionIndex::prepare()
 {
     if (m_writeMany) return true;
-    m_writeMany = m_db.prepare(upsert(RowsPerStatement));
-    m_writeOne = m_db.prepare(upsert(1));
+    const QString bytes = m_db.dialect().byteString;
+    m_writeMany = m_db.prepare(upsert(RowsPerStatement, bytes));
+    m_writeOne = m_db.prepare(upsert(1, bytes));
     if (m_writeMany && m_writeOne) return true;
     m_writeMany.reset();
     return false;

@@ -313,13 +313,16 @@ std::optional<QStringList> ReferenceData::eventChoices()
 
 std::optional<QStringList> ReferenceData::siteChoices()
 {
-    return texts(QStringLiteral(R"sql(SELECT COALESCE("Site Description", '') AS "d" FROM "Sites"
+    // The sort names the column of a derived table: a server orders by output names only when they
+    // stand alone.
+    return texts(QStringLiteral(R"sql(SELECT "d" FROM (SELECT COALESCE("Site Description", '') AS "d" FROM "Sites") s
                                    ORDER BY lower("d"), "d")sql"));
 }
 
 std::optional<std::vector<ReferenceChoice>> ReferenceData::playerChoices()
 {
-    return choices(QStringLiteral(R"sql(SELECT %1 AS "Name", "PlayerID" FROM "Players" WHERE "Last Name" <> ''
+    return choices(QStringLiteral(R"sql(SELECT "Name", "PlayerID" FROM
+                                     (SELECT %1 AS "Name", "PlayerID" FROM "Players" WHERE "Last Name" <> '') p
                                      ORDER BY lower("Name"), "Name", "PlayerID")sql")
                        .arg(QLatin1String(PlayerNameSql)));
 }

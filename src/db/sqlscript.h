@@ -16,6 +16,11 @@ struct SchemaDialect {
 };
 
 SchemaDialect sqliteDialect();
+SchemaDialect postgresqlDialect();
+
+// Whether statement (one of sqlStatements()) writes rows rather than defining the schema:
+// the fixed rows at the end of the script.
+bool writesRows(const QString& statement);
 
 // The schema script (a resource of cb_db) with the dialect's words filled in.
 QString schemaScript(const SchemaDialect& dialect);

@@ -69,6 +69,7 @@ protected:
 
 TEST_F(CliMaintenance, CompactReportsTheSizesAndWhatItDropped)
 {
+    CB_SQLITE_ONLY(m_library);
     store(m_library.path(), 30);
     GameStorage storage(db());
     for (int id = 1; id <= 30; id += 2) ASSERT_FALSE(storage.deleteGame(id));

@@ -129,10 +129,11 @@ TEST_F(DatabaseTest, BoundTextsRoundTripUnchanged)
 TEST_F(DatabaseTest, EngineErrorsCarryTheEngineText)
 {
     EXPECT_FALSE(db().execute(R"(SELECT * FROM "No Such Table")"));
-    EXPECT_NE(db().lastError().indexOf("no such table"), -1) << db().lastError().toStdString();
+    EXPECT_NE(db().lastError().indexOf(onServer() ? "does not exist" : "no such table"), -1)
+        << db().lastError().toStdString();
 
     EXPECT_FALSE(db().insert(R"(INSERT INTO "Players" ("Last Name") VALUES (?))", {QVariant()}));
-    EXPECT_NE(db().lastError().indexOf("NOT NULL"), -1) << db().lastError().toStdString();
+    EXPECT_NE(db().lastError().indexOf(onServer() ? "not-null" : "NOT NULL"), -1) << db().lastError().toStdString();
     EXPECT_FALSE(db().scalar("SELEKT 1"));
 }
 
@@ -210,6 +211,7 @@ TEST_F(DatabaseTest, TwoHandlesOnOneFileSeeEachOthersCommits)
 // rollback fails too; the message that comes back is the first one, which says what happened.
 TEST_F(DatabaseTest, AFailedRollbackKeepsTheFirstFailure)
 {
+    CB_SQLITE_ONLY(m_library);
     {
         // The commit fails (the transaction is gone, as the engine ends it on a full disk) and
         // so does the guard's rollback after it: the commit's message stays.
@@ -245,6 +247,7 @@ void recordWarning(QtMsgType type, const QMessageLogContext&, const QString& tex
 // and without waiting to change the journal of a library it does not write.
 TEST_F(DatabaseTest, AReaderLeavesTheJournalOfAnotherWriterAlone)
 {
+    CB_SQLITE_ONLY(m_library);
     ASSERT_TRUE(db().insert(R"(INSERT INTO "Sites" ("Site Description") VALUES ('Committed'))"));
     ASSERT_TRUE(db().enterBulkMode());
     ASSERT_TRUE(db().begin());
@@ -273,6 +276,7 @@ TEST_F(DatabaseTest, AReaderLeavesTheJournalOfAnotherWriterAlone)
 // timeout is told in words that the library is busy; nothing of its own write is left.
 TEST_F(DatabaseTest, AWriterPastTheBusyTimeoutIsToldTheLibraryIsBusy)
 {
+    CB_SQLITE_ONLY(m_library);
     ASSERT_TRUE(db().begin());
     ASSERT_TRUE(db().insert(R"(INSERT INTO "Sites" ("Site Description") VALUES ('First writer'))"));
 
@@ -295,6 +299,7 @@ using DatabaseDeathTest = DatabaseTest;
 
 TEST_F(DatabaseDeathTest, AWriteCutShortByACrashIsRolledBackWhenTheLibraryOpens)
 {
+    CB_SQLITE_ONLY(m_library);
     const QString path = m_library.path();
     db().close();
     // Another process writes a transaction big enough to spill into the file and dies before

@@ -42,7 +42,7 @@ protected:
     std::vector<std::string> gameRows(int gameId)
     {
         std::vector<std::string> out =
-            rows(db(), R"(SELECT hex("Initial Position/Moves") FROM "Games" WHERE "GameID" = ?)", {gameId});
+            rows(db(), R"(SELECT "Initial Position/Moves" FROM "Games" WHERE "GameID" = ?)", {gameId});
         for (const char* table : {"Move Comments", "Move Qualities"}) {
             const char* field = std::string(table) == "Move Comments" ? "Comment" : "Quality";
             for (const std::string& row :

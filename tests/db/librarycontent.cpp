@@ -19,18 +19,18 @@ const char* const Events[] = {"Open - 3", "Scottish Championship - Final", "", "
 const char* const Sites[] = {"Leeds", "", "Glasgow"};
 
 const char* const ContentSql = R"sql(
-SELECT g."GameID", hex(g."Initial Position/Moves"),
+SELECT g."GameID", g."Initial Position/Moves",
        COALESCE(p1."Last Name", '?') || ',' || COALESCE(p1."First Name(s)", ''),
        COALESCE(p2."Last Name", '?') || ',' || COALESCE(p2."First Name(s)", ''),
        COALESCE(e."Event Description", ''), COALESCE(s."Site Description", ''),
        COALESCE(r."Result Description", ''), COALESCE(g."Date", 0), COALESCE(g."Round/Game", ''),
        COALESCE(g."Notes", ''),
-       (SELECT COALESCE(group_concat(n, ';'), '') FROM
+       (SELECT COALESCE(%1(n, ';'), '') FROM
            (SELECT c."Number" || '=' || c."Comment" AS n FROM "Move Comments" c
-            WHERE c."GameID" = g."GameID" ORDER BY c."Number")),
-       (SELECT COALESCE(group_concat(n, ';'), '') FROM
+            WHERE c."GameID" = g."GameID" ORDER BY c."Number") c),
+       (SELECT COALESCE(%1(n, ';'), '') FROM
            (SELECT q."Number" || '=' || q."Quality" AS n FROM "Move Qualities" q
-            WHERE q."GameID" = g."GameID" ORDER BY q."Number"))
+            WHERE q."GameID" = g."GameID" ORDER BY q."Number") q)
 FROM "Games" g
 LEFT JOIN "Players" p1 ON p1."PlayerID" = g."Player1"
 LEFT JOIN "Players" p2 ON p2."PlayerID" = g."Player2"
@@ -78,7 +78,9 @@ std::vector<std::int64_t> storeGames(Database& db, Documents& docs, int count, i
 
 std::vector<std::string> numberedGameContents(Database& db)
 {
-    return rows(db, QLatin1String(ContentSql));
+    // The engines name the aggregate that joins texts differently.
+    return rows(db, QString::fromLatin1(ContentSql)
+                        .arg(db.onServer() ? QLatin1String("string_agg") : QLatin1String("group_concat")));
 }
 
 std::vector<std::string> gameContents(Database& db)

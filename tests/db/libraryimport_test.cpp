@@ -221,6 +221,8 @@ TEST_F(LibraryImportTest, ASourceThatMustNotBeImportedIsRefusedWithNothingImport
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // A server library has no other path.
+        if (onServer() && std::string(c.name) == "the open library by another path") continue;
         CountingProgress progress;
         const LibraryImportSummary summary = importLibrary(db(), c.path, docs.prompter, docs.flags, progress);
         ASSERT_TRUE(summary.refusal);

@@ -41,8 +41,15 @@ void writeFile(const QString& path, const QByteArray& bytes)
     file.write(bytes);
 }
 
+// A compaction replaces the library's file: the cases run on SQLite files only.
 class CompactionTest : public LibraryTest {
 protected:
+    void SetUp() override
+    {
+        LibraryTest::SetUp();
+        if (!IsSkipped()) CB_SQLITE_ONLY(m_library);
+    }
+
     // A library with games deleted and games saved again under a new number, so that the index
     // holds entries of games that are gone.
     void fillWithStaleEntries(int games)
@@ -254,6 +261,19 @@ TEST_F(CompactionTest, ALibraryReachedThroughALinkIsReplacedWhereItLies)
     EXPECT_EQ(copiesBeside(link), std::vector<std::string>{});
 }
 
+TEST_F(LibraryTest, ALibraryOnAServerIsLeftToTheServerToCompact)
+{
+    if (!onServer()) GTEST_SKIP() << "a server library's own behaviour";
+    Documents docs{false};
+    storeGames(db(), docs, 3, 5);
+    const std::vector<std::string> before = numberedGameContents(db());
+    const CompactionReport report = compactLibrary(db());
+    ASSERT_TRUE(report.error);
+    EXPECT_NE(report.error->indexOf("compacted by its server"), -1) << report.error->toStdString();
+    EXPECT_TRUE(db().isOpen());
+    EXPECT_EQ(numberedGameContents(db()), before);
+}
+
 TEST(TemplateLibrary, TheProgramFoldersTemplateInAnyCaseIsTheTemplateAndCopiesAreNot)
 {
     TempLibrary library;
@@ -280,6 +300,7 @@ protected:
     void SetUp() override
     {
         CompactionTest::SetUp();
+        if (IsSkipped()) return;
         fillWithStaleEntries(150);
         m_games = numberedGameContents(db());
         m_oldIndex = positionRows(db());

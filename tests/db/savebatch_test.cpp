@@ -208,6 +208,7 @@ class RunEndingTest : public SaveBatchTest, public ::testing::WithParamInterface
 
 TEST_P(RunEndingTest, LeavesOneFileInItsRollbackJournal)
 {
+    CB_SQLITE_ONLY(m_library);
     const int normalCache = db().scalar("PRAGMA cache_size")->toInt();
     auto batch = std::make_unique<SaveBatch>(db(), 3, 0.0);
     ASSERT_FALSE(batch->begin());
@@ -257,6 +258,7 @@ using SaveBatchDeathTest = SaveBatchTest;
 
 TEST_F(SaveBatchDeathTest, ACrashMidRunLeavesALibraryWithTheFlushedGames)
 {
+    CB_SQLITE_ONLY(m_library);
     const QString path = m_library.path();
     db().close();
     // Another process saves seven games, a flush every three, and dies with the seventh
@@ -292,6 +294,7 @@ TEST_F(SaveBatchDeathTest, ACrashMidRunLeavesALibraryWithTheFlushedGames)
 
 TEST_F(SaveBatchTest, ARunBesideAStatementStillReadingKeepsTheRollbackJournal)
 {
+    CB_SQLITE_ONLY(m_library);
     // The engine changes its journal only when nothing reads on the connection.
     std::optional<QSqlQuery> reading = db().select(R"(SELECT "MarkerID" FROM "Markers")");
     ASSERT_TRUE(reading && reading->next());
@@ -308,6 +311,7 @@ TEST_F(SaveBatchTest, ARunBesideAStatementStillReadingKeepsTheRollbackJournal)
 
 TEST_F(SaveBatchTest, AStatementReadingAtTheEndOfARunKeepsTheLogUntilTheLibraryCloses)
 {
+    CB_SQLITE_ONLY(m_library);
     SaveBatch batch(db(), 2, 0.0);
     ASSERT_FALSE(batch.begin());
     for (int g = 0; g < 3; ++g) ASSERT_FALSE(batch.save(game(g)));
@@ -417,8 +421,9 @@ TEST_P(IndexFlushTest, EveryRowGetsItsEntriesInSaveOrder)
         // A rowid table beside a unique index on the codes.
         ASSERT_TRUE(db().execute(R"(DROP TABLE "Positions")"));
         ASSERT_TRUE(db().execute(
-            R"(CREATE TABLE "Positions" ("Position1to4" INTEGER NOT NULL, )"
-            R"("Position5to8" INTEGER NOT NULL, "Position9to12" INTEGER NOT NULL, "Games" BLOB))"));
+            QStringLiteral(R"(CREATE TABLE "Positions" ("Position1to4" INTEGER NOT NULL, )"
+                           R"("Position5to8" INTEGER NOT NULL, "Position9to12" INTEGER NOT NULL, "Games" %1))")
+                .arg(db().dialect().byteString)));
         ASSERT_TRUE(db().execute(R"(CREATE UNIQUE INDEX "Positions Codes" ON "Positions" )"
                                  R"(("Position1to4", "Position5to8", "Position9to12"))"));
     }
@@ -451,7 +456,8 @@ TEST_P(IndexFlushTest, EveryRowGetsItsEntriesInSaveOrder)
     ASSERT_TRUE(db().commit());
 
     EXPECT_EQ(count(db(), "Positions"), f.positions + f.otherRows);
-    EXPECT_EQ(count(db(), "Positions", R"(typeof("Games") <> 'blob')"), 0);
+    // A server's column holds bytes by its type; SQLite's would take the text || makes.
+    if (!onServer()) EXPECT_EQ(count(db(), "Positions", R"(typeof("Games") <> 'blob')"), 0);
     for (int i = 0; i < f.otherRows; ++i)
         ASSERT_EQ(indexBytes(db(), others[static_cast<std::size_t>(i) + 1]), PositionIndex::entry(otherGame, i + 1))
             << "other position " << i;

@@ -140,7 +140,7 @@ TEST_F(TemplateTest, AddedResultsKeepTheDefaultScore)
 TEST_F(TemplateTest, UniqueIndexesRefuseDuplicates)
 {
     const char* const duplicates[] = {
-        R"(INSERT INTO "Positions" ("Position1to4", "Position5to8", "Position9to12", "Games") VALUES (-5, 7, 0, x'01000001'))",
+        R"(INSERT INTO "Positions" ("Position1to4", "Position5to8", "Position9to12", "Games") VALUES (-5, 7, 0, NULL))",
         R"(INSERT INTO "Move Comments" ("GameID", "Number", "Comment") VALUES (3, 1, 'a'))",
         R"(INSERT INTO "Move Qualities" ("GameID", "Number", "Quality") VALUES (3, 1, '!'))",
         R"(INSERT INTO "Markers" ("Marker Characters", "Marker Description") VALUES ('+', 'Plus'))",
@@ -149,16 +149,18 @@ TEST_F(TemplateTest, UniqueIndexesRefuseDuplicates)
         SCOPED_TRACE(sql);
         ASSERT_TRUE(db().execute(sql)) << db().lastError().toStdString();
         EXPECT_FALSE(db().execute(sql));
-        EXPECT_NE(db().lastError().indexOf("UNIQUE"), -1) << db().lastError().toStdString();
+        EXPECT_NE(db().lastError().indexOf("UNIQUE", 0, Qt::CaseInsensitive), -1) << db().lastError().toStdString();
     }
     // Codes that differ in one of the three are another position.
-    EXPECT_TRUE(db().execute(R"(INSERT INTO "Positions" VALUES (-5, 7, 1, x''))"));
+    EXPECT_TRUE(db().execute(R"(INSERT INTO "Positions" VALUES (-5, 7, 1, ?))", {QByteArray("")}));
     // Markers without characters may repeat; only the characters are unique.
     EXPECT_TRUE(db().execute(R"(INSERT INTO "Markers" ("Marker Description") VALUES ('Also nothing'))"));
 }
 
 TEST_F(TemplateTest, FilterFieldsAreIndexed)
 {
+    // The server's indexes are compared with the template's by name (serverlibrary_test.cpp).
+    CB_SQLITE_ONLY(m_library);
     // SQLite names the index it searches with in the plan.
     for (const char* field : {"Player1", "Player2", "Result", "Event", "Site", "Date"}) {
         const QString plan =
@@ -198,7 +200,8 @@ TEST_F(TemplateTest, ByteStringsKeepEveryByte)
     EXPECT_EQ(db().scalar(R"(SELECT "Initial Position/Moves" FROM "Games" WHERE "GameID" = ?)", {*id})
                   ->toByteArray(),
               record);
-    EXPECT_EQ(rows(db(), R"(SELECT typeof("Initial Position/Moves") FROM "Games")"), QStringList{"blob"});
+    if (!onServer())
+        EXPECT_EQ(rows(db(), R"(SELECT typeof("Initial Position/Moves") FROM "Games")"), QStringList{"blob"});
     std::optional<QSqlQuery> q =
         db().select(R"(SELECT "Position1to4", "Position5to8", "Position9to12", "Games" FROM "Positions")");
     ASSERT_TRUE(q && q->next());

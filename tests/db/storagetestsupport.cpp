@@ -133,6 +133,12 @@ std::vector<IndexedEntry> indexEntriesOf(Database& db, std::int64_t gameId)
 
 void setNextGameId(Database& db, std::int64_t next)
 {
+    if (db.onServer()) {
+        ASSERT_TRUE(db.execute(R"(SELECT setval(pg_get_serial_sequence('"Games"', 'GameID'), ?, false))",
+                               {QVariant::fromValue(next)}))
+            << db.lastError().toStdString();
+        return;
+    }
     ASSERT_TRUE(db.execute(R"(DELETE FROM sqlite_sequence WHERE name = 'Games')"));
     ASSERT_TRUE(db.execute(R"(INSERT INTO sqlite_sequence (name, seq) VALUES ('Games', ?))",
                            {QVariant::fromValue(next - 1)}))
@@ -142,6 +148,18 @@ void setNextGameId(Database& db, std::int64_t next)
 void failInsertsInto(Database& db, const QString& table, const QString& message, const QString& condition)
 {
     static int serial = 0;
+    if (db.onServer()) {
+        const QString function = QStringLiteral("injected failure %1").arg(++serial);
+        const QString test = condition == QLatin1String("1") ? QStringLiteral("TRUE") : condition;
+        ASSERT_TRUE(db.execute(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                              "IF %2 THEN RAISE EXCEPTION '%3'; END IF; RETURN NEW; END $$")
+                                   .arg(Database::quoted(function), test, message)))
+            << db.lastError().toStdString();
+        ASSERT_TRUE(db.execute(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 FOR EACH ROW EXECUTE FUNCTION %1()")
+                                   .arg(Database::quoted(function), Database::quoted(table))))
+            << db.lastError().toStdString();
+        return;
+    }
     const QString sql = QStringLiteral("CREATE TRIGGER \"injected failure %1\" BEFORE INSERT ON %2 WHEN %3 "
                                        "BEGIN SELECT RAISE(ABORT, '%4'); END")
                             .arg(++serial)

@@ -1,13 +1,25 @@
 // The main of GoogleTest programs over the Qt layers: the SQL drivers, the program folder and
 // Qt's event classes expect an application object.
 
+// --crownbook-engine=postgresql runs the library tests on the test server (templibrary.h).
+
 #include <QCoreApplication>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 int main(int argc, char* argv[])
 {
     ::testing::InitGoogleTest(&argc, argv);
+    constexpr const char* EngineOption = "--crownbook-engine=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], EngineOption, std::strlen(EngineOption)) != 0) continue;
+        qputenv("CROWNBOOK_TEST_ENGINE", argv[i] + std::strlen(EngineOption));
+        for (int j = i; j < argc; ++j) argv[j] = argv[j + 1];
+        --argc;
+        --i;
+    }
     QCoreApplication app(argc, argv);
     return RUN_ALL_TESTS();
 }
