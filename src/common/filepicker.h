@@ -15,12 +15,27 @@ struct FileRequest {
     // A check box shown with the dialog: its caption (none when empty) and the state it starts in.
     std::string checkBox;
     bool checked = false;
+    // A button beside Open that chooses something other than a file (its caption; none when
+    // empty), such as a library on a server.
+    std::string otherButton;
 };
 
 // A file chosen in a dialog with a check box, and the state the user left the box in.
 struct FileChoice {
     std::string path;
     bool checked = false;
+    bool other = false; // the request's other button was chosen, not a file
+};
+
+// The parts of a server library's address, asked for in a small connection dialog: each as the
+// user typed it, empty when not given (the port then the server's default). There is no field
+// for a password: the program never stores one.
+struct ServerRequest {
+    std::string title;
+    std::string host;
+    std::string port;
+    std::string database;
+    std::string user;
 };
 
 // Every file dialog of the program goes through this interface (see Prompter for the reason).
@@ -37,6 +52,21 @@ public:
         std::optional<std::string> path = openFile(request);
         if (!path) return std::nullopt;
         return FileChoice{std::move(*path), request.checked};
+    }
+    // Asks for an existing file to open or for the request's other button; nothing when the
+    // user cancels. Without a button of its own, a picker asks openFile.
+    virtual std::optional<FileChoice> openFileOrOther(const FileRequest& request)
+    {
+        std::optional<std::string> path = openFile(request);
+        if (!path) return std::nullopt;
+        return FileChoice{std::move(*path), request.checked, false};
+    }
+    // Asks for the address of a server library, the dialog's fields starting as request has
+    // them; nothing when the user cancels (or the picker has no such dialog).
+    virtual std::optional<ServerRequest> serverLibrary(const ServerRequest& request)
+    {
+        (void)request;
+        return std::nullopt;
     }
     // Asks for a file to write, new or existing (the dialog asks before an existing file is
     // replaced); nothing when the user cancels. A picker that cannot save gives nothing.

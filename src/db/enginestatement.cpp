@@ -62,7 +62,12 @@ bool EngineStatement::run(std::initializer_list<Value> values, QVariant* first)
         }
         if (!m_query || !m_db.run(*m_query, list)) return false;
         if (first && m_query->next()) *first = m_query->value(0);
-        m_lastInsertId = m_query->lastInsertId().isValid() ? m_query->lastInsertId().toLongLong() : -1;
+        // A server's driver asks the server for the key, which fails (and ends the transaction)
+        // after a statement that drew none; insertedKey() asks after inserts only.
+        if (m_db.onServer())
+            m_lastInsertId = -1;
+        else
+            m_lastInsertId = m_query->lastInsertId().isValid() ? m_query->lastInsertId().toLongLong() : -1;
         m_query->finish();
         return true;
     }

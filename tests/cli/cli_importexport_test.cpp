@@ -213,6 +213,7 @@ INSTANTIATE_TEST_SUITE_P(Runs, CliExportPdn, testing::Values(
 // for whom the file and folder modes below hold (root writes through them).
 TEST_F(CliTest, LibraryThatCannotBeWrittenIsRefusedOnce)
 {
+    CB_SQLITE_ONLY(m_library);
     const QString folder = QFileInfo(m_library.path()).absolutePath();
     const QString pdn = m_library.file(QStringLiteral("games.pdn"));
     {

@@ -31,6 +31,8 @@ protected:
 
 TEST_P(EngineStatementTest, StoresEachKindOfValueWithItsType)
 {
+    // SQLite's own types of stored values; a server's columns have one type each.
+    CB_SQLITE_ONLY(m_library);
     ASSERT_TRUE(db().execute("CREATE TABLE \"Values\" (\"v\")"));
     EngineStatement insert(db(), R"(INSERT INTO "Values" ("v") VALUES (?))");
     ASSERT_TRUE(insert.ok());
@@ -72,6 +74,8 @@ TEST_P(EngineStatementTest, AFailureGivesTheEnginesMessage)
 
 TEST_P(EngineStatementTest, SavesLeaveTheSameLibraryThroughEitherInterface)
 {
+    // SQLite's own types of stored values; a server's columns have one type each.
+    CB_SQLITE_ONLY(m_library);
     Documents docs{false};
     auto saveGames = [&docs](Database& into) {
         ASSERT_TRUE(into.execute(R"(INSERT INTO "Sites" ("Site Description") VALUES ('Leeds'))"));

@@ -60,6 +60,23 @@ std::optional<FileChoice> ScriptedFilePicker::openFileWithCheckBox(const FileReq
     return FileChoice{std::move(*path), checked};
 }
 
+std::optional<FileChoice> ScriptedFilePicker::openFileOrOther(const FileRequest& request)
+{
+    std::optional<std::string> path = openFile(request);
+    if (!path) return std::nullopt;
+    if (!request.otherButton.empty() && *path == request.otherButton) return FileChoice{{}, false, true};
+    return FileChoice{std::move(*path), false, false};
+}
+
+std::optional<ServerRequest> ScriptedFilePicker::serverLibrary(const ServerRequest& request)
+{
+    serverRequests.push_back(request);
+    if (serverAnswers.empty()) return std::nullopt;
+    std::optional<ServerRequest> a = serverAnswers.front();
+    serverAnswers.pop_front();
+    return a;
+}
+
 std::optional<std::string> ScriptedFilePicker::saveFile(const FileRequest& request)
 {
     return openFile(request);

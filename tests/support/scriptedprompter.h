@@ -40,7 +40,13 @@ public:
     std::optional<FileChoice> openFileWithCheckBox(const FileRequest& request) override;
     // The next answer, as for openFile.
     std::optional<std::string> saveFile(const FileRequest& request) override;
+    // The next answer, as for openFile; an answer equal to the request's other button chooses it.
+    std::optional<FileChoice> openFileOrOther(const FileRequest& request) override;
+    // The next of serverAnswers (nothing = cancelled), recording the request.
+    std::optional<ServerRequest> serverLibrary(const ServerRequest& request) override;
 
+    std::deque<std::optional<ServerRequest>> serverAnswers;
+    std::vector<ServerRequest> serverRequests;
     std::deque<std::optional<std::string>> answers;
     std::deque<bool> checkBoxAnswers;
     std::vector<FileRequest> requests;

@@ -50,9 +50,8 @@ Database::Engine testEngine()
                                                                                          : Database::Engine::SQLite;
 }
 
-std::optional<QString> testEngineMissing()
+std::optional<QString> testServerMissing()
 {
-    if (testEngine() == Database::Engine::SQLite) return std::nullopt;
     const QString server = qEnvironmentVariable("CROWNBOOK_TEST_SERVER");
     if (server.isEmpty())
         return QStringLiteral("PostgreSQL tests skipped: no test server (scripts/test.sh starts one, or set "
@@ -61,6 +60,12 @@ std::optional<QString> testEngineMissing()
     QString problem;
     if (!ServerAddress::parse(server, &problem)) return QStringLiteral("PostgreSQL tests skipped: ") + problem;
     return std::nullopt;
+}
+
+std::optional<QString> testEngineMissing()
+{
+    if (testEngine() == Database::Engine::SQLite) return std::nullopt;
+    return testServerMissing();
 }
 
 TempLibrary::TempLibrary(std::optional<Database::Engine> engine) : m_engine(engine.value_or(testEngine()))
@@ -73,7 +78,7 @@ TempLibrary::TempLibrary(std::optional<Database::Engine> engine) : m_engine(engi
     }
     qputenv("CROWNBOOK_HOME", QFile::encodeName(m_home.path()));
     if (onServer()) {
-        m_skipped = testEngineMissing();
+        m_skipped = testServerMissing();
         if (m_skipped) return;
     }
 

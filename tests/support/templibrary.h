@@ -19,6 +19,8 @@ Database::Engine testEngine();
 // Why the tests of this run cannot have their engine (a server run without a server); nothing
 // when they can. Tests then skip with this line.
 std::optional<QString> testEngineMissing();
+// Why no library can be made on the test server (none named, no driver); nothing when one can.
+std::optional<QString> testServerMissing();
 
 // A fresh program folder for one test: a temporary folder holding the template crownb2t.db
 // and a new library crownb2.db copied from it, with CROWNBOOK_HOME pointing at the folder

@@ -24,6 +24,10 @@ public:
     std::optional<std::string> openFile(const FileRequest& request) override;
     std::optional<FileChoice> openFileWithCheckBox(const FileRequest& request) override;
     std::optional<std::string> saveFile(const FileRequest& request) override;
+    // Qt's own file dialog with the other button below the file list.
+    std::optional<FileChoice> openFileOrOther(const FileRequest& request) override;
+    // A small dialog: host (or the folder of a Unix socket), port, database and account.
+    std::optional<ServerRequest> serverLibrary(const ServerRequest& request) override;
 
 private:
     QString startPath(const FileRequest& request) const;

@@ -6,6 +6,7 @@
 #include "filepicker.h"
 #include "librarymaintenance.h"
 #include "prompter.h"
+#include "serveraddress.h"
 #include "windowhost.h"
 
 #include <QApplication>
@@ -62,12 +63,51 @@ void LibraryCommands::changeDatabase()
     request.title = "Change Database";
     request.filter = "Crownbook Libraries (*.db);;All Files (*)";
     request.fileName = "*.db";
-    if (m_context.database.isOpen())
+    request.otherButton = "Server...";
+    if (m_context.database.isOpen() && !m_context.database.onServer())
         request.initialFolder = text(QFileInfo(m_context.database.path()).absolutePath());
-    const std::optional<std::string> chosen = m_context.filePicker.openFile(request);
+    const std::optional<FileChoice> chosen = m_context.filePicker.openFileOrOther(request);
+    if (!chosen) return;
+    if (chosen->other) {
+        changeToServer();
+        return;
+    }
     // A name still beginning with the pattern is the dialog left without a choice.
-    if (!chosen || chosen->empty() || chosen->front() == '*') return;
-    changeTo(QString::fromStdString(*chosen));
+    if (chosen->path.empty() || chosen->path.front() == '*') return;
+    changeTo(QString::fromStdString(chosen->path));
+}
+
+void LibraryCommands::changeToServer()
+{
+    ServerRequest request;
+    request.title = "Server Library";
+    if (m_context.database.onServer()) {
+        if (const std::optional<ServerAddress> open = ServerAddress::parse(m_context.database.path())) {
+            request.host = open->host.toStdString();
+            request.port = open->port == -1 ? std::string() : std::to_string(open->port);
+            request.database = open->database.toStdString();
+            request.user = open->user.toStdString();
+        }
+    }
+    const std::optional<ServerRequest> answer = m_context.filePicker.serverLibrary(request);
+    if (!answer) return;
+    ServerAddress address;
+    address.host = QString::fromStdString(answer->host);
+    address.database = QString::fromStdString(answer->database);
+    address.user = QString::fromStdString(answer->user);
+    bool portOk = true;
+    if (!answer->port.empty()) address.port = QString::fromStdString(answer->port).toInt(&portOk);
+    QString problem;
+    if (!portOk || address.port == 0)
+        problem = QStringLiteral("The port \"%1\" is not a number from 1 to 65535.").arg(QString::fromStdString(answer->port));
+    else
+        ServerAddress::parse(address.text(), &problem);
+    if (!problem.isEmpty()) {
+        m_context.prompter.error("The following error occurred whilst trying to open new database:-\r\n" +
+                                 text(problem));
+        return;
+    }
+    changeTo(address.text());
 }
 
 bool LibraryCommands::changeTo(const QString& path)

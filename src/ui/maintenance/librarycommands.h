@@ -30,7 +30,9 @@ public:
 
     // The file dialog "Change Database" ("*.db" in the folder of the open library; library
     // files and all files), then changeTo() with the file chosen. Cancel changes nothing and
-    // closes no window.
+    // closes no window. Its button "Server..." asks for a library on a PostgreSQL server in the
+    // connection dialog "Server Library" instead (host, port, database, account; the fields of
+    // the open library's address when it is on a server) and changes to that address.
     void changeDatabase();
     // Makes the library at path the open one: the template of the program folder is refused
     // (whatever the case of its name) before any window closes; then the other windows close,
@@ -54,6 +56,7 @@ public:
     static bool closeOtherWindows(QWidget* main, const std::function<bool()>& closeChildren);
 
 private:
+    void changeToServer();
     void setStatus(const QString& text);
 
     AppContext& m_context;

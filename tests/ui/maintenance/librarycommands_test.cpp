@@ -16,6 +16,7 @@
 #include "libraryimportcommand.h"
 #include "librarymaintenance.h"
 #include "programfolder.h"
+#include "serveraddress.h"
 #include "squares.h"
 #include "storagetestsupport.h"
 #include "testprogram.h"
@@ -89,6 +90,8 @@ private slots:
     void aChangeClosesTheWindowsAndLaterWindowsReadTheNewLibrary();
     void aFailedSaveKeepsTheWindowAndTheLibrary();
     void aFileThatDoesNotOpenKeepsTheOldLibrary();
+    void aServerLibraryIsChosenInTheConnectionDialog();
+    void anIncompleteServerAddressKeepsTheOldLibrary();
     void repairAndCompactShowsItsStepsAndKeepsTheGames();
     void aDamagedLibraryIsReportedAndStaysOpen();
     void theLibraryImportRunsFromTheMenu();
@@ -349,6 +352,67 @@ void LibraryCommandsTest::refusedSourcesAreShownAndImportNothing()
         QCOMPARE(p.count(R"(SELECT count(*) FROM "Games")"), 0);
     }
     QVERIFY(QString::fromStdString(p.prompter.last().text).contains("cannot be imported into itself"));
+}
+
+void LibraryCommandsTest::aServerLibraryIsChosenInTheConnectionDialog()
+{
+    test::TempLibrary server(Database::Engine::PostgreSQL);
+    if (server.skipped()) QSKIP(qPrintable(*server.skipped()));
+    QVERIFY2(server.ok(), qPrintable(server.problem()));
+    storeInto(server.db(), 2, 11);
+    const std::optional<ServerAddress> address = ServerAddress::parse(server.path());
+    QVERIFY(address);
+
+    Program p;
+    p.window->runCommand({MenuKind::File, 1});
+    p.filePicker.answers = {"Server..."};
+    // The dialog with the fields of a server library; there is none for a password.
+    p.filePicker.serverAnswers = {ServerRequest{"", address->host.toStdString(), std::to_string(address->port),
+                                                address->database.toStdString(), address->user.toStdString()}};
+
+    p.window->runCommand({MenuKind::File, 5});
+
+    QCOMPARE(p.filePicker.requests.front().otherButton, std::string("Server..."));
+    QCOMPARE(p.filePicker.serverRequests.size(), std::size_t{1});
+    QCOMPARE(p.filePicker.serverRequests.front().title, std::string("Server Library"));
+    QCOMPARE(p.filePicker.serverRequests.front().host, std::string());
+    QVERIFY(p.prompter.shown.empty());
+    QCOMPARE(childCount(p), 0);
+    QVERIFY(p.library.db().onServer());
+    QCOMPARE(p.library.db().path(), address->text());
+    p.window->runCommand({MenuKind::File, 1});
+    QCOMPARE(p.active<frmGamesList>()->windowTitle(), QStringLiteral("Games List - 2 games"));
+
+    // Asked again, the dialog starts with the open library's address; cancelling changes nothing.
+    p.filePicker.answers = {"Server..."};
+    p.window->runCommand({MenuKind::File, 5});
+    QCOMPARE(p.filePicker.serverRequests.size(), std::size_t{2});
+    QCOMPARE(p.filePicker.serverRequests.back().database, address->database.toStdString());
+    QCOMPARE(p.filePicker.serverRequests.back().host, address->host.toStdString());
+    QCOMPARE(p.library.db().path(), address->text());
+    p.library.db().close();
+}
+
+void LibraryCommandsTest::anIncompleteServerAddressKeepsTheOldLibrary()
+{
+    Program p;
+    const struct {
+        ServerRequest typed;
+        const char* says;
+    } cases[] = {
+        {{"", "db.example.org", "5432", "", "club"}, "names no database"},
+        {{"", "db.example.org", "port", "games", "club"}, "is not a number"},
+    };
+    for (const auto& c : cases) {
+        p.prompter.clear();
+        p.filePicker.answers = {"Server..."};
+        p.filePicker.serverAnswers = {c.typed};
+        p.window->runCommand({MenuKind::File, 5});
+        QCOMPARE(p.prompter.shown.size(), std::size_t{1});
+        QCOMPARE(p.prompter.last().title, std::string("Error!"));
+        QVERIFY2(QString::fromStdString(p.prompter.last().text).contains(c.says), p.prompter.last().text.c_str());
+        QCOMPARE(p.library.db().path(), p.library.path());
+    }
 }
 
 QTEST_MAIN(LibraryCommandsTest)
