@@ -39,7 +39,9 @@ std::vector<std::string> rowsOf(Database& db, const char* sql)
     while (q && q->next()) {
         std::string row;
         for (int i = 0; i < q->record().count(); ++i)
-            row += (i ? "|" : "") + (q->value(i).isNull() ? std::string("NULL") : q->value(i).toString().toStdString());
+            row += (i ? "|" : "") + (q->value(i).isNull()                             ? std::string("NULL")
+                                     : q->value(i).typeId() == QMetaType::QByteArray ? q->value(i).toByteArray().toHex().toStdString()
+                                                                                     : q->value(i).toString().toStdString());
         out.push_back(row);
     }
     return out;
@@ -47,7 +49,7 @@ std::vector<std::string> rowsOf(Database& db, const char* sql)
 
 // What the round trip must keep, game by game in number order.
 const char* const GameRows =
-    R"sql(SELECT hex(g."Initial Position/Moves"), e."Event Description", s."Site Description", g."Date", )sql"
+    R"sql(SELECT g."Initial Position/Moves", e."Event Description", s."Site Description", g."Date", )sql"
     R"sql(g."Round/Game", pb."Last Name", pb."First Name(s)", pw."Last Name", pw."First Name(s)", )sql"
     R"sql(r."Result Description" FROM "Games" g LEFT JOIN "Events" e ON e."EventID" = g."Event" )sql"
     R"sql(LEFT JOIN "Sites" s ON s."SiteID" = g."Site" LEFT JOIN "Results" r ON r."ResultID" = g."Result" )sql"
