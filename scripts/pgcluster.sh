@@ -11,7 +11,9 @@
 #                      returns 1 with a line on standard error when no server binaries exist
 #                      or the cluster cannot start
 #   pg_cluster_stop    stops the cluster and removes its folder (safe to call twice)
-# Run as a program it starts a cluster, prints its URI and waits for Enter, then stops it.
+# Run as a program it starts a cluster, prints its URI and waits for Enter, then stops it (the
+# benchmarks' server: CROWNBOOK_PG_DURABLE=1 scripts/pgcluster.sh, then
+# CROWNBOOK_TEST_SERVER=<its URI> build/bench/cb_bench_server).
 
 pg_cluster_dir=""
 
@@ -60,9 +62,12 @@ pg_cluster_start()
     pg_cluster_stop
     return 1
   fi
-  # Nothing of a throw-away cluster needs to survive a crash of the machine, so it never syncs.
+  # Nothing of a throw-away cluster needs to survive a crash of the machine, so it never syncs,
+  # unless CROWNBOOK_PG_DURABLE=1 asks for a server's usual settings (for benchmarks).
+  local syncing="-c fsync=off -c synchronous_commit=off -c full_page_writes=off"
+  [ "${CROWNBOOK_PG_DURABLE:-}" = 1 ] && syncing=""
   if ! pg_cluster_as_owner "$bindir/pg_ctl" -D "$pg_cluster_dir/data" -l "$pg_cluster_dir/server.log" -w -t 60 \
-       -o "-k $pg_cluster_dir -c listen_addresses= -p $port -c fsync=off -c synchronous_commit=off -c full_page_writes=off -c max_connections=200" \
+       -o "-k $pg_cluster_dir -c listen_addresses= -p $port $syncing -c max_connections=200" \
        start >/dev/null; then
     echo "PostgreSQL tests skipped: the test server did not start:" >&2
     cat "$pg_cluster_dir/server.log" >&2

@@ -63,7 +63,7 @@ bool EngineStatement::run(std::initializer_list<Value> values, QVariant* first)
         if (!m_query || !m_db.run(*m_query, list)) return false;
         if (first && m_query->next()) *first = m_query->value(0);
         // A server's driver asks the server for the key, which fails (and ends the transaction)
-        // after a statement that drew none; insertedKey() asks after inserts only.
+        // after a statement that drew none.
         if (m_db.onServer())
             m_lastInsertId = -1;
         else
@@ -102,12 +102,6 @@ bool EngineStatement::run(std::initializer_list<Value> values, QVariant* first)
     if (!done) return failed(why);
     m_lastInsertId = sqlite3_last_insert_rowid(m_engine);
     return true;
-}
-
-std::optional<std::int64_t> EngineStatement::insertedKey()
-{
-    if (m_engine || !m_query || !m_db.onServer()) return m_lastInsertId;
-    return m_db.insertedKey(*m_query);
 }
 
 } // namespace cb

@@ -51,11 +51,9 @@ public:
     // Binds values and runs the statement to its end; false on an engine error. For a select,
     // first (when given) receives the first column of the first row, Null when there is none.
     bool run(std::initializer_list<Value> values, QVariant* first = nullptr);
-    // The key the engine gave the row the last successful insert added.
+    // The key the engine gave the row the last successful insert added (SQLite only: a
+    // server's insert hands it back with RETURNING).
     std::int64_t lastInsertId() const { return m_lastInsertId; }
-    // The same key, asked of the engine where the driver does not know it (a server: the last
-    // value this connection drew from a key counter); nothing on an engine error.
-    std::optional<std::int64_t> insertedKey();
 
     // False makes every statement use QtSql, as on any other engine (the tests run both).
     static void useEngineInterface(bool use);

@@ -43,9 +43,11 @@ bool GameWriter::prepare()
     m_site.query = keyQuery("SiteID", "Sites", "Site Description");
     m_event.query = keyQuery("EventID", "Events", "Event Description");
     m_result.query = keyQuery("ResultID", "Results", "Result Description");
+    // A server hands the new row's key back with the insert, which saves asking for it after.
     auto game = statement(QStringLiteral(
         R"(INSERT INTO "Games" ("Source", "Site", "Event", "Date", "Round/Game", "Player1", "Player2", )"
-        R"("Result", "Notes", "Initial Position/Moves") VALUES (0, ?, ?, ?, ?, ?, ?, ?, ?, ?))"));
+        R"("Result", "Notes", "Initial Position/Moves") VALUES (0, ?, ?, ?, ?, ?, ?, ?, ?, ?))") +
+        (m_db.onServer() ? QStringLiteral(R"( RETURNING "GameID")") : QString()));
     m_comment =
         statement(QStringLiteral(R"(INSERT INTO "Move Comments" ("GameID", "Number", "Comment") VALUES (?, ?, ?))"));
     m_marker =
@@ -95,13 +97,13 @@ std::optional<SaveFailure> GameWriter::write(const GameDocument& doc, PositionIn
     if (!result) return engineFailure();
 
     using Value = EngineStatement::Value;
+    QVariant returned;
     if (!m_game->run({Value::key(*site), Value::key(*event), Value::of(info.date), Value::text(info.round),
                       Value::of(info.black), Value::of(info.white), Value::key(*result), Value::text(info.notes),
-                      Value::blob(record)}))
+                      Value::blob(record)},
+                     m_db.onServer() ? &returned : nullptr))
         return engineFailure();
-    const std::optional<std::int64_t> key = m_game->insertedKey();
-    if (!key) return engineFailure();
-    const std::int64_t id = *key;
+    const std::int64_t id = m_db.onServer() ? returned.toLongLong() : m_game->lastInsertId();
     if (id > PositionIndex::MaxGameId) {
         if (!m_db.execute(QStringLiteral(R"(DELETE FROM "Games" WHERE "GameID" = ?)"), {QVariant::fromValue(id)}))
             return engineFailure();

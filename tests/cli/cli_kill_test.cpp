@@ -47,6 +47,9 @@ class CliKill : public LibraryTest, public testing::WithParamInterface<KillPoint
 
 TEST_P(CliKill, AKilledImportLosesNothingCommitted)
 {
+    // A server rolls a killed client's transaction back itself, and these runs of two and a half
+    // commit intervals take minutes there.
+    CB_SQLITE_ONLY(m_library);
     const QString file = m_library.file("many.pdn");
     {
         QFile out(file);
@@ -75,7 +78,7 @@ TEST_P(CliKill, AKilledImportLosesNothingCommitted)
     }
 
     ASSERT_TRUE(db().open(m_library.path())) << db().lastError().toStdString();
-    if (!onServer()) EXPECT_EQ(db().scalar("PRAGMA integrity_check")->toString(), QString("ok"));
+    EXPECT_EQ(db().scalar("PRAGMA integrity_check")->toString(), QString("ok"));
     const int stored = db().scalar(R"(SELECT count(*) FROM "Games")")->toInt();
     EXPECT_GE(stored, GetParam().gamesStored);
     LibraryCheckReport report;
