@@ -4,10 +4,10 @@
 set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-# postgresql and libqt6sql6-psql: the server the tests run a throw-away cluster of, and Qt's driver
-# for server libraries.
+# postgresql, libqt6sql6-psql and libpq-dev: the server the tests run a throw-away cluster of, Qt's
+# driver for server libraries, and the client library of their bulk path.
 packages=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev qt6-charts-dev googletest libgtest-dev xdg-utils
-          postgresql libqt6sql6-psql)
+          postgresql libqt6sql6-psql libpq-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "enginehandle.h"
+#include "servercopy.h"
 #include "sqlscript.h"
 
 #include <QVariantList>
@@ -30,6 +31,14 @@ void appendWord(QByteArray& bytes, std::uint32_t word)
 // flush at the same time each add their entries to the row as it stands: the second waits for
 // the first to commit and appends after its entries. Rows go in code order, so two flushes
 // that both hold rows lock them in the same order and never wait for each other in a circle.
+QString appendOnConflict(const QString& bytes)
+{
+    return QStringLiteral(
+               R"( ON CONFLICT ("Position1to4", "Position5to8", "Position9to12") DO UPDATE SET "Games" = )"
+               R"(CAST(COALESCE("Positions"."Games" || excluded."Games", excluded."Games") AS %1))")
+        .arg(bytes);
+}
+
 QString upsert(int rows, const QString& bytes)
 {
     QString sql =
@@ -37,12 +46,14 @@ QString upsert(int rows, const QString& bytes)
                        R"("Games") VALUES )");
     for (int i = 0; i < rows; ++i)
         sql += i == 0 ? QStringLiteral("(?, ?, ?, ?)") : QStringLiteral(", (?, ?, ?, ?)");
-    sql += QStringLiteral(
-               R"( ON CONFLICT ("Position1to4", "Position5to8", "Position9to12") DO UPDATE SET "Games" = )"
-               R"(CAST(COALESCE("Positions"."Games" || excluded."Games", excluded."Games") AS %1))")
-               .arg(bytes);
-    return sql;
+    return sql + appendOnConflict(bytes);
 }
+
+// A server's bulk path: the flush's rows are copied into a table of the session's own (gone
+// when it ends, emptied by every commit) and go into the index in one statement, in code order,
+// with the same append as the upsert, so that clients flushing at once still each append to the
+// row as it stands and lock the rows they share in the same order.
+const QString Staging = QStringLiteral("Positions Staging");
 
 // Whether a position's row comes before b's in the table: the codes as signed numbers, c1 first.
 bool inCodeOrder(const Codes& a, const Codes& b)
@@ -122,7 +133,9 @@ std::optional<QString> PositionIndex::flush()
     if (m_pending.empty()) return std::nullopt;
     sortByCodes(m_pending, m_sorted);
     sqlite3* engine = s_engineInterface ? sqliteHandle(m_db.connection()) : nullptr;
-    std::optional<QString> error = engine ? flushThroughEngine(engine, m_pending) : flushThroughQt(m_pending);
+    std::optional<QString> error = engine ? flushThroughEngine(engine, m_pending)
+                                   : s_engineInterface && canCopy(m_db.connection()) ? flushThroughCopy(m_pending)
+                                                                                     : flushThroughQt(m_pending);
     if (!error && m_db.hasIndexObservers()) {
         std::vector<Codes> written;
         for (const Pending& p : m_pending)
@@ -132,6 +145,41 @@ std::optional<QString> PositionIndex::flush()
     // Written, or dropped with the caller's rollback; the room stays for the next flush.
     m_pending.clear();
     return error;
+}
+
+std::optional<QString> PositionIndex::flushThroughCopy(const std::vector<Pending>& pending)
+{
+    if (m_db.injectedFailure()) return m_db.lastError();
+    std::vector<CopyRow> rows;
+    std::string bytes;
+    for (std::size_t i = 0; i < pending.size();) {
+        const Codes& codes = pending[i].codes;
+        const std::size_t offset = bytes.size();
+        for (; i < pending.size() && pending[i].codes == codes; ++i) {
+            const std::uint32_t word = pending[i].entry;
+            for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((word >> shift) & 0xFF));
+        }
+        rows.push_back({codes.c1, codes.c2, codes.c3, offset, bytes.size() - offset});
+    }
+    const QString staging = Database::quoted(Staging);
+    const QString bytesType = m_db.dialect().byteString;
+    if (!m_db.execute(QStringLiteral(R"(CREATE TEMPORARY TABLE IF NOT EXISTS %1 ("Position1to4" INTEGER, )"
+                                     R"("Position5to8" INTEGER, "Position9to12" INTEGER, "Games" %2) )"
+                                     "ON COMMIT DELETE ROWS")
+                          .arg(staging, bytesType)) ||
+        !m_db.execute(QStringLiteral("TRUNCATE %1").arg(staging)))
+        return m_db.lastError();
+    if (std::optional<QString> failure = copyRows(m_db.connection(), Staging, rows, bytes)) {
+        m_db.noteFailure(*failure, QStringLiteral("COPY %1").arg(staging));
+        return failure;
+    }
+    if (!m_db.execute(QStringLiteral(R"(INSERT INTO "Positions" ("Position1to4", "Position5to8", "Position9to12", )"
+                                     R"("Games") SELECT "Position1to4", "Position5to8", "Position9to12", "Games" )"
+                                     "FROM %1 ORDER BY 1, 2, 3")
+                          .arg(staging) +
+                      appendOnConflict(bytesType)))
+        return m_db.lastError();
+    return std::nullopt;
 }
 
 std::optional<QString> PositionIndex::flushThroughQt(const std::vector<Pending>& pending)

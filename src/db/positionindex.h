@@ -75,8 +75,8 @@ public:
     // Forgets the gathered entries without writing them.
     void clear();
 
-    // On SQLite a flush writes through the engine's own interface; false makes every writer
-    // use QtSql, as on any other engine (the tests run both).
+    // On SQLite a flush writes through the engine's own interface, on a server through COPY;
+    // false makes every writer use QtSql's statements (the tests run both).
     static void useEngineInterface(bool use);
 
 private:
@@ -89,6 +89,8 @@ private:
     static void sortByCodes(std::vector<Pending>& pending, std::vector<Pending>& sorted);
     bool prepare();
     std::optional<QString> flushThroughQt(const std::vector<Pending>& pending);
+    // On a server: COPY into a staging table, then one merge (servercopy.h).
+    std::optional<QString> flushThroughCopy(const std::vector<Pending>& pending);
     std::optional<QString> flushThroughEngine(sqlite3* engine, const std::vector<Pending>& pending);
     // A row's codes and where its entry bytes stand in a text of many rows' entries.
     struct RowBytes {

@@ -165,6 +165,7 @@ TEST_F(ServerLibraryTest, NewLibraryRefusesADatabaseThatIsNotEmpty)
 
 TEST_F(ServerLibraryTest, OpenRefusesADatabaseWithoutTheLibraryTables)
 {
+    m_checkAtEnd = false;
     ASSERT_TRUE(db().execute(R"(DROP TABLE "Positions")"));
     Database other;
     EXPECT_FALSE(other.open(m_library.path()));
