@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 
 #include <memory>
 
@@ -101,7 +102,15 @@ std::optional<QString> TempLibrary::makeServerDatabase()
     static QAtomicInt counter;
     const QString database =
         QStringLiteral("cbtest_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter.fetchAndAddRelaxed(1));
-    if (const std::optional<QString> p = onTestServer(QStringLiteral("CREATE DATABASE %1").arg(Database::quoted(database)))) {
+    // Test programs run side by side, and the server refuses a database to be made while
+    // another is being made from the same template: such a refusal is tried again.
+    std::optional<QString> p;
+    for (int attempt = 0; attempt < 20; ++attempt) {
+        p = onTestServer(QStringLiteral("CREATE DATABASE %1").arg(Database::quoted(database)));
+        if (!p) break;
+        QThread::msleep(100 + 50 * attempt);
+    }
+    if (p) {
         m_problem = QStringLiteral("cannot make a database on the test server: ") + *p;
         return std::nullopt;
     }
