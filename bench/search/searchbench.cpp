@@ -154,7 +154,10 @@ Figures benchLibrary(const char* name, const QString& path, int drawCount)
         PositionSearch search(db);
         std::size_t hits = 0;
         const double cold = scanRate(search, draws[0], mask, rows, hits);
-        const bool threaded = CodeColumns::of(db).parallelLoads() > 0;
+        const CodeColumns& columns = CodeColumns::of(db);
+        const char* read = columns.pageLoads() > 0       ? "from the file's pages"
+                           : columns.parallelLoads() > 0 ? "by threads"
+                                                         : "on one connection";
         std::vector<double> warm;
         for (std::size_t i = 1; i < std::min<std::size_t>(draws.size(), 21); ++i)
             warm.push_back(scanRate(search, draws[i], mask, rows, hits));
@@ -165,7 +168,7 @@ Figures benchLibrary(const char* name, const QString& path, int drawCount)
         std::printf("%s scan: cold %.1f million positions/s (target 20: %.2fx; columns read %s), warm median "
                     "%.0f million positions/s (target 500: %.2fx), warm / cold %.0fx, %.1f games found each\n",
                     mask ? "mask      " : "similarity", cold / 1e6, cold / 20e6,
-                    threaded ? "by threads" : "on one connection", warmMedian / 1e6, warmMedian / 500e6,
+                    read, warmMedian / 1e6, warmMedian / 500e6,
                     warmMedian / cold, static_cast<double>(hits) / (warm.size() + 1));
     }
     return figures;

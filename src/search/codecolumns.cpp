@@ -1,6 +1,7 @@
 #include "codecolumns.h"
 
 #include "enginehandle.h"
+#include "indexpages.h"
 #include "parallelload.h"
 
 #include <sqlite3.h>
@@ -136,10 +137,16 @@ std::optional<QString> CodeColumns::load()
 {
     sqlite3* engine = sqliteHandle(m_db->connection());
     if (!engine) return loadThroughQt();
-    // The engine spends some 60 ns on each row whatever is read of it; a large index is read by
-    // several threads at once.
+    // The engine spends some 100 ns on each row whatever is read of it: the codes are read from
+    // the file's pages where the engine's lock keeps the file as this connection sees it, and
+    // otherwise a large index is read by several threads at once.
     const std::optional<QVariant> pages = m_db->scalar(QStringLiteral("PRAGMA page_count"));
     const bool large = s_loadThreads > 1 || (pages && pages->toLongLong() >= ParallelLoadPages);
+    if (s_loadThreads != 1 && loadCodesFromPages(engine, large ? loadThreads() : 1, m_c1, m_c2, m_c3)) {
+        ++m_pageLoads;
+        return std::nullopt;
+    }
+    forget();
     if (large && loadThreads() > 1 &&
         loadCodesInParallel(engine, loadThreads(), m_c1, m_c2, m_c3)) {
         ++m_parallelLoads;

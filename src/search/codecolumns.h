@@ -47,6 +47,8 @@ public:
     int loads() const { return m_loads; }
     // How many of those loads were shared by several threads.
     int parallelLoads() const { return m_parallelLoads; }
+    // How many of them were read from the file's pages (indexpages.h).
+    int pageLoads() const { return m_pageLoads; }
     bool isLoaded() const { return m_loaded; }
 
     // More positions written by own saves than this (beyond the rows held) are not merged:
@@ -59,7 +61,7 @@ public:
     static constexpr unsigned MaxLoadThreads = 8;
     // The threads a load uses: 0 (the default) as many as the machine has, up to
     // MaxLoadThreads, for a library of ParallelLoadPages or more; 1 reads on the library's own
-    // connection only; a larger number is used whatever the library's size.
+    // connection, through the engine, only; a larger number is used whatever the library's size.
     static void setLoadThreads(unsigned threads);
     static unsigned loadThreads();
 
@@ -82,6 +84,7 @@ private:
     bool m_loaded = false;
     int m_loads = 0;
     int m_parallelLoads = 0;
+    int m_pageLoads = 0;
 };
 
 } // namespace cb

@@ -188,7 +188,9 @@ private:
     std::atomic<bool> m_failed = false;
 };
 
-bool readsConsistently(sqlite3* engine)
+} // namespace
+
+bool holdsWritersBack(sqlite3* engine)
 {
     if (sqlite3_txn_state(engine, "main") != SQLITE_TXN_READ) return false;
     sqlite3_stmt* statement = nullptr;
@@ -203,13 +205,11 @@ bool readsConsistently(sqlite3* engine)
     return rollbackJournal;
 }
 
-} // namespace
-
 bool loadCodesInParallel(sqlite3* engine, unsigned threads, std::vector<std::uint32_t>& c1,
                          std::vector<std::uint32_t>& c2, std::vector<std::uint32_t>& c3)
 {
     const char* file = sqlite3_db_filename(engine, "main");
-    if (threads < 2 || !file || !*file || !readsConsistently(engine)) return false;
+    if (threads < 2 || !file || !*file || !holdsWritersBack(engine)) return false;
     Loader loader(file, threads);
     if (!loader.run()) return false;
     loader.collect(c1, c2, c3);

@@ -7,6 +7,11 @@ struct sqlite3;
 
 namespace cb {
 
+// Whether `engine` is inside a read transaction in the rollback journal, whose shared lock
+// keeps every writer out until it ends: the library file then holds exactly the state the
+// connection reads, and other connections or a reader of the file's pages see the same.
+bool holdsWritersBack(sqlite3* engine);
+
 // Reads the three code columns of "Positions", in code order, through several read-only
 // connections of its own on as many threads, each reading a stretch of the code order. The
 // engine spends most of its time per row, so the threads share that cost.

@@ -104,8 +104,8 @@ TEST_F(ParallelLoadTest, ColumnsLoadTheSameWithAndWithoutThreads)
     ASSERT_FALSE(threaded.refresh());
     ASSERT_TRUE(db().rollback());
     CodeColumns::setLoadThreads(0);
-    EXPECT_EQ(single.parallelLoads(), 0);
-    EXPECT_EQ(threaded.parallelLoads(), 1);
+    EXPECT_EQ(single.parallelLoads() + single.pageLoads(), 0);
+    EXPECT_EQ(threaded.parallelLoads() + threaded.pageLoads(), 1);
     ASSERT_EQ(single.size(), threaded.size());
     for (std::size_t i = 0; i < single.size(); ++i) ASSERT_EQ(single.codesAt(i), threaded.codesAt(i)) << i;
 }
