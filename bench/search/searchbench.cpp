@@ -8,7 +8,8 @@
 //   - the run-up search: median and slowest;
 //   - the mask and similarity scans in positions per second: cold (the first scan after the
 //     library is opened, which reads the code columns) and warm (later scans), the median of
-//     several boards.
+//     several boards; and the cold mask scan once more with the columns read through the
+//     engine on one connection, for the gain of reading them from the file's pages.
 //
 // At the end the figures of the two libraries are set side by side: time per position of the
 // scans and time of the keyed searches, random library / archive, in the same run.
@@ -99,6 +100,9 @@ double scanRate(PositionSearch& search, const Draw& draw, bool mask, std::size_t
     return static_cast<double>(rows) / took;
 }
 
+// The --threads option, 0 when not given.
+unsigned threadsOption = 0;
+
 // The medians of one library, for the comparison of the two.
 struct Figures {
     double exactMs = 0;
@@ -171,6 +175,22 @@ Figures benchLibrary(const char* name, const QString& path, int drawCount)
                     read, warmMedian / 1e6, warmMedian / 500e6,
                     warmMedian / cold, static_cast<double>(hits) / (warm.size() + 1));
     }
+
+    // The same cold scan with the columns read through the engine on one connection, for the
+    // gain of reading them from the pages in the same run.
+    {
+        CodeColumns::setLoadThreads(1);
+        Database db;
+        if (db.open(path)) {
+            PositionSearch search(db);
+            std::size_t hits = 0;
+            const double engine = scanRate(search, draws[0], true, rows, hits);
+            std::printf("mask       scan, cold with the columns read through the engine on one connection: "
+                        "%.1f million positions/s; the cold scan above / this: %.1fx\n",
+                        engine / 1e6, figures.rate[1][0] / engine);
+        }
+        CodeColumns::setLoadThreads(threadsOption);
+    }
     return figures;
 }
 
@@ -189,7 +209,7 @@ int main(int argc, char* argv[])
             if (option == "--draws")
                 drawCount = value;
             else
-                CodeColumns::setLoadThreads(static_cast<unsigned>(value));
+                CodeColumns::setLoadThreads(threadsOption = static_cast<unsigned>(value));
         } else {
             rest.push_back(argv[i]);
         }
