@@ -16,6 +16,7 @@
 //     --cache DIR     where the libraries are kept, default build/bench-cache
 #include "appcontext.h"
 #include "benchlibraries.h"
+#include "benchtiming.h"
 #include "boardpictures.h"
 #include "database.h"
 #include "filepicker.h"
@@ -54,30 +55,12 @@ struct NoFilePicker : FilePicker {
     std::optional<std::string> openFile(const FileRequest&) override { return std::nullopt; }
 };
 
-double ms(const QElapsedTimer& t)
-{
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
-struct Timing {
-    double first = 0;
-    double median = 0;
-};
+using bench::Timing;
 
 // Runs work Runs times; the first run and the median of all.
 Timing timeRuns(const std::function<void()>& work)
 {
-    std::vector<double> times;
-    for (int i = 0; i < Runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(ms(t));
-    }
-    Timing timing{times.front(), 0};
-    std::sort(times.begin(), times.end());
-    timing.median = times[times.size() / 2];
-    return timing;
+    return bench::timeRuns(Runs, work);
 }
 
 bool fail(const QString& what)

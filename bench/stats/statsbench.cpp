@@ -16,6 +16,7 @@
 //     --random N      games of the random library, default 100000
 //     --cache DIR     where the libraries are kept, default build/bench-cache
 #include "benchlibraries.h"
+#include "benchtiming.h"
 #include "database.h"
 #include "gamelengthstatistics.h"
 #include "librarycounts.h"
@@ -43,23 +44,10 @@ namespace {
 constexpr int Runs = 3;
 constexpr int ScalePlayers = 20000;
 
-double ms(const QElapsedTimer& t)
-{
-    return static_cast<double>(t.nsecsElapsed()) / 1e6;
-}
-
 // The median time of Runs runs of work, in milliseconds.
 double median(const std::function<void()>& work)
 {
-    std::vector<double> times;
-    for (int i = 0; i < Runs; ++i) {
-        QElapsedTimer t;
-        t.start();
-        work();
-        times.push_back(ms(t));
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return bench::timeRuns(Runs, work).median;
 }
 
 struct Figure {
