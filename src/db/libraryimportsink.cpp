@@ -163,6 +163,14 @@ SinkError LibraryImportSink::store(PlayedGame& game)
     return std::nullopt;
 }
 
+SinkError LibraryImportSink::pause()
+{
+    if (!m_running) return std::nullopt;
+    if (const std::optional<QString> error = m_batch.pause()) return engineFailure(*error);
+    m_information.emplace(m_db);
+    return std::nullopt;
+}
+
 std::optional<QString> LibraryImportSink::finish()
 {
     if (!m_running) return std::nullopt;
@@ -176,7 +184,7 @@ std::optional<QString> LibraryImportSink::finish()
 
 PdnImportSummary importPdnFile(Database& db, Prompter&, SessionFlags& flags, PdnImportProgress& progress,
                                const std::string& path, PdnImportMode mode, int flushEvery,
-                               bool skipDuplicates, int firstGame)
+                               bool skipDuplicates)
 {
     if (const std::optional<QString> problem = db.writeProblem()) {
         // Refused once, before anything is read, rather than as a failure of its first game.
@@ -197,7 +205,6 @@ PdnImportSummary importPdnFile(Database& db, Prompter&, SessionFlags& flags, Pdn
             progress.reportError(event->error);
             continue;
         }
-        if (event->number < firstGame) continue;
         progress.setBytesRead(event->bytesRead, event->totalBytes);
         totalBytes = event->totalBytes;
         if (progress.stopRequested()) {
@@ -227,6 +234,12 @@ PdnImportSummary importPdnFile(Database& db, Prompter&, SessionFlags& flags, Pdn
             continue;
         }
         ++summary.failed;
+        if (mode == PdnImportMode::AskAtError && !failure->fatal && asking) {
+            if (SinkError paused = sink.pause()) {
+                failure = paused;
+                errorText = importErrorText(paused->message, event->firstLine, event->number);
+            }
+        }
         if (mode == PdnImportMode::AskAtError && !failure->fatal) {
             const FailedGameChoice choice =
                 asking ? progress.askAboutFailedGame(errorText) : FailedGameChoice::Skip;

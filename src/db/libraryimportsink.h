@@ -59,6 +59,11 @@ public:
     // and saves it. The run begins first if it has not.
     SinkError store(PlayedGame& game);
 
+    // Commits the games stored so far and holds no transaction of the library until the next
+    // store(), so that others may write to it meanwhile (while the user is asked about a game
+    // that failed); what the run remembered of the library's rows is looked up again after it.
+    // Nothing when the run has not begun. The engine's message (fatal) when the commit fails.
+    SinkError pause();
     // Commits the games saved since the last flush and gives the interactive flag back. The
     // engine's message when that commit fails (those games are then lost). Calling it again,
     // or without a game begun, does nothing.
@@ -102,11 +107,12 @@ private:
 // The summary's counts and message say what the library holds: games that an engine error
 // rolled back count as failed, duplicates left out (skipDuplicates) count as skipped and not
 // as imported, and a failed final commit is reported through progress like the error of a
-// game. With firstGame above 1 the games before it are read and passed over, neither stored
-// nor counted (the desktop import going on after the game where a strict import stopped).
+// game. In PdnImportMode::AskAtError the games stored so far are committed (pause()) before
+// the user is asked about a failed game, so no question stands open over a transaction of the
+// library.
 PdnImportSummary importPdnFile(Database& db, Prompter& prompter, SessionFlags& flags,
                                PdnImportProgress& progress, const std::string& path, PdnImportMode mode,
                                int flushEvery = LibraryImportSink::DefaultFlushEvery,
-                               bool skipDuplicates = false, int firstGame = 1);
+                               bool skipDuplicates = false);
 
 } // namespace cb

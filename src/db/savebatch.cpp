@@ -52,6 +52,13 @@ std::optional<QString> SaveBatch::beginTransaction()
 
 std::optional<SaveFailure> SaveBatch::save(GameDocument& doc)
 {
+    if (m_paused) {
+        // Others may have changed the rows the run had looked up.
+        m_paused = false;
+        m_writer.forgetKeys();
+        m_db.enterBulkMode();
+        if (std::optional<QString> error = beginTransaction()) return SaveFailure{SaveFailure::Kind::Engine, *error};
+    }
     if (!m_transaction) return SaveFailure{SaveFailure::Kind::Engine, RunEnded};
     std::int64_t newId = -1;
     if (std::optional<SaveFailure> failure = m_writer.write(doc, m_index, newId)) {
@@ -62,7 +69,7 @@ std::optional<SaveFailure> SaveBatch::save(GameDocument& doc)
     doc.setGameNumber(static_cast<int>(newId));
     doc.setModified(false);
     if (flushDue()) {
-        if (std::optional<QString> error = commitPending(true))
+        if (std::optional<QString> error = commitPending(Then::BeginNext))
             return SaveFailure{SaveFailure::Kind::Engine, *error};
     }
     return std::nullopt;
@@ -86,17 +93,30 @@ bool SaveBatch::flushDue()
 
 std::optional<QString> SaveBatch::flush()
 {
+    if (m_paused) return std::nullopt;
     if (!m_transaction) return RunEnded;
-    return commitPending(true);
+    return commitPending(Then::BeginNext);
+}
+
+std::optional<QString> SaveBatch::pause()
+{
+    if (m_paused) return std::nullopt;
+    if (!m_transaction) return RunEnded;
+    return commitPending(Then::Pause);
 }
 
 std::optional<QString> SaveBatch::finish()
 {
+    if (m_paused) {
+        // Nothing waits to be committed: ending the run is all there is to do.
+        abort();
+        return std::nullopt;
+    }
     if (!m_transaction) return RunEnded;
-    return commitPending(false);
+    return commitPending(Then::End);
 }
 
-std::optional<QString> SaveBatch::commitPending(bool beginNext)
+std::optional<QString> SaveBatch::commitPending(Then then)
 {
     std::optional<QString> error = m_index.flush();
     if (!error && !m_transaction->commit()) error = m_db.lastError();
@@ -108,8 +128,12 @@ std::optional<QString> SaveBatch::commitPending(bool beginNext)
     m_pending = 0;
     m_indexRows.reset();
     m_transaction.reset();
-    if (!beginNext) {
+    if (then != Then::BeginNext) {
+        // A pause leaves the library in its rollback journal, as any program expects to find
+        // it: one that opens it meanwhile would otherwise switch it there under the log this
+        // connection still reads from, and later writes of either would go astray.
         m_db.leaveBulkMode();
+        m_paused = then == Then::Pause;
         return std::nullopt;
     }
     // The games are committed whatever the checkpoint does; one that cannot run now leaves a
@@ -120,9 +144,10 @@ std::optional<QString> SaveBatch::commitPending(bool beginNext)
 
 void SaveBatch::abort()
 {
-    if (!m_transaction) return;
-    m_transaction->rollback();
+    if (!m_transaction && !m_paused) return;
+    if (m_transaction) m_transaction->rollback();
     m_transaction.reset();
+    m_paused = false;
     m_index.clear();
     m_writer.forgetKeys();
     m_lost = m_pending;

@@ -25,10 +25,10 @@ class Transaction;
 //
 // Use: begin(); save() each game (the batch flushes by itself when a flush is due); finish()
 // at the end of the run. A flush writes the index, commits and begins the next transaction.
-// The batch holds the library's one transaction from begin() to finish(), so nothing else may
-// begin one on the same Database meanwhile, and it puts the library into the engine's bulk
-// settings for the run (Database::enterBulkMode()): a write-ahead log, checkpointed after
-// every flush, and a larger page cache.
+// The batch holds the library's one transaction from begin() to finish() (but for a pause()),
+// so nothing else may begin one on the same Database meanwhile, and it puts the library into
+// the engine's bulk settings for the run (Database::enterBulkMode()): a write-ahead log,
+// checkpointed after every flush, and a larger page cache.
 //
 // When a flush is due: new positions land all over the index in code order, so a flush of a
 // thousand games or more touches nearly every page of the index, and its commit writes the
@@ -72,12 +72,17 @@ public:
     std::optional<SaveFailure> save(GameDocument& doc);
     // Writes the gathered index entries and commits the games saved since the last flush.
     std::optional<QString> flush();
+    // Flushes and holds no transaction until the next save begins one, so that others may write
+    // to the library meanwhile (an import waiting for the user's answer). The run and its counts
+    // go on; its bulk settings are left until the next save, and the keys it remembered are
+    // looked up again. Nothing when paused.
+    std::optional<QString> pause();
     // Flushes and ends the run.
     std::optional<QString> finish();
     // Ends the run, rolling back the games saved since the last flush.
     void abort();
 
-    bool isRunning() const { return m_transaction != nullptr; }
+    bool isRunning() const { return m_transaction != nullptr || m_paused; }
     // Games committed by the flushes of this run, games saved since the last flush, and the
     // games that the last abort rolled back.
     int storedGames() const { return m_stored; }
@@ -90,7 +95,8 @@ public:
 private:
     // Begins the next transaction of the run; on failure the run ends with the engine's message.
     std::optional<QString> beginTransaction();
-    std::optional<QString> commitPending(bool beginNext);
+    enum class Then { BeginNext, Pause, End };
+    std::optional<QString> commitPending(Then then);
     bool flushDue();
 
     Database& m_db;
@@ -101,6 +107,7 @@ private:
     GameWriter m_writer;
     PositionIndex m_index;
     std::unique_ptr<Transaction> m_transaction;
+    bool m_paused = false; // the run goes on without a transaction until the next save
     int m_stored = 0;
     int m_pending = 0;
     int m_lost = 0;

@@ -41,7 +41,7 @@ std::string importCompletionMessage(const PdnImportSummary& summary, PdnImportMo
 PdnImportSummary PdnImport::run(std::string_view bytes)
 {
     PdnReader reader(bytes);
-    reader.setKeepGoingRescues(m_mode == PdnImportMode::KeepGoing);
+    reader.setKeepGoingRescues(m_mode != PdnImportMode::StopAtError);
     m_reader = &reader;
     PdnImportSummary summary;
     bool asking = m_mode == PdnImportMode::AskAtError;

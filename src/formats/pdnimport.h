@@ -13,7 +13,8 @@ class PdnReader;
 enum class PdnImportMode {
     StopAtError, // the first failing game ends the import (the menu command)
     KeepGoing,   // each failing game is reported and reading goes on with the next game
-    AskAtError,  // the progress asks at each failing game: skip it, skip all, or stop
+    AskAtError,  // the progress asks at each failing game: skip it, skip all, or stop (with
+                 // the keep-going rescues)
 };
 
 struct PdnImportSummary {
@@ -47,9 +48,10 @@ std::string importErrorText(const std::string& message, int line, int game);
 // saved before a failure stay. The game number in the error texts is the game's place in the
 // file, so in keep-going mode it counts the failed games too. An error of the sink when a game
 // begins, or one it calls fatal, ends a keep-going import as well. The notes of a game read
-// (PdnNote) are reported after it is saved; they never make it fail. In keep-going mode a game
-// whose fault lies inside a variation is read again with that variation kept as a comment, and
-// counts as imported with notes.
+// (PdnNote) are reported after it is saved; they never make it fail. In keep-going and
+// ask-at-error mode a game whose fault lies inside a variation is read again with that
+// variation kept as a comment, and counts as imported with notes (so is a game without a result:
+// PdnReader::setKeepGoingRescues).
 class PdnImport {
 public:
     PdnImport(PdnGameSink& sink, PdnImportProgress& progress,

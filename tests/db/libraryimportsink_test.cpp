@@ -329,5 +329,69 @@ TEST_F(LibraryImport, DuplicateCheckReadsTheLibraryAsItStands)
     EXPECT_EQ(run.summary.message, "1 games imported, 1 duplicates skipped.");
 }
 
+
+// While the user is asked about a failed game the library holds no transaction of the import:
+// another program sees the games stored before it and may write. The run then goes on.
+class AskedBesideAnotherProgram : public RecordingProgress {
+public:
+    explicit AskedBesideAnotherProgram(const QString& library) : m_library(library) {}
+    FailedGameChoice askAboutFailedGame(const std::string& text) override
+    {
+        Database other;
+        if (other.open(m_library)) {
+            other.setBusyTimeout(0);
+            gamesSeen.push_back(other.scalar(R"(SELECT count(*) FROM "Games")").value_or(-1).toInt());
+            writes.push_back(other.insert(R"(INSERT INTO "Sites" ("Site Description") VALUES ('Meanwhile'))")
+                                 .has_value());
+        }
+        return RecordingProgress::askAboutFailedGame(text);
+    }
+    std::vector<int> gamesSeen;
+    std::vector<bool> writes;
+
+private:
+    QString m_library;
+};
+
+TEST_F(LibraryImport, AQuestionAboutAFailedGameWaitsWithTheGamesBeforeItCommitted)
+{
+    const QString path = m_library.writeFile(QStringLiteral("games.pdn"), "1. 11-15 *\n\n1. 9-14 *\n\n1. 32-28 *\n\n"
+                                                                          "1. 10-15 *\n\n1. 11-16 *\n\n1. 32-28 *\n");
+    AskedBesideAnotherProgram progress(m_library.path());
+    progress.choices = {FailedGameChoice::Skip, FailedGameChoice::Skip};
+    const PdnImportSummary summary =
+        importPdnFile(db(), prompter, flags, progress, path.toStdString(), PdnImportMode::AskAtError);
+    EXPECT_EQ(progress.asked, (std::vector<std::string>{"Illegal move (32-28) in line 5 (game #3)",
+                                                         "Illegal move (32-28) in line 11 (game #6)"}));
+    EXPECT_EQ(progress.gamesSeen, (std::vector<int>{2, 4}));
+    EXPECT_EQ(progress.writes, (std::vector<bool>{true, true}));
+    EXPECT_EQ(progress.errors, std::vector<std::string>{});
+    EXPECT_EQ(summary.imported, 4);
+    EXPECT_EQ(rows(db(), R"(SELECT "GameID" FROM "Games" ORDER BY "GameID")"),
+              (std::vector<std::string>{"1", "2", "3", "4"}));
+    EXPECT_EQ(count(db(), "Sites", R"("Site Description" = 'Meanwhile')"), 2);
+    EXPECT_TRUE(flags.interactive);
+}
+
+// The commit before the question fails: nothing is asked, and the run ends as at any engine
+// error, losing the games since the last commit.
+TEST_F(LibraryImport, AFailedCommitBeforeTheQuestionEndsTheRun)
+{
+    failInsertsInto(db(), "Positions", "disk I/O error");
+    const QString path = m_library.writeFile(QStringLiteral("games.pdn"), "1. 11-15 *\n\n1. 9-14 *\n\n1. 32-28 *\n\n"
+                                                                          "1. 10-15 *\n");
+    RecordingProgress progress;
+    progress.choices = {FailedGameChoice::Skip};
+    const PdnImportSummary summary =
+        importPdnFile(db(), prompter, flags, progress, path.toStdString(), PdnImportMode::AskAtError);
+    EXPECT_EQ(progress.asked, std::vector<std::string>{});
+    EXPECT_EQ(progress.errors, (std::vector<std::string>{"disk I/O error in line 5 (game #3)",
+                                                          "2 games read since the last commit were not stored."}));
+    EXPECT_TRUE(summary.fatal);
+    EXPECT_EQ(summary.imported, 0);
+    EXPECT_EQ(count(db(), "Games"), 0);
+    EXPECT_TRUE(flags.interactive);
+}
+
 } // namespace
 } // namespace cb::test

@@ -190,6 +190,44 @@ TEST_F(SaveBatchTest, AnUnfinishedRunIsRolledBack)
     EXPECT_FALSE(storage.save(game(9), docs.prompter, docs.flags)) << "the library's transaction was released";
 }
 
+// A pause commits the games saved so far and leaves the library to others until the next save,
+// which goes on with the run: its numbers and counts follow on, and every game has its index.
+// Another program that opens the library and writes to it during each of two pauses finds the
+// rollback journal and leaves every row in its indexes.
+TEST_F(SaveBatchTest, APauseCommitsAndTheNextSaveGoesOn)
+{
+    SaveBatch batch(db(), 3, 0.0);
+    ASSERT_FALSE(batch.begin());
+    int saved = 0;
+    for (int pause = 1; pause <= 2; ++pause) {
+        SCOPED_TRACE(pause);
+        for (int g = 0; g < 4; ++g) {
+            GameDocument& doc = game(saved);
+            ASSERT_FALSE(batch.save(doc));
+            EXPECT_EQ(doc.gameNumber(), ++saved);
+            if (!onServer()) EXPECT_TRUE(db().inBulkMode()) << "a save after a pause takes up the bulk settings again";
+        }
+        ASSERT_FALSE(batch.pause());
+        ASSERT_FALSE(batch.pause()) << "a second pause does nothing";
+        EXPECT_TRUE(batch.isRunning());
+        EXPECT_FALSE(db().inBulkMode());
+        EXPECT_EQ(batch.storedGames(), saved);
+        EXPECT_EQ(batch.pendingGames(), 0);
+
+        Database other;
+        ASSERT_TRUE(other.open(m_library.path()));
+        other.setBusyTimeout(0);
+        EXPECT_EQ(other.scalar(R"(SELECT count(*) FROM "Games")").value_or(-1).toInt(), saved);
+        EXPECT_TRUE(other.insert(R"(INSERT INTO "Sites" ("Site Description") VALUES ('Meanwhile'))"));
+    }
+    ASSERT_FALSE(batch.finish());
+    EXPECT_EQ(batch.storedGames(), 8);
+    EXPECT_EQ(count(db(), "Games"), 8);
+    EXPECT_EQ(count(db(), "Sites", R"("Site Description" = 'Meanwhile')"), 2);
+    if (!onServer()) EXPECT_EQ(rows(db(), "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+    expectCompleteIndex();
+}
+
 // How a run ends. Each ending leaves the library in its rollback journal with no log files
 // beside it and its normal page cache, holding the games of the flushes that succeeded.
 struct RunEnding {
@@ -233,6 +271,18 @@ TEST_P(RunEndingTest, LeavesOneFileInItsRollbackJournal)
 const RunEnding runEndings[] = {
     {"Finish", [](std::unique_ptr<SaveBatch>& b, Database&) { ASSERT_FALSE(b->finish()); }, 5},
     {"Abort", [](std::unique_ptr<SaveBatch>& b, Database&) { b->abort(); }, 3},
+    {"PauseThenFinish",
+     [](std::unique_ptr<SaveBatch>& b, Database&) {
+         ASSERT_FALSE(b->pause());
+         ASSERT_FALSE(b->finish());
+     },
+     5},
+    {"PauseThenDestruction",
+     [](std::unique_ptr<SaveBatch>& b, Database&) {
+         ASSERT_FALSE(b->pause());
+         b.reset();
+     },
+     5},
     {"Destruction", [](std::unique_ptr<SaveBatch>& b, Database&) { b.reset(); }, 3},
     {"EngineErrorInTheLastFlush",
      [](std::unique_ptr<SaveBatch>& b, Database& db) {

@@ -29,7 +29,8 @@ constexpr int BarSteps = 1000;
 
 // The import's view of itself in the program. Errors are kept and shown once the import has
 // finished (its last games committed), before the completion message, so no message box
-// stands open while the library holds an open transaction.
+// stands open while the library holds an open transaction; the question about a failed game
+// comes after the import has committed the games before it.
 class CommandProgress : public PdnImportProgress {
 public:
     CommandProgress(WindowHost* host, Prompter& prompter, QProgressDialog& dialog,
@@ -49,7 +50,7 @@ public:
     FailedGameChoice askAboutFailedGame(const std::string& text) override
     {
         const Answer answer = m_prompter.show({"PGN Import Error!", MessageIcon::Exclamation,
-                                               text + "\r\n\r\nSkip this game and go on with the next one?",
+                                               text + "\r\n\r\n" + PdnImportCommand::SkipQuestion,
                                                MessageButtons::SkipSkipAllStop});
         if (answer == Answer::Skip) return FailedGameChoice::Skip;
         if (answer == Answer::SkipAll) return FailedGameChoice::SkipAll;
@@ -105,13 +106,6 @@ void showImportNotes(Prompter& prompter, const std::vector<std::string>& notes)
     prompter.titled("PGN Import Notes", MessageIcon::Information, text);
 }
 
-QStringList toQStringList(const std::vector<std::string>& lines)
-{
-    QStringList out;
-    for (const std::string& line : lines) out << QString::fromStdString(line);
-    return out;
-}
-
 } // namespace
 
 PdnImportCommand::PdnImportCommand(AppContext& context) : m_context(context) {}
@@ -140,56 +134,28 @@ void PdnImportCommand::importFile(const std::string& path, bool skipDuplicates)
         return;
     }
     m_running = true;
-    Prompter& prompter = m_context.prompter;
-    std::vector<std::string> notes;
-    PdnImportSummary summary = runImport(path, PdnImportMode::StopAtError, skipDuplicates, 1, notes);
-    const bool oneGameFailed =
-        summary.failed == 1 && !summary.fatal && !summary.stopped && m_errors.size() == 1;
-    for (const std::string& error : m_errors)
-        prompter.titled("PGN Import Error!", MessageIcon::Exclamation, error);
-
-    if (oneGameFailed && prompter.confirm(GoOnQuestion)) {
-        // From the failed game on, keeping going: that game is read again with the keep-going
-        // rescues, and the games that fail are listed at the end.
-        const int failedGame = summary.imported + summary.skipped + 1;
-        const PdnImportSummary rest =
-            runImport(path, PdnImportMode::KeepGoing, skipDuplicates, failedGame, notes);
-        if (!m_errors.empty())
-            prompter.titled("PGN Import Error!", MessageIcon::Exclamation,
-                            problemLines(toQStringList(m_errors), 20).toStdString());
-        summary.imported += rest.imported;
-        summary.withNotes += rest.withNotes;
-        summary.skipped += rest.skipped;
-        summary.failed = rest.failed;
-        summary.message = importCompletionMessage(summary, PdnImportMode::KeepGoing);
-    }
-    showImportNotes(prompter, notes);
-    if (summary.imported > 0) frmGamesList::refreshAll(m_context);
-    prompter.titled("Import Complete", MessageIcon::Information, summary.message);
-    m_running = false;
-}
-
-PdnImportSummary PdnImportCommand::runImport(const std::string& path, PdnImportMode mode, bool skipDuplicates,
-                                             int firstGame, std::vector<std::string>& notes)
-{
     WindowHost* host = m_context.host;
+    Prompter& prompter = m_context.prompter;
     QProgressDialog dialog(host ? host->mainWidget() : nullptr);
-    showStopDialog(dialog, QStringLiteral("PGN Import"),
-                   QStringLiteral("Importing PGN game file #%1").arg(firstGame));
+    showStopDialog(dialog, QStringLiteral("PGN Import"), QStringLiteral("Importing PGN game file #1"));
     dialog.setRange(0, BarSteps);
     dialog.setValue(0);
     m_dialog = &dialog;
 
-    CommandProgress progress(host, m_context.prompter, dialog, m_beforeGame);
+    CommandProgress progress(host, prompter, dialog, m_beforeGame);
     const PdnImportSummary summary =
-        importPdnFile(m_context.database, m_context.prompter, m_context.flags, progress, path, mode,
-                      LibraryImportSink::DefaultFlushEvery, skipDuplicates, firstGame);
+        importPdnFile(m_context.database, prompter, m_context.flags, progress, path, PdnImportMode::AskAtError,
+                      LibraryImportSink::DefaultFlushEvery, skipDuplicates);
     m_dialog = nullptr;
     dialog.hide();
     if (host) host->SetStatus(QStringLiteral("Ready"));
-    m_errors = std::move(progress.errors);
-    notes.insert(notes.end(), progress.notes.begin(), progress.notes.end());
-    return summary;
+
+    for (const std::string& error : progress.errors)
+        prompter.titled("PGN Import Error!", MessageIcon::Exclamation, error);
+    showImportNotes(prompter, progress.notes);
+    if (summary.imported > 0) frmGamesList::refreshAll(m_context);
+    prompter.titled("Import Complete", MessageIcon::Information, summary.message);
+    m_running = false;
 }
 
 } // namespace cb

@@ -4,15 +4,12 @@
 
 #include <functional>
 #include <string>
-#include <vector>
 
 class QProgressDialog;
 
 namespace cb {
 
 struct AppContext;
-struct PdnImportSummary;
-enum class PdnImportMode;
 
 // File > "&Import Game(s)" > "&PGN...": picks a PDN file and imports every game of it into the
 // open library (LibraryImportSink).
@@ -22,16 +19,19 @@ enum class PdnImportMode;
 // of the bytes read, with a "Stop" button (never the default button) that ends the import
 // between two games; the games saved before stay in the library. Both are refreshed at most
 // every 40 ms, so that drawing them does not slow the import down (a game takes well under a
-// millisecond). A game that fails is shown as message & " in line N (game #M)" under "PGN
-// Import Error!". At the end the status line says "Ready", every open games list is read again,
-// and "Import Complete" tells the count of games stored (or that the import was stopped after N
-// games).
+// millisecond). Errors that end the import (a file that cannot be read, a library that cannot
+// be written, an engine error) are shown under "PGN Import Error!" once it has ended. At the end
+// the status line says "Ready", every open games list is read again, and "Import Complete" tells
+// the count of games stored (or that the import was stopped after N games).
 //
-// After a game that fails to be read (not after an engine error, a stop or a file that cannot
-// be read), the user may go on (GoOnQuestion, Yes): the import then goes on from that game in
-// keep-going mode, as crownbook-cli import-pdn --keep-going does: that game is read again with
-// the keep-going rescues (a broken variation kept as a comment, a missing result), the games
-// that still fail are passed over and listed in one message, and the count says how many failed.
+// The file is read as crownbook-cli import-pdn --keep-going reads it: a game whose fault lies
+// inside a variation, or that has no result, is imported with notes (shown in one message before
+// the count). A game that still fails is shown as message & " in line N (game #M)" under "PGN
+// Import Error!" with SkipQuestion and the buttons "Skip", "Skip All" and "Stop": Skip leaves it
+// out and asks again at the next game that fails, Skip All leaves out every later one without
+// asking, Stop ends the import there (the games stored before stay). The games stored so far are
+// committed before the question. The count at the end lists the games left out, with their
+// errors (at most MaxListedSkips, then how many more).
 //
 // One import at a time: a second start while one runs does nothing.
 class PdnImportCommand {
@@ -43,9 +43,9 @@ public:
     PdnImportCommand& operator=(const PdnImportCommand&) = delete;
 
     static constexpr const char* SkipDuplicatesCaption = "Skip &duplicates";
-    static constexpr const char* GoOnQuestion =
-        "Go on with the rest of the file? Games that fail are then passed over and listed at the end; "
-        "a game whose fault lies inside a variation, or that has no result, is imported with notes.";
+    static constexpr const char* SkipQuestion =
+        "Skip this game and go on with the next one? Skip All also skips every later game that fails, "
+        "without asking; Stop ends the import here, and the games imported so far stay.";
 
     // The menu command: the file dialog ("PDN Files (*.pdn *.pgn *.txt)", "All Files (*)"),
     // starting in the folder of the last file imported, with the check box "Skip duplicates"
@@ -64,13 +64,7 @@ public:
     void setBeforeGame(std::function<void(int game)> hook) { m_beforeGame = std::move(hook); }
 
 private:
-    // One run of the import with its progress dialog; its errors go to m_errors, its notes are
-    // added to notes.
-    PdnImportSummary runImport(const std::string& path, PdnImportMode mode, bool skipDuplicates,
-                               int firstGame, std::vector<std::string>& notes);
-
     AppContext& m_context;
-    std::vector<std::string> m_errors;
     bool m_running = false;
     QProgressDialog* m_dialog = nullptr; // lives inside importFile
     QString m_lastFolder;

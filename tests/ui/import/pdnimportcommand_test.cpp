@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace cb;
@@ -20,7 +21,25 @@ const QByteArray ThreeGames = "[Event \"Club\"]\n[Result \"1-0\"]\n1. 11-15 23-1
                               "[Result \"0-1\"]\n1. 9-14 22-17 0-1\n\n"
                               "1. 10-15 21-17 *\n";
 
-const QString GoOn = QStringLiteral("Confirm...|") + QString::fromLatin1(PdnImportCommand::GoOnQuestion);
+// The question at a game that fails, as "title|text".
+QString question(const QString& error)
+{
+    return QStringLiteral("PGN Import Error!|") + error + QStringLiteral("\r\n\r\n") +
+           QString::fromLatin1(PdnImportCommand::SkipQuestion);
+}
+
+// Seven games, one a line, their events G1 to G7. Games 2, 4 and 6 fail; game 3 has prose in
+// parentheses and game 5 no result, which the import rescues with notes.
+const QByteArray SevenWithThreeFaulty = "[Event \"G1\"] 1. 11-15 23-19 1-0\n"
+                                        "[Event \"G2\"] 1. 11-15 25-22 1-0\n"
+                                        "[Event \"G3\"] 1. 9-14 (a note!) 22-17 0-1\n"
+                                        "[Event \"G4\"] [Result \"2-0\"] 1. 10-15 *\n"
+                                        "[Event \"G5\"] [Result \"1-0\"] 1. 11-16 24-20\n"
+                                        "[Event \"G6\"] 1. 9-13 32-28 1-0\n"
+                                        "[Event \"G7\"] 1. 10-14 22-18 1/2-1/2\n";
+
+const QString StoredEvents = QStringLiteral(R"(SELECT e."Event Description" FROM "Games" g )"
+                                            R"(JOIN "Events" e ON e."EventID" = g."Event" ORDER BY g."GameID")");
 
 // The messages shown, as "title|text" lines.
 QStringList shown(const test::ScriptedPrompter& prompter)
@@ -38,15 +57,17 @@ class PdnImportCommandTest : public QObject {
 private slots:
     void importsTheChosenFile();
     void cancelledDialogImportsNothing();
-    void reportsTheGameThatFails_data();
-    void reportsTheGameThatFails();
+    void reportsAFileItCannotImport_data();
+    void reportsAFileItCannotImport();
     void stopBetweenGamesKeepsTheGamesSaved();
     void progressBarFollowsTheBytesAndStopIsNoDefault();
     void oneImportAtATime();
     void mainWindowMenuItemRunsIt();
     void skipDuplicatesCheckBox();
     void notesAreShownBeforeTheCount();
-    void goingOnAfterAFailedGameKeepsGoing();
+    void faultyGamesAreSkippedAsTheUserChooses_data();
+    void faultyGamesAreSkippedAsTheUserChooses();
+    void manySkippedGamesAreListedUpToACap();
 };
 
 void PdnImportCommandTest::importsTheChosenFile()
@@ -87,21 +108,12 @@ void PdnImportCommandTest::cancelledDialogImportsNothing()
     QCOMPARE(s.count(R"(SELECT count(*) FROM "Games")"), 0);
 }
 
-void PdnImportCommandTest::reportsTheGameThatFails_data()
+void PdnImportCommandTest::reportsAFileItCannotImport_data()
 {
     QTest::addColumn<QByteArray>("pdn"); // empty: the file does not exist
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<int>("stored");
 
-    QTest::newRow("illegal move in the second game")
-        << QByteArray("1. 11-15 23-19 *\n\n1. 11-15 25-22 *\n\n1. 9-14 *\n")
-        << QStringList{"PGN Import Error!|Illegal move (25-22) in line 3 (game #2)", GoOn,
-                       "Import Complete|1 games imported."}
-        << 1;
-    QTest::newRow("unknown tag value") << QByteArray("[Result \"2-0\"]\n1. 11-15 *\n")
-                                       << QStringList{"PGN Import Error!|Invalid result in line 1 (game #1)",
-                                                      GoOn, "Import Complete|0 games imported."}
-                                       << 0;
     QTest::newRow("file that cannot be read")
         << QByteArray()
         << QStringList{"PGN Import Error!|The file %1 could not be read: No such file or directory.",
@@ -111,7 +123,7 @@ void PdnImportCommandTest::reportsTheGameThatFails_data()
                                 << 0;
 }
 
-void PdnImportCommandTest::reportsTheGameThatFails()
+void PdnImportCommandTest::reportsAFileItCannotImport()
 {
     QFETCH(QByteArray, pdn);
     QFETCH(QStringList, messages);
@@ -264,34 +276,109 @@ void PdnImportCommandTest::notesAreShownBeforeTheCount()
     QCOMPARE(s.count(R"(SELECT count(*) FROM "Games")"), 1);
 }
 
-// Yes to the question after a failed game: the import goes on from that game keeping going, so
-// it is read again with the rescues (here its prose in parentheses becomes a comment), and the
-// games that still fail are listed in one message before the count. No (the rows above) ends
-// the import as it stood.
-void PdnImportCommandTest::goingOnAfterAFailedGameKeepsGoing()
+// At each game that fails the user is asked: Skip leaves it out and asks again at the next,
+// Skip All leaves out every later one without asking, Stop ends the import there. The games
+// rescued with notes are stored; the skipped ones leave nothing behind; the stored games keep
+// the file's order; the progress dialog stays up through the questions; and the count at the
+// end lists the games skipped with their line and game number.
+void PdnImportCommandTest::faultyGamesAreSkippedAsTheUserChooses_data()
+{
+    QTest::addColumn<QStringList>("answers");
+    QTest::addColumn<QStringList>("questions"); // the errors asked about
+    QTest::addColumn<QStringList>("stored");    // the events of the games stored, in game order
+    QTest::addColumn<QString>("count");         // the end message
+    QTest::addColumn<int>("lastGame");          // the last game the import reached
+
+    const QString second = "Illegal move (25-22) in line 2 (game #2)";
+    const QString fourth = "Invalid result in line 4 (game #4)";
+    const QString sixth = "Illegal move (32-28) in line 6 (game #6)";
+    const QStringList all = {"G1", "G3", "G5", "G7"};
+    const QString allSkipped = "4 games imported (2 with notes).\r\n\r\n3 games skipped:\r\n" + second + "\r\n" +
+                               fourth + "\r\n" + sixth;
+
+    QTest::newRow("skip each time") << QStringList{"Skip", "Skip", "Skip"} << QStringList{second, fourth, sixth}
+                                    << all << allSkipped << 7;
+    QTest::newRow("skip, then skip all") << QStringList{"Skip", "SkipAll"} << QStringList{second, fourth} << all
+                                         << allSkipped << 7;
+    QTest::newRow("skip all") << QStringList{"SkipAll"} << QStringList{second} << all << allSkipped << 7;
+    QTest::newRow("skip, then stop")
+        << QStringList{"Skip", "Stop"} << QStringList{second, fourth} << QStringList{"G1", "G3"}
+        << "The import was stopped after 2 games (1 with notes).\r\n\r\n1 games skipped:\r\n" + second << 4;
+    QTest::newRow("stop at the first") << QStringList{"Stop"} << QStringList{second} << QStringList{"G1"}
+                                       << QStringLiteral("The import was stopped after 1 games.") << 2;
+}
+
+void PdnImportCommandTest::faultyGamesAreSkippedAsTheUserChooses()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(QStringList, questions);
+    QFETCH(QStringList, stored);
+    QFETCH(QString, count);
+    QFETCH(int, lastGame);
+    CommandSession s;
+    const QString path = s.writeFile("games.pdn", SevenWithThreeFaulty);
+    for (const QString& answer : answers)
+        s.prompter.answers.push_back(answer == "Skip" ? Answer::Skip : answer == "SkipAll" ? Answer::SkipAll
+                                                                                            : Answer::Stop);
+    PdnImportCommand command(s.context);
+    QList<int> reached;
+    bool dialogShown = true;
+    command.setBeforeGame([&](int game) {
+        reached << game;
+        dialogShown = dialogShown && command.progressDialog() && command.progressDialog()->isVisible();
+    });
+    command.importFile(path.toStdString());
+
+    QStringList expected;
+    for (const QString& error : questions) expected << question(error);
+    const QStringList notes = {
+        "Imported with notes: a variation that could not be read (Invalid move) is kept as a comment in line 3 "
+        "(game #3)",
+        "Imported with notes: the move text ends without a result; the Result tag's result is kept in line 5 "
+        "(game #5)"};
+    const QStringList notesShown = notes.mid(0, stored.contains("G5") ? 2 : stored.contains("G3") ? 1 : 0);
+    if (!notesShown.isEmpty()) expected << "PGN Import Notes|" + notesShown.join("\r\n");
+    expected << "Import Complete|" + count;
+    QCOMPARE(shown(s.prompter), expected);
+    QCOMPARE(s.prompter.shown[0].buttons, MessageButtons::SkipSkipAllStop);
+    QCOMPARE(s.prompter.shown[0].icon, MessageIcon::Exclamation);
+    QVERIFY(s.prompter.answers.empty());
+
+    QStringList events;
+    std::optional<QSqlQuery> rows = s.library.db().select(StoredEvents);
+    QVERIFY(rows);
+    while (rows->next()) events << rows->value(0).toString();
+    QCOMPARE(events, stored);
+    QCOMPARE(s.count(R"(SELECT count(*) FROM "Events" WHERE "Event Description" IN ('G2', 'G4', 'G6'))"), 0);
+    QCOMPARE(s.count(R"(SELECT count(*) FROM "Move Comments" WHERE "Comment" = 'a note!')"), stored.contains("G3") ? 1 : 0);
+
+    QCOMPARE(reached.size(), lastGame);
+    QCOMPARE(reached.last(), lastGame);
+    QVERIFY(dialogShown);
+    QCOMPARE(s.host.statuses.last(), QStringLiteral("Ready"));
+    QVERIFY(s.flags.interactive);
+    QVERIFY(!command.isRunning());
+}
+
+// Skip All at the first of many faulty games: the count lists the first twenty, then how many more.
+void PdnImportCommandTest::manySkippedGamesAreListedUpToACap()
 {
     CommandSession s;
-    const QString path = s.writeFile("games.pdn", "[Result \"1-0\"] 1. 11-15 23-19 1-0\n"
-                                                  "[Result \"1-0\"] 1. 11-15 (a note!) 23-19 1-0\n"
-                                                  "[Result \"1-0\"] 1. 11-15 25-22 1-0\n"
-                                                  "[Result \"1-0\"] 1. 9-14 22-17\n"
-                                                  "[Result \"1-0\"] 1. 11-15 26-22 1-0\n");
-    s.prompter.script({Answer::Ok, Answer::Yes});
+    QByteArray pdn = "1. 11-15 23-19 *\n";
+    for (int g = 0; g < 23; ++g) pdn += "1. 11-15 25-22 *\n";
+    const QString path = s.writeFile("games.pdn", pdn);
+    s.prompter.script({Answer::SkipAll});
     PdnImportCommand command(s.context);
     command.importFile(path.toStdString());
 
-    QCOMPARE(shown(s.prompter),
-             (QStringList{
-                 "PGN Import Error!|Invalid move in line 2 (game #2)", GoOn,
-                 "PGN Import Error!|Illegal move (25-22) in line 3 (game #3)\r\n"
-                 "Illegal move (26-22) in line 5 (game #5)",
-                 "PGN Import Notes|Imported with notes: a variation that could not be read (Invalid move) is "
-                 "kept as a comment in line 2 (game #2)\r\nImported with notes: the move text ends without a "
-                 "result; the Result tag's result is kept in line 4 (game #4)",
-                 "Import Complete|3 games imported (2 with notes), 2 games failed."}));
-    QCOMPARE(s.count(R"(SELECT count(*) FROM "Games")"), 3);
-    QCOMPARE(s.count(R"(SELECT count(*) FROM "Move Comments" WHERE "Comment" = 'a note!')"), 1);
-    QVERIFY(!command.isRunning());
+    QCOMPARE(s.prompter.shown.size(), std::size_t{2});
+    const QString count = QString::fromStdString(s.prompter.shown[1].text);
+    QVERIFY2(count.startsWith("1 games imported.\r\n\r\n23 games skipped:\r\n"
+                              "Illegal move (25-22) in line 2 (game #2)\r\n"),
+             qPrintable(count));
+    QVERIFY2(count.endsWith("\r\nIllegal move (25-22) in line 21 (game #21)\r\nand 3 more."), qPrintable(count));
+    QCOMPARE(count.count("Illegal move"), 20);
+    QCOMPARE(s.count(R"(SELECT count(*) FROM "Games")"), 1);
 }
 
 QTEST_MAIN(PdnImportCommandTest)

@@ -16,6 +16,7 @@
 #include "gameslistmodel.h"
 #include "modaldialog.h"
 #include "movetextbox.h"
+#include "pdnimportcommand.h"
 #include "recordbuffer.h"
 #include "scriptedprompter.h"
 #include "sessionflags.h"
@@ -304,16 +305,18 @@ void SessionScenarioTest::pdnFileImportedOpenedAndExported()
     frmGame* before = p.newGame();
     QVERIFY(before);
 
-    // File > Import Game(s) > PGN... with that file: the failure, No to going on, then the count.
+    // File > Import Game(s) > PGN... with that file: the failure, Stop, then the count.
     p.filePicker.answers.push_back(pdn.toStdString());
+    p.prompter.script({Answer::Stop});
     QVERIFY(p.choose(MenuKind::Import, 1));
     QCOMPARE(p.filePicker.requests.size(), std::size_t{1});
-    QCOMPARE(p.prompter.shown.size(), std::size_t{3});
+    QCOMPARE(p.prompter.shown.size(), std::size_t{2});
     QCOMPARE(p.prompter.shown[0].title, std::string("PGN Import Error!"));
-    QCOMPARE(p.prompter.shown[0].text, std::string("Illegal move (15-11) in line 22 (game #3)"));
-    QCOMPARE(p.prompter.shown[1].title, std::string("Confirm..."));
-    QCOMPARE(p.prompter.shown[2].title, std::string("Import Complete"));
-    QCOMPARE(p.prompter.shown[2].text, std::string("2 games imported."));
+    QCOMPARE(p.prompter.shown[0].text, std::string("Illegal move (15-11) in line 22 (game #3)\r\n\r\n") +
+                                           PdnImportCommand::SkipQuestion);
+    QCOMPARE(p.prompter.shown[0].buttons, MessageButtons::SkipSkipAllStop);
+    QCOMPARE(p.prompter.shown[1].title, std::string("Import Complete"));
+    QCOMPARE(p.prompter.shown[1].text, std::string("The import was stopped after 2 games."));
     QCOMPARE(p.window->statusLabel()->text(), QStringLiteral("Ready"));
     QCOMPARE(p.games(), 2);
     QCOMPARE(p.count(QStringLiteral(
