@@ -25,8 +25,9 @@ function(cb_add_test name)
       target_link_libraries(${name} PRIVATE GTest::gtest_main)
     endif()
     target_link_libraries(${name} PRIVATE GTest::gtest)
-    # A case that GTEST_SKIP()s is reported by CTest as skipped, not as passed.
-    set(skipped "\\[  SKIPPED \\]")
+    # A case that GTEST_SKIP()s is reported by CTest as skipped, not as passed; so is every case
+    # of a server run without a server, which the test main skips as a whole (testmain.cpp).
+    set(skipped "\\[  SKIPPED \\]|Every test of this program skipped: ")
     gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
                          PROPERTIES ENVIRONMENT "${env}" LABELS "${T_LABELS}" SKIP_REGULAR_EXPRESSION "${skipped}")
     if(T_BOTH_ENGINES)

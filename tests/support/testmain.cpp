@@ -9,6 +9,23 @@
 
 #include <cstring>
 
+namespace {
+
+// A server run without a server skips every test of the program at once, before any fixture
+// starts to fill a library it does not have.
+class ServerRun : public ::testing::Environment {
+public:
+    void SetUp() override
+    {
+        if (qEnvironmentVariable("CROWNBOOK_TEST_ENGINE") == QLatin1String("postgresql") &&
+            qEnvironmentVariable("CROWNBOOK_TEST_SERVER").isEmpty())
+            GTEST_SKIP() << "Every test of this program skipped: PostgreSQL run without a test server "
+                            "(scripts/test.sh starts one, or set CROWNBOOK_TEST_SERVER to a server address)";
+    }
+};
+
+} // namespace
+
 int main(int argc, char* argv[])
 {
     ::testing::InitGoogleTest(&argc, argv);
@@ -21,5 +38,6 @@ int main(int argc, char* argv[])
         --i;
     }
     QCoreApplication app(argc, argv);
+    ::testing::AddGlobalTestEnvironment(new ServerRun);
     return RUN_ALL_TESTS();
 }
