@@ -25,10 +25,12 @@ namespace {
 
 Q_LOGGING_CATEGORY(lcDatabase, "crownbook.db")
 
+} // namespace
+
 // A server's message as the driver gives it: "ERROR:  text", then lines of detail, hint,
 // context and the statement's position, then "(SQLSTATE)". The text with its detail and hint
 // lines is what a user can act on.
-QString serverText(const QString& message)
+QString Database::serverText(const QString& message)
 {
     QStringList kept;
     for (const QString& line : message.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -42,13 +44,15 @@ QString serverText(const QString& message)
     return kept.join(QLatin1Char(' '));
 }
 
+namespace {
+
 QString engineText(const QSqlError& error, Database::Engine engine = Database::Engine::SQLite)
 {
     // A server's error code is its SQLSTATE, five characters, which says nothing about a busy
     // file.
     if (!error.databaseText().isEmpty())
         return engine == Database::Engine::SQLite ? engineMessage(error.nativeErrorCode().toInt(), error.databaseText())
-                                                  : serverText(error.databaseText());
+                                                  : Database::serverText(error.databaseText());
     if (!error.driverText().isEmpty()) return error.driverText();
     return QStringLiteral("Unknown database error");
 }

@@ -159,6 +159,10 @@ public:
     // becomes message, and the statement is logged. Returns false.
     bool noteFailure(const QString& message, const QString& sql);
 
+    // A server's message as the program shows it: its first line without the severity word,
+    // and its DETAIL and HINT lines, in one line.
+    static QString serverText(const QString& message);
+
     // name as a double-quoted SQL identifier ("Move Comments"), embedded quotes doubled.
     static QString quoted(const QString& name);
 

@@ -4,6 +4,9 @@
 #include "gamedocument.h"
 #include "positionindex.h"
 
+#include <algorithm>
+#include <utility>
+
 namespace cb {
 namespace {
 
@@ -16,6 +19,11 @@ QString fromStd(const std::string& text)
 
 GameWriter::GameWriter(Database& db, Keys keys) : m_db(db), m_keys(keys) {}
 
+bool GameWriter::gathers() const
+{
+    return m_keys == Keys::RememberedForTheRun && m_db.onServer() && canCopy(m_db.connection());
+}
+
 void GameWriter::forgetKeys()
 {
     for (KeyLookup* lookup : {&m_site, &m_event, &m_result}) lookup->found.clear();
@@ -24,6 +32,14 @@ void GameWriter::forgetKeys()
 std::optional<SaveFailure> GameWriter::engineFailure() const
 {
     return SaveFailure{SaveFailure::Kind::Engine, m_db.lastError()};
+}
+
+SaveFailure GameWriter::indexFull()
+{
+    return SaveFailure{SaveFailure::Kind::Refused,
+                       QStringLiteral("This game cannot be saved: the library has given out all %1 game "
+                                      "numbers that its position index can hold.")
+                           .arg(PositionIndex::MaxGameId)};
 }
 
 bool GameWriter::prepare()
@@ -53,8 +69,134 @@ bool GameWriter::prepare()
     m_marker =
         statement(QStringLiteral(R"(INSERT INTO "Move Qualities" ("GameID", "Number", "Quality") VALUES (?, ?, ?))"));
     if (!m_site.query || !m_event.query || !m_result.query || !game || !m_comment || !m_marker) return false;
+    m_gather = gathers();
+    if (m_gather) {
+        m_drawNumbers = m_db.prepare(QStringLiteral(
+            R"(SELECT n FROM (SELECT nextval(pg_get_serial_sequence('"Games"', 'GameID')) AS n )"
+            "FROM generate_series(1, ?)) AS drawn ORDER BY n"));
+        if (!m_drawNumbers) return false;
+    }
     m_game = std::move(game);
     return true;
+}
+
+std::optional<std::int64_t> GameWriter::nextGatheredId()
+{
+    if (m_nextNumber == m_numbers.size()) {
+        if (!m_db.run(*m_drawNumbers, {m_blockSize})) return std::nullopt;
+        m_numbers.clear();
+        m_nextNumber = 0;
+        while (m_drawNumbers->next()) m_numbers.push_back(m_drawNumbers->value(0).toLongLong());
+        m_drawNumbers->finish();
+        if (m_numbers.empty()) {
+            m_db.noteFailure(QStringLiteral("The server gave no game numbers"), QStringLiteral("nextval"));
+            return std::nullopt;
+        }
+        m_blockSize = std::min(2 * m_blockSize, MaxNumberBlock);
+    }
+    return m_numbers[m_nextNumber++];
+}
+
+void GameWriter::gather(const GameDocument& doc, std::int64_t id, const std::string& record)
+{
+    const GameInformation& info = doc.information();
+    m_games.integer(id);
+    m_games.text(info.site);
+    m_games.text(info.event);
+    m_games.integer(info.date);
+    m_games.text(info.round);
+    m_games.integer(info.black);
+    m_games.integer(info.white);
+    m_games.text(info.result);
+    m_games.text(info.notes);
+    m_games.bytes(record);
+    m_games.endRow();
+    const GameTree& moves = doc.moves();
+    for (int n = 1; n <= moves.moveCount(); ++n) {
+        const MoveEntry& e = moves.entry(n);
+        for (auto [rows, text] : {std::pair{&m_comments, &e.comment}, std::pair{&m_markers, &e.marker}}) {
+            if (text->empty()) continue;
+            rows->integer(id);
+            rows->integer(n);
+            rows->text(*text);
+            rows->endRow();
+        }
+    }
+}
+
+// The games go through a table of the session's own (gone when it ends, emptied by every
+// commit) with the texts of their site, event and result, whose keys the merge into "Games"
+// finds as the lookups of a single save do (the lowest key of a row with that text, Null when
+// none has it): the reference rows the run adds are written in the same flush, just before.
+const QString GameWriter::Staging = QStringLiteral("Games Staging");
+
+std::optional<QString> GameWriter::writeGathered()
+{
+    std::optional<QString> failure = writeGatheredRows();
+    dropGathered();
+    return failure;
+}
+
+std::optional<QString> GameWriter::writeGatheredRows()
+{
+    if (m_games.count() == 0) return std::nullopt;
+    const QString staging = Database::quoted(Staging);
+    auto copy = [this](const QString& table, const QStringList& columns, const CopyTextRows& rows) {
+        if (m_db.injectedFailure()) return std::optional<QString>(m_db.lastError());
+        std::optional<QString> failure = copyText(m_db.connection(), table, columns, rows);
+        if (failure) m_db.noteFailure(*failure, QStringLiteral("COPY %1").arg(Database::quoted(table)));
+        return failure;
+    };
+    if (!m_db.execute(QStringLiteral(R"(CREATE TEMPORARY TABLE IF NOT EXISTS %1 ("GameID" INTEGER, "Site" TEXT, )"
+                                     R"("Event" TEXT, "Date" INTEGER, "Round/Game" TEXT, "Player1" INTEGER, )"
+                                     R"("Player2" INTEGER, "Result" TEXT, "Notes" TEXT, )"
+                                     R"("Initial Position/Moves" %2) ON COMMIT DELETE ROWS)")
+                          .arg(staging, m_db.dialect().byteString)) ||
+        !m_db.execute(QStringLiteral("TRUNCATE %1").arg(staging)))
+        return m_db.lastError();
+    const QStringList columns{QStringLiteral("GameID"), QStringLiteral("Site"), QStringLiteral("Event"),
+                              QStringLiteral("Date"), QStringLiteral("Round/Game"), QStringLiteral("Player1"),
+                              QStringLiteral("Player2"), QStringLiteral("Result"), QStringLiteral("Notes"),
+                              QStringLiteral("Initial Position/Moves")};
+    if (std::optional<QString> failure = copy(Staging, columns, m_games)) return failure;
+    // Each text's key as the lowest key of the rows holding it, found for the texts of the flush
+    // together: a lookup per game of the lowest key with a text is planned by a server that
+    // has not yet counted the rows the run added as a walk through the table in key order.
+    auto keys = [&](const char* alias, const char* key, const char* table, const char* field, const char* text) {
+        return QStringLiteral("LEFT JOIN (SELECT %3 AS d, min(%2) AS k FROM %4 WHERE %3 IN (SELECT %5 FROM %6) "
+                              "GROUP BY %3) %1 ON %1.d = g.%5")
+            .arg(QLatin1String(alias), Database::quoted(key), Database::quoted(field), Database::quoted(table),
+                 Database::quoted(text), staging);
+    };
+    if (!m_db.execute(
+            QStringLiteral(R"(INSERT INTO "Games" ("GameID", "Source", "Site", "Event", "Date", "Round/Game", )"
+                           R"("Player1", "Player2", "Result", "Notes", "Initial Position/Moves") )"
+                           R"(SELECT g."GameID", 0, s.k, e.k, g."Date", g."Round/Game", g."Player1", g."Player2", )"
+                           R"(r.k, g."Notes", g."Initial Position/Moves" FROM %1 g %2 %3 %4 ORDER BY g."GameID")")
+                .arg(staging, keys("s", "SiteID", "Sites", "Site Description", "Site"),
+                     keys("e", "EventID", "Events", "Event Description", "Event"),
+                     keys("r", "ResultID", "Results", "Result Description", "Result"))))
+        return m_db.lastError();
+    const QStringList numbered{QStringLiteral("GameID"), QStringLiteral("Number")};
+    if (std::optional<QString> failure =
+            copy(QStringLiteral("Move Comments"), numbered + QStringList{QStringLiteral("Comment")}, m_comments))
+        return failure;
+    if (std::optional<QString> failure =
+            copy(QStringLiteral("Move Qualities"), numbered + QStringList{QStringLiteral("Quality")}, m_markers))
+        return failure;
+    for (const std::int64_t id : m_voided) {
+        if (!removeOld(id)) return m_db.lastError();
+    }
+    return std::nullopt;
+}
+
+void GameWriter::dropGathered()
+{
+    m_gatheredIds.clear();
+    m_voided.clear();
+    m_games.clear();
+    m_comments.clear();
+    m_markers.clear();
 }
 
 std::optional<QVariant> GameWriter::keyOfText(KeyLookup& lookup, const std::string& text)
@@ -62,7 +204,8 @@ std::optional<QVariant> GameWriter::keyOfText(KeyLookup& lookup, const std::stri
     if (const auto known = lookup.found.find(text); known != lookup.found.end()) return known->second;
     QVariant key;
     if (!lookup.query->run({EngineStatement::Value::text(text)}, &key)) return std::nullopt;
-    if (m_keys == Keys::RememberedForTheRun && !key.isNull()) lookup.found.emplace(text, key);
+    // An empty text is remembered when it finds nothing as well: an import adds no row for it.
+    if (m_keys == Keys::RememberedForTheRun && (!key.isNull() || text.empty())) lookup.found.emplace(text, key);
     return key;
 }
 
@@ -90,6 +233,22 @@ std::optional<SaveFailure> GameWriter::write(const GameDocument& doc, PositionIn
         return SaveFailure{SaveFailure::Kind::Refused, fromStd(*refusal)};
     if (!prepare()) return engineFailure();
 
+    if (m_gather) {
+        const std::optional<std::int64_t> id = nextGatheredId();
+        if (!id) return engineFailure();
+        if (*id > PositionIndex::MaxGameId) return indexFull();
+        // A game saved again before its rows were written loses them once they are.
+        if (m_gatheredIds.count(doc.gameNumber()) > 0)
+            m_voided.push_back(doc.gameNumber());
+        else if (!removeOld(doc.gameNumber()))
+            return engineFailure();
+        gather(doc, *id, record);
+        m_gatheredIds.insert(*id);
+        index.add(*id, doc.codesAfterEntries());
+        newId = *id;
+        return std::nullopt;
+    }
+
     const GameInformation& info = doc.information();
     const std::optional<QVariant> site = keyOfText(m_site, info.site);
     const std::optional<QVariant> event = site ? keyOfText(m_event, info.event) : std::nullopt;
@@ -107,10 +266,7 @@ std::optional<SaveFailure> GameWriter::write(const GameDocument& doc, PositionIn
     if (id > PositionIndex::MaxGameId) {
         if (!m_db.execute(QStringLiteral(R"(DELETE FROM "Games" WHERE "GameID" = ?)"), {QVariant::fromValue(id)}))
             return engineFailure();
-        return SaveFailure{SaveFailure::Kind::Refused,
-                           QStringLiteral("This game cannot be saved: the library has given out all %1 game "
-                                          "numbers that its position index can hold.")
-                               .arg(PositionIndex::MaxGameId)};
+        return indexFull();
     }
 
     const GameTree& moves = doc.moves();

@@ -2,12 +2,17 @@
 
 #include "enginestatement.h"
 #include "savefailure.h"
+#include "servercopy.h"
+
+#include <QSqlQuery>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 namespace cb {
 
@@ -34,6 +39,26 @@ public:
     // Forgets the remembered keys (the run's rows may have been rolled back).
     void forgetKeys();
 
+    // On a server, a run of saves (Keys::RememberedForTheRun) gathers the rows of its games in
+    // place of statements per game, which cost a round trip to the server each: write() takes
+    // the new GameID from a block of numbers drawn from the server's sequence in one statement
+    // (rising within the run, so the games keep their order), and the "Games", "Move Comments"
+    // and "Move Qualities" rows wait in memory until writeGathered() copies them (COPY) inside
+    // the run's transaction, before its index is flushed. The site, event and result keys are
+    // then found on the server, by the same rule as a single save's lookups, among the rows
+    // that stand at that moment. Numbers of a block that the run leaves unused are never
+    // handed out again. A library file writes every row at once.
+    bool gathers() const;
+    // Writes the gathered rows and forgets them; the engine's message on a failure (the caller
+    // rolls back). Nothing to do when nothing is gathered.
+    std::optional<QString> writeGathered();
+    // Forgets the gathered rows unwritten (their transaction was rolled back).
+    void dropGathered();
+    // The numbers drawn in one statement: the first block is small, each next one twice the
+    // last, up to MaxNumberBlock, so a short run leaves few numbers unused.
+    static constexpr int FirstNumberBlock = 64;
+    static constexpr int MaxNumberBlock = 1024;
+
     // Stores doc's game and gathers its index entries into index; gives the new GameID. The
     // document itself is left alone: the caller takes the number once the transaction is
     // committed. A refusal (the record cannot hold the game, or the new GameID is beyond what
@@ -43,6 +68,7 @@ public:
 
 private:
     std::optional<SaveFailure> engineFailure() const;
+    static SaveFailure indexFull();
     bool prepare();
     struct KeyLookup {
         std::unique_ptr<EngineStatement> query;
@@ -51,11 +77,24 @@ private:
     std::optional<QVariant> keyOfText(KeyLookup& lookup, const std::string& text);
     bool writeNumbered(EngineStatement& query, std::int64_t id, int number, const std::string& text);
     bool removeOld(std::int64_t oldId);
+    // The next number of the block, drawing a new block when it is used up.
+    std::optional<std::int64_t> nextGatheredId();
+    void gather(const GameDocument& doc, std::int64_t id, const std::string& record);
+    std::optional<QString> writeGatheredRows();
+    static const QString Staging;
 
     Database& m_db;
     Keys m_keys;
     KeyLookup m_site, m_event, m_result;
     std::unique_ptr<EngineStatement> m_game, m_comment, m_marker;
+    bool m_gather = false;
+    std::optional<QSqlQuery> m_drawNumbers;
+    std::vector<std::int64_t> m_numbers; // the block drawn, used from m_nextNumber on
+    std::size_t m_nextNumber = 0;
+    int m_blockSize = FirstNumberBlock;
+    CopyTextRows m_games, m_comments, m_markers;
+    std::unordered_set<std::int64_t> m_gatheredIds; // the games whose rows are gathered
+    std::vector<std::int64_t> m_voided;             // gathered games saved again since
 };
 
 } // namespace cb

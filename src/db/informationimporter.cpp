@@ -27,7 +27,10 @@ const char* const ByNames = R"sql("Last Name" = ? AND COALESCE("First Name(s)", 
 
 } // namespace
 
-InformationImporter::InformationImporter(Database& db) : m_db(db), m_names(db) {}
+InformationImporter::InformationImporter(Database& db, bool gatherRows)
+    : m_db(db), m_gatherRows(gatherRows), m_names(db)
+{
+}
 
 InformationImporter::~InformationImporter() = default;
 
@@ -37,6 +40,18 @@ std::optional<QVariant> InformationImporter::scalar(QSqlQuery& query, const QVar
     QVariant value = query.next() ? query.value(0) : QVariant();
     query.finish();
     return value;
+}
+
+std::optional<QVariant> InformationImporter::playerRow(QSqlQuery& query, const QVariantList& values)
+{
+    if (!m_db.run(query, values)) return std::nullopt;
+    QVariant key;
+    if (query.next()) {
+        key = query.value(0);
+        m_names.remember(key.toInt(), query.value(1).toString());
+    }
+    query.finish();
+    return key;
 }
 
 bool InformationImporter::run(std::optional<QSqlQuery>& statement, const QString& sql, const QVariantList& values)
@@ -53,11 +68,11 @@ std::optional<QVariant> InformationImporter::firstPlayer(std::optional<QSqlQuery
 {
     if (!statement) {
         statement = m_db.prepare(
-            QStringLiteral(R"(SELECT "PlayerID" FROM "Players" WHERE %1 ORDER BY "PlayerID" LIMIT 1)")
-                .arg(condition));
+            QStringLiteral(R"(SELECT "PlayerID", %1 FROM "Players" p WHERE %2 ORDER BY "PlayerID" LIMIT 1)")
+                .arg(playerNameExpression(QStringLiteral("p")), condition));
         if (!statement) return std::nullopt;
     }
-    return scalar(*statement, values);
+    return playerRow(*statement, values);
 }
 
 std::optional<QVariant> InformationImporter::firstPlayerByCommaName(const QString& commaName)
@@ -112,10 +127,25 @@ std::optional<int> InformationImporter::findOrAddPlayer(const QString& nameText)
         return found->toInt();
     }
 
-    const QString add = QStringLiteral(R"sql(INSERT INTO "Players" ("Last Name", "First Name(s)") VALUES (?, ?))sql");
-    if (!run(m_addPlayer, add, {last, first.isEmpty() ? QVariant() : QVariant(first)})) return std::nullopt;
-    const QVariant key = m_addPlayer->lastInsertId();
-    m_addPlayer->finish();
+    // A server hands the new row's key and name back with the insert, which saves asking for
+    // them after.
+    const QString add = QStringLiteral(R"sql(INSERT INTO "Players" ("Last Name", "First Name(s)") VALUES (?, ?))sql") +
+                        (m_db.onServer() ? QStringLiteral(R"( RETURNING "PlayerID", %1)")
+                                               .arg(playerNameExpression(QStringLiteral(R"("Players")")))
+                                         : QString());
+    const QVariantList values{last, first.isEmpty() ? QVariant() : QVariant(first)};
+    QVariant key;
+    if (m_db.onServer()) {
+        if (!m_addPlayer) m_addPlayer = m_db.prepare(add);
+        if (!m_addPlayer) return std::nullopt;
+        const std::optional<QVariant> returned = playerRow(*m_addPlayer, values);
+        if (!returned) return std::nullopt;
+        key = returned->isNull() ? QVariant() : *returned;
+    } else {
+        if (!run(m_addPlayer, add, values)) return std::nullopt;
+        key = m_addPlayer->lastInsertId();
+        m_addPlayer->finish();
+    }
     if (!key.isValid()) {
         m_db.noteFailure(QStringLiteral("The engine gave no key for the new row"), add);
         return std::nullopt;
@@ -145,6 +175,11 @@ bool InformationImporter::ensureRow(Reference& reference, const char* table, con
                                     const QString& text, const QString& insert)
 {
     if (reference.known.contains(text)) return true;
+    if (m_gatherRows) {
+        reference.known.insert(text);
+        reference.gathered << text;
+        return true;
+    }
     if (!reference.find) {
         reference.find = m_db.prepare(
             QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
@@ -156,6 +191,51 @@ bool InformationImporter::ensureRow(Reference& reference, const char* table, con
     if (reference.add) reference.add->finish();
     reference.known.insert(text);
     return true;
+}
+
+std::optional<QString> InformationImporter::writeGathered()
+{
+    const bool written = writeGathered(m_results, "Results", "Result Description", true) &&
+                         writeGathered(m_events, "Events", "Event Description", false) &&
+                         writeGathered(m_sites, "Sites", "Site Description", false);
+    if (!written) {
+        dropGathered();
+        return m_db.lastError();
+    }
+    return std::nullopt;
+}
+
+// The texts go in groups, each one statement that adds, in the texts' order, the rows of those
+// that no row holds (another client may have added one meanwhile); VALUES names its columns
+// column1 (the text) and column2 (its place).
+bool InformationImporter::writeGathered(Reference& reference, const char* table, const char* field, bool category)
+{
+    constexpr int TextsPerStatement = 256;
+    const QString t = Database::quoted(QLatin1String(table));
+    const QString f = Database::quoted(QLatin1String(field));
+    for (qsizetype first = 0; first < reference.gathered.size(); first += TextsPerStatement) {
+        const QStringList texts = reference.gathered.mid(first, TextsPerStatement);
+        QStringList rows;
+        for (qsizetype i = 0; i < texts.size(); ++i) rows << QStringLiteral("(?, %1)").arg(i);
+        const QString sql =
+            QStringLiteral("INSERT INTO %1 (%2%3) SELECT v.column1%4 FROM (VALUES %5) AS v WHERE NOT EXISTS "
+                           "(SELECT 1 FROM %1 r WHERE r.%2 = v.column1) ORDER BY v.column2")
+                .arg(t, f, category ? QStringLiteral(R"(, "Category")") : QString(),
+                     category ? QStringLiteral(", 1") : QString(), rows.join(QStringLiteral(", ")));
+        QVariantList values;
+        for (const QString& text : texts) values << text;
+        if (!m_db.execute(sql, values)) return false;
+    }
+    reference.gathered.clear();
+    return true;
+}
+
+void InformationImporter::dropGathered()
+{
+    for (Reference* reference : {&m_results, &m_events, &m_sites}) {
+        for (const QString& text : std::as_const(reference->gathered)) reference->known.remove(text);
+        reference->gathered.clear();
+    }
 }
 
 std::optional<QString> InformationImporter::importInformation(

@@ -28,8 +28,11 @@ class GameDocument;
 // always gets a key above every row that matched before.
 class InformationImporter {
 public:
-    // db must outlive the importer.
-    explicit InformationImporter(Database& db);
+    // The rows of new results, events and sites either go in at once, or (gatherRows) wait in
+    // memory, once per text and in the order the texts came, until writeGathered(): a run of
+    // saves on a server (GameWriter::gathers()) writes them in its flush before the games,
+    // which find their keys there. db must outlive the importer.
+    explicit InformationImporter(Database& db, bool gatherRows = false);
     ~InformationImporter();
     InformationImporter(const InformationImporter&) = delete;
     InformationImporter& operator=(const InformationImporter&) = delete;
@@ -40,10 +43,17 @@ public:
                                              const std::string& sSite);
     std::optional<int> findOrAddPlayer(const QString& nameText);
 
+    // Adds the gathered rows whose texts no row holds yet and forgets them; the engine's message
+    // on a failure. Nothing to do without gatherRows.
+    std::optional<QString> writeGathered();
+    // Forgets the gathered rows unwritten.
+    void dropGathered();
+
 private:
     struct Reference {
         std::optional<QSqlQuery> find, add;
-        QSet<QString> known; // descriptions that have their row
+        QSet<QString> known; // descriptions that have their row (or wait for it)
+        QStringList gathered; // with gatherRows: the texts whose rows wait, in order
     };
 
     bool importPlayer(const std::string& text, int& player, std::string& name);
@@ -53,10 +63,15 @@ private:
                                         const QVariantList& values);
     std::optional<QVariant> firstPlayerByCommaName(const QString& commaName);
     std::optional<QVariant> scalar(QSqlQuery& query, const QVariantList& values);
+    // The first column of query's first row (Null when none), its second kept as the player name
+    // of that key.
+    std::optional<QVariant> playerRow(QSqlQuery& query, const QVariantList& values);
+    bool writeGathered(Reference& reference, const char* table, const char* field, bool category);
     // Runs the statement of sql that statement keeps (preparing it on first use).
     bool run(std::optional<QSqlQuery>& statement, const QString& sql, const QVariantList& values);
 
     Database& m_db;
+    bool m_gatherRows;
     std::optional<QSqlQuery> m_byInitial, m_byCommaName, m_byLastName, m_addPlayer;
     Reference m_results, m_events, m_sites;
     QHash<QString, int> m_players; // trimmed name text -> PlayerID

@@ -59,6 +59,9 @@ std::string rowKey(const QSqlQuery& row, int notSpecified)
 LibraryImportSink::LibraryImportSink(Database& db, SessionFlags& flags, int flushEvery)
     : m_db(db), m_flags(flags), m_batch(db, flushEvery)
 {
+    m_batch.setBeforeFlush([this]() -> std::optional<QString> {
+        return m_information ? m_information->writeGathered() : std::nullopt;
+    });
 }
 
 LibraryImportSink::~LibraryImportSink()
@@ -78,7 +81,7 @@ SinkError LibraryImportSink::begin()
     if (m_skipDuplicates) {
         if (const std::optional<QString> error = readLibraryGames()) return engineFailure(*error);
     }
-    m_information.emplace(m_db);
+    m_information.emplace(m_db, m_batch.gathers());
     m_wasInteractive = m_flags.interactive;
     m_flags.interactive = false;
     m_running = true;
@@ -104,6 +107,7 @@ SinkFailure LibraryImportSink::engineFailure(const QString& message)
 std::optional<QString> LibraryImportSink::readLibraryGames()
 {
     m_gamesByHash.clear();
+    m_runKeys.clear();
     std::optional<QSqlQuery> rows = m_db.select(GameKeyFields);
     if (!rows) return m_db.lastError();
     while (rows->next())
@@ -115,7 +119,7 @@ std::optional<QString> LibraryImportSink::readLibraryGames()
 std::optional<QString> LibraryImportSink::isDuplicate(const std::string& key, std::uint64_t hash,
                                                       bool& duplicate)
 {
-    duplicate = false;
+    duplicate = m_runKeys.count(key) > 0;
     const auto [first, last] = m_gamesByHash.equal_range(hash);
     for (auto it = first; it != last && !duplicate; ++it) {
         std::optional<QSqlQuery> row = m_db.select(GameKeyFields + QStringLiteral(R"( WHERE g."GameID" = ?)"),
@@ -159,7 +163,7 @@ SinkError LibraryImportSink::store(PlayedGame& game)
         // The batch has rolled itself back already.
         return engineFailure(failure->message);
     }
-    if (!key.empty()) m_gamesByHash.emplace(hash, doc.gameNumber());
+    if (!key.empty()) m_runKeys.insert(std::move(key));
     return std::nullopt;
 }
 
@@ -167,15 +171,16 @@ SinkError LibraryImportSink::pause()
 {
     if (!m_running) return std::nullopt;
     if (const std::optional<QString> error = m_batch.pause()) return engineFailure(*error);
-    m_information.emplace(m_db);
+    m_information.emplace(m_db, m_batch.gathers());
     return std::nullopt;
 }
 
 std::optional<QString> LibraryImportSink::finish()
 {
     if (!m_running) return std::nullopt;
-    m_information.reset();
+    // The final flush writes the reference rows the importer gathered.
     const std::optional<QString> error = m_batch.finish();
+    m_information.reset();
     m_flags.interactive = m_wasInteractive;
     m_running = false;
     if (error) m_failed = true;

@@ -9,7 +9,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace cb {
 
@@ -31,7 +33,8 @@ struct SessionFlags;
 // position (the record text), players, event, date, round and result equal those of a game
 // already in the library or saved earlier in the run. The library's games are read once when the
 // run starts and kept as a hash of those fields per game, so the check costs no query per game;
-// only a game whose hash is met is compared field by field with the game that has it.
+// only a game whose hash is met is compared field by field with the game that has it. The
+// games of the run are kept with their fields.
 //
 // Use: store() the games in file order, then finish() whatever way the run ended;
 // storedGames() is then the number of games that are in the library, which can be fewer than
@@ -96,6 +99,8 @@ private:
     bool m_skipDuplicates = false;
     int m_skipped = 0;
     std::unordered_multimap<std::uint64_t, std::int64_t> m_gamesByHash; // hash of the fields -> GameID
+    // The fields of the games this run saved: their rows may still wait for the batch's flush.
+    std::unordered_set<std::string> m_runKeys;
 };
 
 // Imports the PDN file at path into the library: the games are read and entered into hidden

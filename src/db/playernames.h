@@ -33,6 +33,9 @@ public:
 
     // As playerName; nothing on an engine error (db.lastError() says why), which is not kept.
     std::optional<QString> name(int playerId);
+    // Keeps name as the player name of playerId, read with playerNameExpression() by the
+    // statement that found or added the row.
+    void remember(int playerId, const QString& name) { m_names.insert(playerId, name); }
 
 private:
     Database& m_db;

@@ -163,22 +163,74 @@ std::optional<QString> PositionIndex::flushThroughCopy(const std::vector<Pending
     }
     const QString staging = Database::quoted(Staging);
     const QString bytesType = m_db.dialect().byteString;
+    // The sort of the merges keeps the flush's rows in memory.
     if (!m_db.execute(QStringLiteral(R"(CREATE TEMPORARY TABLE IF NOT EXISTS %1 ("Position1to4" INTEGER, )"
                                      R"("Position5to8" INTEGER, "Position9to12" INTEGER, "Games" %2) )"
                                      "ON COMMIT DELETE ROWS")
                           .arg(staging, bytesType)) ||
-        !m_db.execute(QStringLiteral("TRUNCATE %1").arg(staging)))
+        !m_db.execute(QStringLiteral("TRUNCATE %1").arg(staging)) ||
+        !m_db.execute(QStringLiteral("SET LOCAL work_mem = '256MB'")))
         return m_db.lastError();
     if (std::optional<QString> failure = copyRows(m_db.connection(), Staging, rows, bytes)) {
         m_db.noteFailure(*failure, QStringLiteral("COPY %1").arg(staging));
         return failure;
     }
-    if (!m_db.execute(QStringLiteral(R"(INSERT INTO "Positions" ("Position1to4", "Position5to8", "Position9to12", )"
-                                     R"("Games") SELECT "Position1to4", "Position5to8", "Position9to12", "Games" )"
-                                     "FROM %1 ORDER BY 1, 2, 3")
-                          .arg(staging) +
-                      appendOnConflict(bytesType)))
-        return m_db.lastError();
+    return mergeStaged();
+}
+
+// The staged rows go into the index in two sweeps, each in code order: the rows of positions the
+// index holds get their entries appended (the upsert's append, which waits for a row another
+// client is changing and appends after its entries), then the new positions are inserted, which
+// costs the server about half of what the upsert costs for a row it does not hold. A position
+// that another client added since the first sweep looked makes the insert fail on the key; the
+// round is then undone to its savepoint (the staged rows with it) and tried again, when the
+// first sweep finds that position. Each round holds nothing of an earlier one, so a round's locks
+// are always taken in code order and two clients never wait for each other in a circle. After
+// MergeRounds rounds the rows go in through the upsert alone.
+std::optional<QString> PositionIndex::mergeStaged()
+{
+    const QString staging = Database::quoted(Staging);
+    const QString columns = QStringLiteral(R"("Position1to4", "Position5to8", "Position9to12", "Games")");
+    const QString append = QStringLiteral(R"(INSERT INTO "Positions" (%1) SELECT %1 FROM %2 ORDER BY 1, 2, 3)")
+                               .arg(columns, QStringLiteral("%1")) +
+                           appendOnConflict(m_db.dialect().byteString);
+    const QString held = QStringLiteral(
+        R"(WITH held AS (DELETE FROM %1 s WHERE EXISTS (SELECT 1 FROM "Positions" p WHERE )"
+        R"(p."Position1to4" = s."Position1to4" AND p."Position5to8" = s."Position5to8" AND )"
+        R"(p."Position9to12" = s."Position9to12") RETURNING s.*) )").arg(staging) + append.arg(QStringLiteral("held"));
+    const QString added =
+        QStringLiteral(R"(INSERT INTO "Positions" (%1) SELECT %1 FROM %2 ORDER BY 1, 2, 3)").arg(columns, staging);
+    const QString savepoint = QStringLiteral(R"("Index Merge")");
+    auto run = [this](const QString& sql) -> std::optional<ServerOutcome> {
+        if (m_db.injectedFailure()) return ServerOutcome{m_db.lastError(), QString()};
+        std::optional<ServerOutcome> outcome = runOnServer(m_db.connection(), sql);
+        if (!outcome) outcome = ServerOutcome{QStringLiteral("The server connection is not open"), QString()};
+        return outcome;
+    };
+    for (int round = 0; round < MergeRounds; ++round) {
+        for (const QString& sql : {QStringLiteral("SAVEPOINT %1").arg(savepoint), held}) {
+            if (const std::optional<ServerOutcome> o = run(sql); o->failure) {
+                m_db.noteFailure(*o->failure, sql);
+                return o->failure;
+            }
+        }
+        const std::optional<ServerOutcome> insert = run(added);
+        if (!insert->failure) {
+            const QString release = QStringLiteral("RELEASE SAVEPOINT %1").arg(savepoint);
+            if (const std::optional<ServerOutcome> o = run(release); o->failure) {
+                m_db.noteFailure(*o->failure, release);
+                return o->failure;
+            }
+            return std::nullopt;
+        }
+        const QString back = QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(savepoint);
+        const std::optional<ServerOutcome> undone = runOnServer(m_db.connection(), back);
+        if (insert->state != QLatin1String("23505") || !undone || undone->failure) {
+            m_db.noteFailure(*insert->failure, added);
+            return insert->failure;
+        }
+    }
+    if (!m_db.execute(append.arg(staging))) return m_db.lastError();
     return std::nullopt;
 }
 

@@ -91,6 +91,9 @@ private:
     std::optional<QString> flushThroughQt(const std::vector<Pending>& pending);
     // On a server: COPY into a staging table, then one merge (servercopy.h).
     std::optional<QString> flushThroughCopy(const std::vector<Pending>& pending);
+    std::optional<QString> mergeStaged();
+    // Rounds of the staged rows' merge before it falls back to the upsert alone.
+    static constexpr int MergeRounds = 8;
     std::optional<QString> flushThroughEngine(sqlite3* engine, const std::vector<Pending>& pending);
     // A row's codes and where its entry bytes stand in a text of many rows' entries.
     struct RowBytes {

@@ -118,7 +118,9 @@ std::optional<QString> SaveBatch::finish()
 
 std::optional<QString> SaveBatch::commitPending(Then then)
 {
-    std::optional<QString> error = m_index.flush();
+    std::optional<QString> error = m_beforeFlush ? m_beforeFlush() : std::nullopt;
+    if (!error) error = m_writer.writeGathered();
+    if (!error) error = m_index.flush();
     if (!error && !m_transaction->commit()) error = m_db.lastError();
     if (error) {
         abort();
@@ -149,6 +151,7 @@ void SaveBatch::abort()
     m_transaction.reset();
     m_paused = false;
     m_index.clear();
+    m_writer.dropGathered();
     m_writer.forgetKeys();
     m_lost = m_pending;
     m_pending = 0;

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -22,6 +23,9 @@ class Transaction;
 // them, for instance by ImportInformation, and their position-index entries) are written in one
 // transaction. Index entries are gathered in memory and each touched "Positions" row is written
 // once per flush, so the cost of a run grows with the games saved, not with their square.
+//
+// On a server the games' own rows wait in memory until the flush as well, which copies them in
+// before the index (GameWriter::gathers()).
 //
 // Use: begin(); save() each game (the batch flushes by itself when a flush is due); finish()
 // at the end of the run. A flush writes the index, commits and begins the next transaction.
@@ -82,6 +86,13 @@ public:
     // Ends the run, rolling back the games saved since the last flush.
     void abort();
 
+    // Whether the games' rows wait in memory for the flush (GameWriter::gathers()).
+    bool gathers() const { return m_writer.gathers(); }
+    // Work each flush does first, before the games' rows and the index: rows the run gathered
+    // beside the games (InformationImporter's), which the games refer to. Its message fails the
+    // flush.
+    void setBeforeFlush(std::function<std::optional<QString>()> beforeFlush) { m_beforeFlush = std::move(beforeFlush); }
+
     bool isRunning() const { return m_transaction != nullptr || m_paused; }
     // Games committed by the flushes of this run, games saved since the last flush, and the
     // games that the last abort rolled back.
@@ -105,6 +116,7 @@ private:
     // The rows of "Positions" at the last flush, counted when first needed after it.
     std::optional<std::int64_t> m_indexRows;
     GameWriter m_writer;
+    std::function<std::optional<QString>()> m_beforeFlush;
     PositionIndex m_index;
     std::unique_ptr<Transaction> m_transaction;
     bool m_paused = false; // the run goes on without a transaction until the next save

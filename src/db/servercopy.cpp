@@ -4,6 +4,7 @@
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
+#include <QUtf8StringView>
 #include <QVariant>
 
 #ifdef CB_HAVE_LIBPQ
@@ -11,6 +12,72 @@
 #endif
 
 namespace cb {
+
+void CopyTextRows::integer(std::int64_t value)
+{
+    separate();
+    m_rows += std::to_string(value);
+}
+
+void CopyTextRows::null()
+{
+    separate();
+    m_rows += "\\N";
+}
+
+// The field's text is taken as the QtSql path binds it: a text that is not UTF-8 has its broken
+// sequences replaced, as QString::fromUtf8 does.
+void CopyTextRows::text(std::string_view value)
+{
+    separate();
+    std::string repaired;
+    if (!QUtf8StringView(value.data(), static_cast<qsizetype>(value.size())).isValidUtf8()) {
+        repaired = QString::fromUtf8(value.data(), static_cast<qsizetype>(value.size())).toStdString();
+        value = repaired;
+    }
+    for (const char c : value) {
+        switch (c) {
+        case '\\': m_rows += "\\\\"; break;
+        case '\t': m_rows += "\\t"; break;
+        case '\n': m_rows += "\\n"; break;
+        case '\r': m_rows += "\\r"; break;
+        default: m_rows += c;
+        }
+    }
+}
+
+// A byte string in the hex form of its input ("\x" and two digits a byte), its backslash
+// written twice for the text form.
+void CopyTextRows::bytes(std::string_view value)
+{
+    static const char Digits[] = "0123456789abcdef";
+    separate();
+    m_rows += "\\\\x";
+    for (const char c : value) {
+        const auto b = static_cast<unsigned char>(c);
+        m_rows += Digits[b >> 4];
+        m_rows += Digits[b & 0xF];
+    }
+}
+
+void CopyTextRows::endRow()
+{
+    m_rows += '\n';
+    m_fieldsInRow = 0;
+    ++m_count;
+}
+
+void CopyTextRows::clear()
+{
+    m_rows.clear();
+    m_fieldsInRow = 0;
+    m_count = 0;
+}
+
+void CopyTextRows::separate()
+{
+    if (m_fieldsInRow++ > 0) m_rows += '\t';
+}
 
 #ifdef CB_HAVE_LIBPQ
 namespace {
@@ -38,9 +105,9 @@ void put32(std::string& out, std::int32_t v)
     for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>((u >> shift) & 0xFF));
 }
 
-QString message(PGconn* connection)
+QString serverText(const char* message)
 {
-    return QString::fromUtf8(PQerrorMessage(connection)).trimmed().remove(QStringLiteral("ERROR:  "));
+    return Database::serverText(QString::fromUtf8(message));
 }
 
 // Reads the results of the statement just ended; the server's message when one failed.
@@ -48,11 +115,56 @@ std::optional<QString> results(PGconn* connection)
 {
     std::optional<QString> failure;
     while (PGresult* result = PQgetResult(connection)) {
-        if (PQresultStatus(result) != PGRES_COMMAND_OK && !failure)
-            failure = QString::fromUtf8(PQresultErrorMessage(result)).trimmed().remove(QStringLiteral("ERROR:  "));
+        if (PQresultStatus(result) != PGRES_COMMAND_OK && !failure) failure = serverText(PQresultErrorMessage(result));
         PQclear(result);
     }
     return failure;
+}
+
+// One COPY ... FROM STDIN: the data goes to the server in pieces of about a megabyte as it is
+// made (put()), and end() sends the rest and reads the outcome.
+class CopyIn {
+public:
+    CopyIn(PGconn* connection, const QString& statement) : m_connection(connection)
+    {
+        PGresult* start = PQexec(connection, statement.toUtf8().constData());
+        m_copying = PQresultStatus(start) == PGRES_COPY_IN;
+        if (!m_copying) m_failure = serverText(PQresultErrorMessage(start));
+        PQclear(start);
+        if (!m_copying) results(connection);
+    }
+
+    bool copying() const { return m_copying; }
+
+    void put(std::string& out, bool whatever = false)
+    {
+        if (out.empty() || (!whatever && out.size() < (1u << 20))) return;
+        m_sent = m_sent && PQputCopyData(m_connection, out.data(), static_cast<int>(out.size())) == 1;
+        out.clear();
+    }
+
+    std::optional<QString> end(std::string& out)
+    {
+        if (!m_copying) return m_failure;
+        put(out, true);
+        const bool ended = PQputCopyEnd(m_connection, m_sent ? nullptr : "the rows could not be sent") == 1;
+        std::optional<QString> failure = results(m_connection);
+        if (!failure && (!m_sent || !ended)) failure = serverText(PQerrorMessage(m_connection));
+        return failure;
+    }
+
+private:
+    PGconn* m_connection;
+    bool m_copying = false;
+    bool m_sent = true;
+    std::optional<QString> m_failure;
+};
+
+QString columnList(const QStringList& columns)
+{
+    QStringList quoted;
+    for (const QString& column : columns) quoted << Database::quoted(column);
+    return quoted.join(QStringLiteral(", "));
 }
 
 } // namespace
@@ -67,24 +179,17 @@ std::optional<QString> copyRows(const QSqlDatabase& db, const QString& table, co
 {
     PGconn* connection = serverHandle(db);
     if (!connection) return QStringLiteral("The server connection is not open");
-    const QByteArray statement = QStringLiteral(R"(COPY %1 ("Position1to4", "Position5to8", "Position9to12", "Games") )"
-                                                "FROM STDIN (FORMAT binary)")
-                                     .arg(Database::quoted(table))
-                                     .toUtf8();
-    PGresult* start = PQexec(connection, statement.constData());
-    const bool copying = PQresultStatus(start) == PGRES_COPY_IN;
-    const QString why = copying ? QString() : QString::fromUtf8(PQresultErrorMessage(start)).trimmed();
-    PQclear(start);
-    if (!copying) {
-        results(connection);
-        return why;
-    }
+    CopyIn copy(connection, QStringLiteral("COPY %1 (%2) FROM STDIN (FORMAT binary)")
+                                .arg(Database::quoted(table),
+                                     columnList({QStringLiteral("Position1to4"), QStringLiteral("Position5to8"),
+                                                 QStringLiteral("Position9to12"), QStringLiteral("Games")})));
+    std::string out;
+    if (!copy.copying()) return copy.end(out);
     // The binary form: a signature, flags and a header extension, then per row its field count
     // and each field's length and big-endian value, and -1 at the end.
-    std::string out("PGCOPY\n\377\r\n\0", 11);
+    out.assign("PGCOPY\n\377\r\n\0", 11);
     put32(out, 0);
     put32(out, 0);
-    bool sent = true;
     for (const CopyRow& row : rows) {
         put16(out, 4);
         for (std::int32_t code : {row.c1, row.c2, row.c3}) {
@@ -93,17 +198,36 @@ std::optional<QString> copyRows(const QSqlDatabase& db, const QString& table, co
         }
         put32(out, static_cast<std::int32_t>(row.size));
         out.append(bytes, row.offset, row.size);
-        if (out.size() >= (1u << 20)) {
-            sent = sent && PQputCopyData(connection, out.data(), static_cast<int>(out.size())) == 1;
-            out.clear();
-        }
+        copy.put(out);
     }
     put16(out, -1);
-    sent = sent && PQputCopyData(connection, out.data(), static_cast<int>(out.size())) == 1;
-    const bool ended = PQputCopyEnd(connection, sent ? nullptr : "the rows could not be sent") == 1;
-    std::optional<QString> failure = results(connection);
-    if (!failure && (!sent || !ended)) failure = message(connection);
-    return failure;
+    return copy.end(out);
+}
+
+std::optional<QString> copyText(const QSqlDatabase& db, const QString& table, const QStringList& columns,
+                                const CopyTextRows& rows)
+{
+    if (rows.count() == 0) return std::nullopt;
+    PGconn* connection = serverHandle(db);
+    if (!connection) return QStringLiteral("The server connection is not open");
+    CopyIn copy(connection, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(Database::quoted(table), columnList(columns)));
+    std::string out = rows.text();
+    return copy.end(out);
+}
+
+std::optional<ServerOutcome> runOnServer(const QSqlDatabase& db, const QString& statement)
+{
+    PGconn* connection = serverHandle(db);
+    if (!connection) return std::nullopt;
+    PGresult* result = PQexec(connection, statement.toUtf8().constData());
+    ServerOutcome outcome;
+    const ExecStatusType status = PQresultStatus(result);
+    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
+        outcome.failure = serverText(PQresultErrorMessage(result));
+        if (const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE)) outcome.state = QString::fromLatin1(state);
+    }
+    PQclear(result);
+    return outcome;
 }
 
 #else
@@ -116,6 +240,16 @@ bool canCopy(const QSqlDatabase&)
 std::optional<QString> copyRows(const QSqlDatabase&, const QString&, const std::vector<CopyRow>&, const std::string&)
 {
     return QStringLiteral("This program was built without libpq");
+}
+
+std::optional<QString> copyText(const QSqlDatabase&, const QString&, const QStringList&, const CopyTextRows&)
+{
+    return QStringLiteral("This program was built without libpq");
+}
+
+std::optional<ServerOutcome> runOnServer(const QSqlDatabase&, const QString&)
+{
+    return std::nullopt;
 }
 
 #endif

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 class QSqlDatabase;
@@ -27,5 +29,42 @@ bool canCopy(const QSqlDatabase& db);
 // its binary form; the server's message on a failure. Inside the caller's transaction.
 std::optional<QString> copyRows(const QSqlDatabase& db, const QString& table, const std::vector<CopyRow>& rows,
                                 const std::string& bytes);
+
+// Rows in the text form of COPY, made field by field: fields apart by tabs, a row ended by a
+// newline, Null as \N, and the backslash, tab, newline and carriage return of texts escaped.
+class CopyTextRows {
+public:
+    void integer(std::int64_t value);
+    void null();
+    void text(std::string_view value);
+    void bytes(std::string_view value);
+    void endRow();
+    void clear();
+
+    int count() const { return m_count; }
+    const std::string& text() const { return m_rows; }
+
+private:
+    void separate();
+
+    std::string m_rows;
+    int m_fieldsInRow = 0;
+    int m_count = 0;
+};
+
+// Copies rows into the columns of table with COPY in its text form; the server's message on a
+// failure. Inside the caller's transaction; no rows, no statement.
+std::optional<QString> copyText(const QSqlDatabase& db, const QString& table, const QStringList& columns,
+                                const CopyTextRows& rows);
+
+// What a statement run through libpq on the driver's connection came to: the server's message
+// and its SQLSTATE code (five characters, "23505" for a unique key met twice) when it failed.
+struct ServerOutcome {
+    std::optional<QString> failure;
+    QString state;
+};
+
+// Runs statement (no parameters) on the driver's connection; nothing when canCopy(db) is false.
+std::optional<ServerOutcome> runOnServer(const QSqlDatabase& db, const QString& statement);
 
 } // namespace cb

@@ -113,10 +113,14 @@ TEST_F(CliServer, FourImportersAtOnceLoseNoGameAndNoIndexEntry)
         << expected.out.toStdString();
     EXPECT_EQ(runCli({"info", m_library.path()}).out, expected.out);
 
-    // Each game number was handed out once, from the server's counter.
+    // Each game number was handed out once, from the server's counter (which the importers
+    // draw from in blocks), so the next game saved gets a number above them all.
     ASSERT_TRUE(db().open(m_library.path())) << db().lastError().toStdString();
     EXPECT_EQ(db().scalar(R"(SELECT count(DISTINCT "GameID") FROM "Games")")->toInt(), Importers * Games);
-    EXPECT_EQ(db().scalar(R"(SELECT max("GameID") FROM "Games")")->toInt(), Importers * Games);
+    EXPECT_EQ(db().scalar(R"(SELECT count(*) FROM "Games" WHERE "GameID" > )"
+                          R"((SELECT last_value FROM pg_sequences WHERE sequencename = 'Games_GameID_seq'))")
+                  ->toInt(),
+              0);
 }
 
 } // namespace

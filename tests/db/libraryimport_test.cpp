@@ -124,12 +124,15 @@ TEST_F(LibraryImportTest, GamesTakeNewNumbersAndTheirIndexEntriesFollowThem)
     EXPECT_EQ(gameContents(db()), expected);
     const std::set<std::int64_t> now = gameNumbers(db());
     ASSERT_EQ(now.size(), own.size() + sourceGames.size());
-    std::int64_t next = firstNew;
-    for (const std::int64_t old : sourceGames) {
-        ASSERT_TRUE(now.count(next)) << next;
-        EXPECT_EQ(entriesOf(db(), next), entriesOf(other, old)) << "game #" << old << " as #" << next;
-        ++next;
+    // The numbers rise in the other library's order; a server's batch may leave numbers out.
+    const std::vector<std::int64_t> added(now.lower_bound(firstNew), now.end());
+    ASSERT_EQ(added.size(), sourceGames.size());
+    if (!onServer()) {
+        EXPECT_EQ(added.back() - added.front() + 1, static_cast<std::int64_t>(added.size()));
     }
+    for (std::size_t i = 0; i < added.size(); ++i)
+        EXPECT_EQ(entriesOf(db(), added[i]), entriesOf(other, sourceGames[i]))
+            << "game #" << sourceGames[i] << " as #" << added[i];
     // Nothing names a game that is not in the library.
     EXPECT_EQ(positionRowsOf(db(), now), positionRows(db()));
 }

@@ -125,13 +125,17 @@ TEST_F(SaveBatchTest, AnEngineErrorInASaveLosesTheBatchAndKeepsTheFlushedOnes)
     const std::vector<std::string> flushed = savedTables(db());
     failInsertsInto(db(), "Move Comments", "no space left");
 
-    const std::optional<SaveFailure> failure = batch.save(game(12));
+    // A library file writes a game's rows as it is saved; a server's batch writes them in its
+    // flush, after the fifteenth game.
+    const int failing = batch.gathers() ? 14 : 12;
+    for (int g = 12; g < failing; ++g) ASSERT_FALSE(batch.save(game(g)));
+    const std::optional<SaveFailure> failure = batch.save(game(failing));
     ASSERT_TRUE(failure);
     EXPECT_EQ(failure->kind, SaveFailure::Kind::Engine);
     EXPECT_EQ(failure->message, "no space left");
     EXPECT_FALSE(batch.isRunning());
     EXPECT_EQ(batch.storedGames(), 10);
-    EXPECT_EQ(batch.lostGames(), 2);
+    EXPECT_EQ(batch.lostGames(), batch.gathers() ? 5 : 2);
     EXPECT_EQ(count(db(), "Games"), 10);
     expectCompleteIndex();
     EXPECT_TRUE(batch.save(game(13))) << "a run that was aborted saves nothing more";
