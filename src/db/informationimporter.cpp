@@ -62,31 +62,27 @@ bool InformationImporter::run(std::optional<QSqlQuery>& statement, const QString
 
 // The key of the first "Players" row meeting condition (its values bound in order), Null when
 // none does, nothing on an engine error. statement keeps the prepared statement of a condition
-// that is always the same; a null pointer prepares it for this call only.
+// that is always the same; a null pointer prepares it for this call only. With add (the last
+// and first names of a new row), a server adds the row in the same statement when none meets
+// the condition and gives its key: one round trip in place of two.
 std::optional<QVariant> InformationImporter::firstPlayer(std::optional<QSqlQuery>& statement,
-                                                         const QString& condition, const QVariantList& values)
+                                                         const QString& condition, QVariantList values,
+                                                         const QVariantList& add)
 {
     if (!statement) {
-        statement = m_db.prepare(
-            QStringLiteral(R"(SELECT "PlayerID", %1 FROM "Players" p WHERE %2 ORDER BY "PlayerID" LIMIT 1)")
-                .arg(playerNameExpression(QStringLiteral("p")), condition));
+        QString sql = QStringLiteral(R"(SELECT "PlayerID", %1 AS "Name" FROM "Players" p WHERE %2 )"
+                                     R"(ORDER BY "PlayerID" LIMIT 1)")
+                          .arg(playerNameExpression(QStringLiteral("p")), condition);
+        if (!add.isEmpty())
+            sql = QStringLiteral(R"sql(WITH found AS (%1), added AS (INSERT INTO "Players" ("Last Name", )sql"
+                                 R"sql("First Name(s)") SELECT ?, ? WHERE NOT EXISTS (SELECT 1 FROM found) )sql"
+                                 R"sql(RETURNING "PlayerID", %2) SELECT * FROM found UNION ALL SELECT * FROM added)sql")
+                      .arg(sql, playerNameExpression(QStringLiteral(R"("Players")")));
+        statement = m_db.prepare(sql);
         if (!statement) return std::nullopt;
     }
+    values += add;
     return playerRow(*statement, values);
-}
-
-std::optional<QVariant> InformationImporter::firstPlayerByCommaName(const QString& commaName)
-{
-    QStringList conditions;
-    QVariantList values;
-    for (qsizetype comma = commaName.indexOf(QLatin1Char(',')); comma >= 0;
-         comma = commaName.indexOf(QLatin1Char(','), comma + 1)) {
-        conditions << QLatin1Char('(') + QLatin1String(ByNames) + QLatin1Char(')');
-        values << commaName.left(comma) << commaName.mid(comma + 1);
-    }
-    if (conditions.size() == 1) return firstPlayer(m_byCommaName, QLatin1String(ByNames), values);
-    std::optional<QSqlQuery> once;
-    return firstPlayer(once, conditions.join(QStringLiteral(" OR ")), values);
 }
 
 std::optional<int> InformationImporter::findOrAddPlayer(const QString& nameText)
@@ -95,57 +91,66 @@ std::optional<int> InformationImporter::findOrAddPlayer(const QString& nameText)
     if (const auto known = m_players.constFind(s); known != m_players.cend()) return *known;
     QString first;
     QString last;
-    std::optional<QVariant> found;
+    // The statement kept for the condition (none: prepared for this name only), the condition
+    // and its values.
+    std::optional<QSqlQuery> once;
+    std::optional<QSqlQuery>* statement = &once;
+    QString condition;
+    QVariantList values;
+    // "Last,First" matched as a whole against every split at one of its commas.
+    auto byCommaName = [&](const QString& commaName) {
+        QStringList conditions;
+        for (qsizetype comma = commaName.indexOf(QLatin1Char(',')); comma >= 0;
+             comma = commaName.indexOf(QLatin1Char(','), comma + 1)) {
+            conditions << QLatin1Char('(') + QLatin1String(ByNames) + QLatin1Char(')');
+            values << commaName.left(comma) << commaName.mid(comma + 1);
+        }
+        if (conditions.size() == 1) statement = &m_byCommaName;
+        condition = conditions.join(QStringLiteral(" OR "));
+    };
     if (s.size() > 1 && s[1] == QLatin1Char('.') && !s.mid(2).trimmed().isEmpty()) {
         first = s.left(1).trimmed();
         last = s.mid(2).trimmed();
         if (first == QLatin1String(".")) {
-            std::optional<QSqlQuery> once;
-            found = firstPlayer(once,
-                                QStringLiteral("(%1) OR (%2)")
-                                    .arg(QLatin1String(ByInitial), QLatin1String(ByEmptyFirstNames)),
-                                {last, first, first + last});
+            condition = QStringLiteral("(%1) OR (%2)").arg(QLatin1String(ByInitial), QLatin1String(ByEmptyFirstNames));
+            values = {last, first, first + last};
         } else {
-            found = firstPlayer(m_byInitial, QLatin1String(ByInitial), {last, first});
+            statement = &m_byInitial;
+            condition = QLatin1String(ByInitial);
+            values = {last, first};
         }
     } else if (const qsizetype comma = s.indexOf(QLatin1Char(','));
                comma > 0 && !s.left(comma).trimmed().isEmpty()) {
         last = s.left(comma).trimmed();
         first = s.mid(comma + 1).trimmed();
-        found = firstPlayerByCommaName(last + QLatin1Char(',') + first);
+        byCommaName(last + QLatin1Char(',') + first);
     } else if (const qsizetype blank = s.lastIndexOf(QLatin1Char(' ')); blank > 0 && comma < 0) {
         first = s.left(blank).trimmed();
         last = s.mid(blank + 1).trimmed();
-        found = firstPlayerByCommaName(last + QLatin1Char(',') + first);
+        byCommaName(last + QLatin1Char(',') + first);
     } else {
         last = s;
-        found = firstPlayer(m_byLastName, QLatin1String(ByEmptyFirstNames), {last});
+        statement = &m_byLastName;
+        condition = QLatin1String(ByEmptyFirstNames);
+        values = {last};
     }
+    const QVariantList newRow{last, first.isEmpty() ? QVariant() : QVariant(first)};
+    const std::optional<QVariant> found =
+        firstPlayer(*statement, condition, values, m_db.onServer() ? newRow : QVariantList());
     if (!found) return std::nullopt;
     if (!found->isNull()) {
         m_players.insert(s, found->toInt());
         return found->toInt();
     }
-
-    // A server hands the new row's key and name back with the insert, which saves asking for
-    // them after.
-    const QString add = QStringLiteral(R"sql(INSERT INTO "Players" ("Last Name", "First Name(s)") VALUES (?, ?))sql") +
-                        (m_db.onServer() ? QStringLiteral(R"( RETURNING "PlayerID", %1)")
-                                               .arg(playerNameExpression(QStringLiteral(R"("Players")")))
-                                         : QString());
-    const QVariantList values{last, first.isEmpty() ? QVariant() : QVariant(first)};
-    QVariant key;
     if (m_db.onServer()) {
-        if (!m_addPlayer) m_addPlayer = m_db.prepare(add);
-        if (!m_addPlayer) return std::nullopt;
-        const std::optional<QVariant> returned = playerRow(*m_addPlayer, values);
-        if (!returned) return std::nullopt;
-        key = returned->isNull() ? QVariant() : *returned;
-    } else {
-        if (!run(m_addPlayer, add, values)) return std::nullopt;
-        key = m_addPlayer->lastInsertId();
-        m_addPlayer->finish();
+        m_db.noteFailure(QStringLiteral("The engine gave no key for the new row"), QStringLiteral("INSERT INTO \"Players\""));
+        return std::nullopt;
     }
+
+    const QString add = QStringLiteral(R"sql(INSERT INTO "Players" ("Last Name", "First Name(s)") VALUES (?, ?))sql");
+    if (!run(m_addPlayer, add, newRow)) return std::nullopt;
+    const QVariant key = m_addPlayer->lastInsertId();
+    m_addPlayer->finish();
     if (!key.isValid()) {
         m_db.noteFailure(QStringLiteral("The engine gave no key for the new row"), add);
         return std::nullopt;

@@ -60,8 +60,7 @@ private:
     bool ensureRow(Reference& reference, const char* table, const char* field, const QString& text,
                    const QString& insert);
     std::optional<QVariant> firstPlayer(std::optional<QSqlQuery>& statement, const QString& condition,
-                                        const QVariantList& values);
-    std::optional<QVariant> firstPlayerByCommaName(const QString& commaName);
+                                        QVariantList values, const QVariantList& add);
     std::optional<QVariant> scalar(QSqlQuery& query, const QVariantList& values);
     // The first column of query's first row (Null when none), its second kept as the player name
     // of that key.

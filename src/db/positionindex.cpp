@@ -161,6 +161,10 @@ std::optional<QString> PositionIndex::flushThroughCopy(const std::vector<Pending
         }
         rows.push_back({codes.c1, codes.c2, codes.c3, offset, bytes.size() - offset});
     }
+    if (std::optional<bool> copied = copyIntoEmptyIndex(rows, bytes); !copied)
+        return m_db.lastError();
+    else if (*copied)
+        return std::nullopt;
     const QString staging = Database::quoted(Staging);
     const QString bytesType = m_db.dialect().byteString;
     // The sort of the merges keeps the flush's rows in memory.
@@ -176,6 +180,35 @@ std::optional<QString> PositionIndex::flushThroughCopy(const std::vector<Pending
         return failure;
     }
     return mergeStaged();
+}
+
+// A flush into an index that holds no row (the first flush of an import into a new library)
+// copies its rows, all of them new, straight into "Positions", in code order: the insert from
+// a staging table costs about half as much again. Should another client add one of the
+// positions meanwhile, the copy fails on the key and is undone to its savepoint, and the flush
+// goes the staging way. True when the rows went in, false when the staging way must take them,
+// nothing on an engine error.
+std::optional<bool> PositionIndex::copyIntoEmptyIndex(const std::vector<CopyRow>& rows, const std::string& bytes)
+{
+    const std::optional<QVariant> empty =
+        m_db.scalar(QStringLiteral(R"(SELECT CASE WHEN EXISTS (SELECT 1 FROM "Positions") THEN 0 ELSE 1 END)"));
+    if (!empty) return std::nullopt;
+    if (empty->toInt() != 1) return false;
+    const QString savepoint = QStringLiteral(R"("Index Copy")");
+    if (!m_db.execute(QStringLiteral("SAVEPOINT %1").arg(savepoint))) return std::nullopt;
+    if (m_db.injectedFailure()) return std::nullopt;
+    QString state;
+    const std::optional<QString> failure =
+        copyRows(m_db.connection(), QStringLiteral("Positions"), rows, bytes, &state);
+    if (!failure) {
+        if (!m_db.execute(QStringLiteral("RELEASE SAVEPOINT %1").arg(savepoint))) return std::nullopt;
+        return true;
+    }
+    if (state == QLatin1String("23505") &&
+        m_db.execute(QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(savepoint)))
+        return false;
+    m_db.noteFailure(*failure, QStringLiteral(R"(COPY "Positions")"));
+    return std::nullopt;
 }
 
 // The staged rows go into the index in two sweeps, each in code order: the rows of positions the

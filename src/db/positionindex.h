@@ -1,6 +1,7 @@
 #pragma once
 
 #include "boardtypes.h"
+#include "servercopy.h"
 
 #include <QByteArray>
 #include <QSqlQuery>
@@ -91,6 +92,7 @@ private:
     std::optional<QString> flushThroughQt(const std::vector<Pending>& pending);
     // On a server: COPY into a staging table, then one merge (servercopy.h).
     std::optional<QString> flushThroughCopy(const std::vector<Pending>& pending);
+    std::optional<bool> copyIntoEmptyIndex(const std::vector<CopyRow>& rows, const std::string& bytes);
     std::optional<QString> mergeStaged();
     // Rounds of the staged rows' merge before it falls back to the upsert alone.
     static constexpr int MergeRounds = 8;

@@ -110,12 +110,17 @@ QString serverText(const char* message)
     return Database::serverText(QString::fromUtf8(message));
 }
 
-// Reads the results of the statement just ended; the server's message when one failed.
-std::optional<QString> results(PGconn* connection)
+// Reads the results of the statement just ended; the server's message (and its SQLSTATE code
+// into state, when given) when one failed.
+std::optional<QString> results(PGconn* connection, QString* state = nullptr)
 {
     std::optional<QString> failure;
     while (PGresult* result = PQgetResult(connection)) {
-        if (PQresultStatus(result) != PGRES_COMMAND_OK && !failure) failure = serverText(PQresultErrorMessage(result));
+        if (PQresultStatus(result) != PGRES_COMMAND_OK && !failure) {
+            failure = serverText(PQresultErrorMessage(result));
+            if (const char* code = PQresultErrorField(result, PG_DIAG_SQLSTATE); code && state)
+                *state = QString::fromLatin1(code);
+        }
         PQclear(result);
     }
     return failure;
@@ -143,12 +148,12 @@ public:
         out.clear();
     }
 
-    std::optional<QString> end(std::string& out)
+    std::optional<QString> end(std::string& out, QString* state = nullptr)
     {
         if (!m_copying) return m_failure;
         put(out, true);
         const bool ended = PQputCopyEnd(m_connection, m_sent ? nullptr : "the rows could not be sent") == 1;
-        std::optional<QString> failure = results(m_connection);
+        std::optional<QString> failure = results(m_connection, state);
         if (!failure && (!m_sent || !ended)) failure = serverText(PQerrorMessage(m_connection));
         return failure;
     }
@@ -175,7 +180,7 @@ bool canCopy(const QSqlDatabase& db)
 }
 
 std::optional<QString> copyRows(const QSqlDatabase& db, const QString& table, const std::vector<CopyRow>& rows,
-                                const std::string& bytes)
+                                const std::string& bytes, QString* state)
 {
     PGconn* connection = serverHandle(db);
     if (!connection) return QStringLiteral("The server connection is not open");
@@ -201,7 +206,7 @@ std::optional<QString> copyRows(const QSqlDatabase& db, const QString& table, co
         copy.put(out);
     }
     put16(out, -1);
-    return copy.end(out);
+    return copy.end(out, state);
 }
 
 std::optional<QString> copyText(const QSqlDatabase& db, const QString& table, const QStringList& columns,
@@ -237,7 +242,8 @@ bool canCopy(const QSqlDatabase&)
     return false;
 }
 
-std::optional<QString> copyRows(const QSqlDatabase&, const QString&, const std::vector<CopyRow>&, const std::string&)
+std::optional<QString> copyRows(const QSqlDatabase&, const QString&, const std::vector<CopyRow>&, const std::string&,
+                                QString*)
 {
     return QStringLiteral("This program was built without libpq");
 }

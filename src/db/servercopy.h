@@ -26,9 +26,10 @@ struct CopyRow {
 bool canCopy(const QSqlDatabase& db);
 
 // Copies rows (in their order) into table, which has the columns of "Positions", with COPY in
-// its binary form; the server's message on a failure. Inside the caller's transaction.
+// its binary form; the server's message on a failure, and its SQLSTATE code into state when
+// given. Inside the caller's transaction.
 std::optional<QString> copyRows(const QSqlDatabase& db, const QString& table, const std::vector<CopyRow>& rows,
-                                const std::string& bytes);
+                                const std::string& bytes, QString* state = nullptr);
 
 // Rows in the text form of COPY, made field by field: fields apart by tabs, a row ended by a
 // newline, Null as \N, and the backslash, tab, newline and carriage return of texts escaped.
