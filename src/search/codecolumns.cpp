@@ -101,8 +101,10 @@ std::optional<QString> CodeColumns::refresh()
         return QStringLiteral("No library is open");
     }
     // The data version changes with every commit of another connection and never with this
-    // connection's own. Engines without it read the columns at every refresh.
-    const std::optional<QVariant> version = m_db->scalar(QStringLiteral("PRAGMA data_version"));
+    // connection's own. A server has none (and a statement it refuses would end the search's
+    // transaction): its columns are read at every refresh.
+    const std::optional<QVariant> version =
+        m_db->onServer() ? std::optional<QVariant>() : m_db->scalar(QStringLiteral("PRAGMA data_version"));
     const std::optional<std::int64_t> now =
         version && version->isValid() && !version->isNull() ? std::optional(version->toLongLong()) : std::nullopt;
     if (m_loaded && now && m_dataVersion == now) {

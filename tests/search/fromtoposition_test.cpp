@@ -389,7 +389,9 @@ TEST_F(FromTo, PositionsNoStoredGameReachesHaveNoRow)
 // Several statements' worth of games.
 TEST_F(FromTo, ReadsGamesInBatches)
 {
-    ASSERT_TRUE(db().execute(QStringLiteral("PRAGMA synchronous = OFF")));
+    if (!onServer()) {
+        ASSERT_TRUE(db().execute(QStringLiteral("PRAGMA synchronous = OFF")));
+    }
     const int games = GamesPerRead + 7;
     for (int i = 0; i < games; ++i) save(i % 2 ? "9-14 22-18 11-15" : "9-14 22-18 10-15");
     const FromToList list = listAt(FromToKind::From, "9-14 22-18", 2);

@@ -23,6 +23,7 @@ protected:
     void SetUp() override
     {
         LibraryTest::SetUp();
+        if (IsSkipped() || onServer()) GTEST_SKIP() << "the parallel read is that of a library file";
         std::mt19937 rng(11);
         std::set<std::tuple<std::int32_t, std::int32_t, std::int32_t>> rows;
         constexpr std::int32_t lowest = std::numeric_limits<std::int32_t>::min();

@@ -229,7 +229,7 @@ SearchOutcome plainScan(Database& db, bool mask, const PositionCodes& board, int
                         std::int64_t rows = -1)
 {
     SearchOutcome outcome;
-    std::optional<QSqlQuery> q = db.select(R"(SELECT * FROM "Positions")");
+    std::optional<QSqlQuery> q = db.select(R"(SELECT * FROM "Positions" ORDER BY 1, 2, 3)");
     EXPECT_TRUE(q);
     QString hitList = ",";
     while (q && q->next() && outcome.examined != rows) {
@@ -312,7 +312,11 @@ TEST_F(ScanTest, FastScanListsWhatThePlainScanLists)
     const std::vector<SearchHit> own = search.findSimilar(boards[2].position, 0).hits;
     EXPECT_NE(std::find_if(own.begin(), own.end(), [](const SearchHit& h) { return h.game == 33; }), own.end());
     EXPECT_TRUE(search.findSimilar(boards[2].position, -1).hits.empty());
-    EXPECT_EQ(CodeColumns::of(db()).loads(), 1);
+    // A library file's columns are read once; a server's at every search (it tells no data
+    // version).
+    if (!onServer()) {
+        EXPECT_EQ(CodeColumns::of(db()).loads(), 1);
+    }
 }
 
 TEST_F(ScanTest, InterruptStopsAtTheNextProgressPoint)
@@ -344,8 +348,11 @@ TEST_F(ScanTest, OwnSavesAreMergedAndOtherProgramsCommitsReadAgain)
 {
     CodeColumns& columns = CodeColumns::of(db());
     const PositionCodes everything{};
+    // A library file's columns are read again only after another connection's commit; a
+    // server's at every search.
+    auto loadsAfter = [&](int fileLoads, int searches) { return onServer() ? searches : fileLoads; };
     const std::int64_t before = search.findSimilar(Codes{}, -1).examined;
-    EXPECT_EQ(columns.loads(), 1);
+    EXPECT_EQ(columns.loads(), loadsAfter(1, 1));
 
     // An own save: its new positions are in the columns, in code order, without a reload.
     GameDocument& doc = newGame();
@@ -356,7 +363,7 @@ TEST_F(ScanTest, OwnSavesAreMergedAndOtherProgramsCommitsReadAgain)
             ASSERT_EQ(indexBytes(db(), c).size(), 4);
         }
     const SearchOutcome afterSave = search.findSimilar(doc.codes().position, 0);
-    EXPECT_EQ(columns.loads(), 1);
+    EXPECT_EQ(columns.loads(), loadsAfter(1, 2));
     EXPECT_EQ(afterSave.examined, count(db(), "Positions"));
     EXPECT_GT(afterSave.examined, before);
     EXPECT_EQ(afterSave.hits, plainScan(db(), false, doc.codes(), 0).hits);
@@ -375,7 +382,7 @@ TEST_F(ScanTest, OwnSavesAreMergedAndOtherProgramsCommitsReadAgain)
         ASSERT_FALSE(otherStorage.save(theirs, otherDocs.prompter, otherDocs.flags));
     }
     const SearchOutcome afterOther = search.findMask(everything);
-    EXPECT_EQ(columns.loads(), 2);
+    EXPECT_EQ(columns.loads(), loadsAfter(2, 4));
     EXPECT_EQ(afterOther.hits, plainScan(db(), true, everything, 0).hits);
     EXPECT_EQ(search.findSimilar(Codes{}, -1).examined, count(db(), "Positions"));
 }

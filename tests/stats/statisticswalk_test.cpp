@@ -132,7 +132,9 @@ TEST_F(StatisticsWalkTest, StartingAgainCountsEveryGameOnce)
 
 TEST_F(StatisticsWalkTest, EngineErrorEndsTheWalkWithTheEnginesMessage)
 {
-    ASSERT_TRUE(db().execute(QStringLiteral(R"(DROP TABLE "Results")")));
+    // A server keeps the views over the table from going without them.
+    ASSERT_TRUE(db().execute(onServer() ? QStringLiteral(R"(DROP TABLE "Results" CASCADE)")
+                                        : QStringLiteral(R"(DROP TABLE "Results")")));
     ResultStatistics walk;
     EXPECT_FALSE(walk.start(db()));
     EXPECT_TRUE(walk.atEnd());
