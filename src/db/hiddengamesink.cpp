@@ -28,7 +28,11 @@ SinkError HiddenGameSink::beginGame()
     m_game = PlayedGame{};
     m_game.doc = std::make_unique<GameDocument>(m_prompter, m_flags);
     m_game.game = m_import.currentGame();
-    m_game.firstLine = m_import.reader() ? m_import.reader()->lineCount() : 0;
+    if (const PdnReader* reader = m_import.reader()) {
+        m_game.firstLine = reader->lineCount();
+        m_game.start = reader->place().pos;
+        m_game.startsClear = reader->standsClear();
+    }
     return std::nullopt;
 }
 
@@ -86,6 +90,8 @@ SinkError HiddenGameSink::saveGame()
     m_game = PlayedGame{};
     m_game.game = played.game;
     m_game.firstLine = played.firstLine;
+    m_game.start = played.start;
+    m_game.startsClear = played.startsClear;
     return m_handler(std::move(played));
 }
 

@@ -22,6 +22,10 @@ struct PlayedGame {
     int game = 0;      // its place in the file, as the error texts number games
     int firstLine = 0; // the lines read when the game began
     int line = 0;      // the lines read once the game was read: the line of its error texts
+    // Where the game starts in the file, and whether a reader taken up there would read it
+    // (PdnReader::standsClear) as this one did.
+    std::size_t start = 0;
+    bool startsClear = true;
     std::vector<PdnNote> notes;
 };
 
@@ -60,6 +64,8 @@ public:
     // The game begun last: its place in the file and the lines read when it began.
     int currentGame() const { return m_game.game; }
     int currentFirstLine() const { return m_game.firstLine; }
+    std::size_t currentStart() const { return m_game.start; }
+    bool currentStartsClear() const { return m_game.startsClear; }
 
     // The refusal of a game a record cannot hold, as saving it would give it; nothing when
     // the game can be stored.

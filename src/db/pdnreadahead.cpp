@@ -3,30 +3,85 @@
 #include "gamedocument.h"
 #include "pdnimportprogress.h"
 
-namespace cb {
+#include <algorithm>
+#include <atomic>
 
-// The reading run's view of the consumer: an error report becomes the event of its game, a
-// stop of the consumer stops the run before its next game. Status texts and notes are the
+namespace cb {
+namespace {
+
+bool isLineEnd(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// Where the line after the one holding at begins, or the end of the text; a CR LF ends one line.
+std::size_t nextLineStart(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && !isLineEnd(text[at])) ++at;
+    if (at + 1 < text.size() && text[at] == '\r' && text[at + 1] == '\n') return at + 2;
+    return std::min(at + 1, text.size());
+}
+
+// The lines that end in [from, to), counted as the reader counts them.
+int linesIn(std::string_view text, std::size_t from, std::size_t to)
+{
+    int lines = 0;
+    for (std::size_t i = from; i < to; ++i) {
+        if (text[i] == '\n')
+            ++lines;
+        else if (text[i] == '\r' && (i + 1 >= text.size() || text[i + 1] != '\n'))
+            ++lines;
+    }
+    return lines;
+}
+
+bool beginsWithBracket(std::string_view text, std::size_t line)
+{
+    while (line < text.size() && (text[line] == ' ' || text[line] == '\t')) ++line;
+    return line < text.size() && text[line] == '[';
+}
+
+} // namespace
+
+// One part of the file: its run, the events it has read and not yet given out, and where it
+// ended. A part read again from another place is dropped: its run stops at its next game.
+struct PdnReadAhead::Part {
+    PdnReader::Place from;
+    std::size_t limit = std::string_view::npos;
+    // Declared before the events, so that the documents go before the sink whose flags they use.
+    std::unique_ptr<Run> run;
+    std::deque<Event> events;
+    bool done = false;
+    std::atomic<bool> dropped{false};
+    std::optional<PdnReader::Place> end;
+};
+
+// A part's run's view of the consumer: an error report becomes the event of its game, a stop
+// of the consumer stops the run before its next game. Status texts and notes are the
 // consumer's to give (notes travel with their game), so they are dropped here.
 class PdnReadAhead::Forwarding : public PdnImportProgress {
 public:
-    Forwarding(PdnReadAhead& owner, const HiddenGameSink& sink) : m_owner(owner), m_sink(sink) {}
+    Forwarding(PdnReadAhead& owner, Part& part, const HiddenGameSink& sink) : m_owner(owner), m_part(part), m_sink(sink)
+    {
+    }
 
     void setStatus(const std::string&) override {}
-    bool stopRequested() override { return m_owner.stopped(); }
+    bool stopRequested() override { return m_owner.stopped(m_part); }
     void reportError(const std::string& text) override
     {
         Event event;
         event.error = text;
         event.number = m_sink.currentGame();
         event.firstLine = m_sink.currentFirstLine();
-        m_owner.stampBytes(event);
-        m_owner.push(std::move(event));
+        event.start = m_sink.currentStart();
+        event.startsClear = m_sink.currentStartsClear();
+        stampBytes(event);
+        m_owner.push(m_part, std::move(event));
     }
     void setBytesRead(std::size_t done, std::size_t total) override
     {
-        m_owner.m_bytesRead = done;
-        m_owner.m_totalBytes = total;
+        m_bytesRead = done;
+        m_totalBytes = total;
     }
     // The consumer asks the user; the reading goes on meanwhile, and is stopped if so told.
     FailedGameChoice askAboutFailedGame(const std::string& text) override
@@ -34,37 +89,36 @@ public:
         reportError(text);
         return FailedGameChoice::Skip;
     }
+    void stampBytes(Event& event) const
+    {
+        event.bytesRead = m_bytesRead;
+        event.totalBytes = m_totalBytes;
+    }
 
 private:
     PdnReadAhead& m_owner;
+    Part& m_part;
     const HiddenGameSink& m_sink;
+    std::size_t m_bytesRead = 0;
+    std::size_t m_totalBytes = 0;
 };
 
-PdnReadAhead::PdnReadAhead(const std::string& path, PdnImportMode mode)
-    : m_run(std::make_unique<Run>(*this, mode)), m_thread(&PdnReadAhead::read, this, path)
-{
-}
-
-PdnReadAhead::~PdnReadAhead()
-{
-    stop();
-}
-
-// The sink numbers its games through the run, and the run reads into the sink. The sink lives
-// as long as the read-ahead, since the documents it hands over use its flags.
+// The sink numbers its games through the run, and the run reads into the sink.
 struct PdnReadAhead::Run {
-    Run(PdnReadAhead& owner, PdnImportMode mode)
+    Run(PdnReadAhead& owner, Part& part, PdnImportMode mode)
         : sink(import,
-               [&owner](PlayedGame&& game) -> SinkError {
+               [&owner, &part, this](PlayedGame&& game) -> SinkError {
                    Event event;
                    event.number = game.game;
                    event.firstLine = game.firstLine;
-                   owner.stampBytes(event);
+                   event.start = game.start;
+                   event.startsClear = game.startsClear;
+                   progress.stampBytes(event);
                    event.game = std::move(game);
-                   if (owner.push(std::move(event))) return std::nullopt;
+                   if (owner.push(part, std::move(event))) return std::nullopt;
                    return SinkFailure{"The import has stopped.", true};
                }),
-          progress(owner, sink), import(sink, progress, mode)
+          progress(owner, part, sink), import(sink, progress, mode)
     {
     }
     HiddenGameSink sink;
@@ -72,50 +126,172 @@ struct PdnReadAhead::Run {
     PdnImport import;
 };
 
-void PdnReadAhead::read(const std::string& path)
+int PdnReadAhead::defaultThreads()
 {
-    const PdnImportSummary summary = m_run->import.runFile(path);
+    const int processors = static_cast<int>(std::thread::hardware_concurrency());
+    return std::clamp(processors - 1, 1, 4);
+}
+
+PdnReadAhead::PdnReadAhead(const std::string& path, PdnImportMode mode, int threads, std::size_t partBytes)
+    : m_mode(mode), m_partBytes(std::max<std::size_t>(partBytes, 1))
+{
+    threads = std::max(threads, 1);
+    // Each thread has a part in hand and one waiting, beside the one being taken.
+    m_partsAhead = static_cast<std::size_t>(2 * threads + 1);
+    if (std::optional<std::string> unreadable = PdnImport::readFile(path, m_text)) {
+        auto part = std::make_shared<Part>();
+        Event event;
+        event.error = *unreadable;
+        part->events.push_back(std::move(event));
+        part->done = true;
+        m_parts.push_back(std::move(part));
+        m_unreadable = true;
+        m_planning = false;
+        return;
+    }
+    for (int t = 0; t < threads; ++t) m_threads.emplace_back(&PdnReadAhead::readParts, this);
+}
+
+PdnReadAhead::~PdnReadAhead()
+{
+    stop();
+}
+
+std::shared_ptr<PdnReadAhead::Part> PdnReadAhead::planPart()
+{
+    const std::string_view text = m_text;
+    if (!m_planning || m_planned >= text.size()) {
+        m_planning = false;
+        m_changed.notify_all();
+        return nullptr;
+    }
+    auto part = std::make_shared<Part>();
+    part->from = PdnReader::lineStart(text, m_planned, m_linesBefore);
+    // The next part starts at the first line after the part's bytes that begins with "[".
+    std::size_t next =
+        m_planned + m_partBytes < text.size() ? nextLineStart(text, m_planned + m_partBytes) : text.size();
+    while (next < text.size() && !beginsWithBracket(text, next)) next = nextLineStart(text, next);
+    if (next < text.size()) part->limit = next;
+    m_linesBefore += linesIn(text, m_planned, next);
+    m_planned = next;
+    m_parts.push_back(part);
+    return part;
+}
+
+void PdnReadAhead::readParts()
+{
+    for (;;) {
+        std::shared_ptr<Part> part;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return m_stopped || !m_planning || m_parts.size() < m_partsAhead; });
+            if (m_stopped) return;
+            part = planPart();
+            if (!part) return;
+        }
+        read(*part);
+    }
+}
+
+void PdnReadAhead::read(Part& part)
+{
+    part.run = std::make_unique<Run>(*this, part, m_mode);
+    part.run->import.runPart(m_text, part.from, part.limit);
     std::lock_guard lock(m_mutex);
-    m_unreadable = summary.unreadable;
-    m_done = true;
+    part.done = true;
+    part.end = part.run->import.partEnd();
     m_changed.notify_all();
 }
 
-bool PdnReadAhead::push(Event event)
+bool PdnReadAhead::push(Part& part, Event event)
 {
-    std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return m_stopped || m_events.size() < Capacity; });
-    if (m_stopped) return false;
-    // Only a consumer that found the queue empty waits for this event.
-    const bool wasEmpty = m_events.empty();
-    m_events.push_back(std::move(event));
-    if (wasEmpty) m_changed.notify_all();
+    std::lock_guard lock(m_mutex);
+    if (m_stopped || part.dropped) return false;
+    part.events.push_back(std::move(event));
+    // Only a consumer waiting for this part's first event needs waking.
+    if (part.events.size() == 1 && !m_parts.empty() && m_parts.front().get() == &part) m_changed.notify_all();
     return true;
 }
 
-void PdnReadAhead::stampBytes(Event& event) const
+bool PdnReadAhead::stopped(const Part& part)
 {
-    event.bytesRead = m_bytesRead;
-    event.totalBytes = m_totalBytes;
-}
-
-bool PdnReadAhead::stopped()
-{
-    std::lock_guard lock(m_mutex);
-    return m_stopped;
+    return m_stopped || part.dropped;
 }
 
 std::optional<PdnReadAhead::Event> PdnReadAhead::next()
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [this] { return !m_events.empty() || m_done; });
-    if (m_events.empty()) return std::nullopt;
-    Event event = std::move(m_events.front());
-    // Only a reader that found the queue full waits for the room.
-    const bool wasFull = m_events.size() >= Capacity;
-    m_events.pop_front();
-    if (wasFull) m_changed.notify_all();
+    std::optional<Event> event = take(lock);
+    if (event && event->number != 0) {
+        const int number = ++m_games;
+        if (!event->error.empty()) event->error = renumberedErrorText(event->error, event->number, number);
+        if (event->game) event->game->game = number;
+        event->number = number;
+    }
     return event;
+}
+
+std::optional<PdnReadAhead::Event> PdnReadAhead::take(std::unique_lock<std::mutex>& lock)
+{
+    // The front part read again from where the part before it ended, on this thread.
+    auto readAgain = [&] {
+        std::shared_ptr<Part> again = std::make_shared<Part>();
+        again->from = *m_joinAt;
+        again->limit = m_parts.front()->limit;
+        m_parts.front()->dropped = true;
+        m_finished.push_back(std::exchange(m_parts.front(), again));
+        m_joinAt.reset();
+        lock.unlock();
+        read(*again);
+        lock.lock();
+    };
+    for (;;) {
+        if (m_stopped) return std::nullopt;
+        if (m_parts.empty()) {
+            if (!m_planning) return std::nullopt;
+            m_changed.wait(lock);
+            continue;
+        }
+        Part& part = *m_parts.front();
+        if (!part.events.empty()) {
+            Event& event = part.events.front();
+            if (m_joinAt) {
+                // The games before the place were read by the part before, as part of its own.
+                if (event.start < m_joinAt->pos) {
+                    part.events.pop_front();
+                    continue;
+                }
+                if (event.start != m_joinAt->pos || !event.startsClear) {
+                    readAgain();
+                    continue;
+                }
+                m_joinAt.reset();
+            }
+            Event taken = std::move(event);
+            part.events.pop_front();
+            return taken;
+        }
+        if (!part.done) {
+            m_changed.wait(lock);
+            continue;
+        }
+        if (m_joinAt) {
+            readAgain();
+            continue;
+        }
+        // The part is taken whole; the reading goes on with the next from where this one ended.
+        const std::optional<PdnReader::Place> end = part.end;
+        m_finished.push_back(std::move(m_parts.front()));
+        m_parts.pop_front();
+        m_changed.notify_all();
+        if (!end) {
+            // The reading ended in this part (the end of the file, or an error that ends it).
+            m_planning = false;
+            for (const std::shared_ptr<Part>& later : m_parts) later->dropped = true;
+            return std::nullopt;
+        }
+        m_joinAt = end;
+    }
 }
 
 void PdnReadAhead::stop()
@@ -125,9 +301,14 @@ void PdnReadAhead::stop()
         m_stopped = true;
         m_changed.notify_all();
     }
-    if (m_thread.joinable()) m_thread.join();
-    // The documents of the games not taken go with the events, on this thread.
-    m_events.clear();
+    for (std::thread& thread : m_threads)
+        if (thread.joinable()) thread.join();
+    // The documents of the games not taken go, on this thread; the sinks stay for those taken.
+    for (std::shared_ptr<Part>& part : m_parts) {
+        part->events.clear();
+        m_finished.push_back(std::move(part));
+    }
+    m_parts.clear();
 }
 
 } // namespace cb

@@ -11,26 +11,35 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace cb {
 
-// The reading half of an import on a thread of its own: a PdnImport over a HiddenGameSink
-// reads the file and enters its games into hidden documents while the caller's thread stores
-// the games read before, so reading and storing overlap. What the run yields comes out in file
-// order, one event per game: the game read, or the error text that ended it, as PdnImport
-// reports it. The caller then does for each game what PdnImport does after reading one (the
-// stop request, the status texts, saving, the notes), so an import reads and reports exactly
-// as one run on one thread would.
+// The reading half of an import on threads of their own: the file is read in parts of about
+// PartBytes, each part by a PdnImport over a HiddenGameSink on one of the reading threads, which
+// enter its games into hidden documents while the caller's thread stores the games read
+// before. What the run yields comes out in file order, one event per game: the game read, or
+// the error text that ended it, as one PdnImport over the whole file reports it. The caller
+// then does for each game what PdnImport does after reading one (the stop request, the status
+// texts, saving, the notes), so an import reads and reports exactly as one run on one thread
+// would.
+//
+// A part starts at a line that begins with "[" and ends where the first game that starts at
+// or after the next part's start begins (PdnImport::runPart). In a file of whole games that
+// is the next part's first game. Where a game runs on across the start of the next part (a
+// failed game skipped up to its result, a "[" inside a comment), the next part's games are
+// taken from the one its predecessor ended at; when the next part has no game starting there,
+// it is read again from that place.
 //
 // In PdnImportMode::AskAtError the reading goes on past a failing game, whose error comes out
 // as its event: the caller asks the user, and stops the reading when told to.
 //
-// At most Capacity games wait, so a slow consumer holds the reading back instead of memory
-// filling up. The games' documents are handed over whole; the reader's thread no longer
-// touches a document once it has come out.
+// At most PartsAhead parts are read ahead of the one being taken, so a slow consumer holds the
+// reading back instead of memory filling up. The games' documents are handed over whole; the
+// reading threads no longer touch a document once it has come out.
 class PdnReadAhead {
 public:
-    static constexpr std::size_t Capacity = 256;
+    static constexpr std::size_t PartBytes = 64 * 1024;
 
     struct Event {
         // A game read, or the error text that ended the reading of one.
@@ -41,11 +50,19 @@ public:
         // Bytes of the file read before the game, and the file's size.
         std::size_t bytesRead = 0;
         std::size_t totalBytes = 0;
+        // Where the game starts in the file (PlayedGame::start, startsClear).
+        std::size_t start = 0;
+        bool startsClear = true;
     };
 
-    // Starts reading the file at path, in mode.
-    PdnReadAhead(const std::string& path, PdnImportMode mode);
-    // Stops the reading and waits for its thread.
+    // The reading threads of an import: one for each processor beside the caller's, at most 4.
+    static int defaultThreads();
+
+    // Starts reading the file at path, in mode, on threads reading threads (at least 1), in
+    // parts of about partBytes.
+    PdnReadAhead(const std::string& path, PdnImportMode mode, int threads = defaultThreads(),
+                 std::size_t partBytes = PartBytes);
+    // Stops the reading and waits for its threads.
     ~PdnReadAhead();
     PdnReadAhead(const PdnReadAhead&) = delete;
     PdnReadAhead& operator=(const PdnReadAhead&) = delete;
@@ -55,29 +72,47 @@ public:
     // Ends the reading before the next game and waits for it; the games read and not yet
     // taken are dropped.
     void stop();
-    // The reading's own summary, once next() has given nothing or after stop(): only whether
-    // the file could be read is of use, since the caller counts what it stored.
+    // Whether the file could not be read (its event, number 0, is the first and only one).
     bool unreadable() const { return m_unreadable; }
 
 private:
     class Forwarding;
     struct Run;
-    void read(const std::string& path);
-    // False when the consumer has stopped taking events.
-    bool push(Event event);
-    bool stopped();
-    void stampBytes(Event& event) const;
+    struct Part;
 
+    void readParts();
+    // The part after the last one planned, or nothing at the end of the text. Under the lock.
+    std::shared_ptr<Part> planPart();
+    // Reads part on the calling thread.
+    void read(Part& part);
+    // False when the consumer has stopped taking events or the part is no longer wanted.
+    bool push(Part& part, Event event);
+    bool stopped(const Part& part);
+    // The front part's next event, once the parts before it are taken; waits for it. Nothing
+    // once the reading has ended. Under the lock.
+    std::optional<Event> take(std::unique_lock<std::mutex>& lock);
+
+    const PdnImportMode m_mode;
+    std::string m_text;
     std::mutex m_mutex;
     std::condition_variable m_changed;
-    std::deque<Event> m_events;
-    bool m_done = false;    // the reading has ended
-    bool m_stopped = false; // the consumer takes no more
+    // The parts planned and not yet taken whole, in file order.
+    std::deque<std::shared_ptr<Part>> m_parts;
+    std::size_t m_partBytes = PartBytes;
+    std::size_t m_partsAhead = 1;
+    // The parts taken or dropped, kept for the flags their sinks lend the documents handed over.
+    std::vector<std::shared_ptr<Part>> m_finished;
+    // Where the next part to plan starts, and the lines before it.
+    std::size_t m_planned = 0;
+    int m_linesBefore = 0;
+    bool m_planning = true;
+    // Where the games of the front part are to start (where the part before ended); nothing
+    // once the front part's games are taken from its first.
+    std::optional<PdnReader::Place> m_joinAt;
+    int m_games = 0; // games given out so far
+    std::atomic<bool> m_stopped{false};
     bool m_unreadable = false;
-    std::atomic<std::size_t> m_bytesRead{0};
-    std::atomic<std::size_t> m_totalBytes{0};
-    std::unique_ptr<Run> m_run;
-    std::thread m_thread;
+    std::vector<std::thread> m_threads;
 };
 
 } // namespace cb

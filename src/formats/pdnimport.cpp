@@ -16,6 +16,14 @@ std::string importErrorText(const std::string& message, int line, int game)
     return message + " in line " + std::to_string(line) + " (game #" + std::to_string(game) + ")";
 }
 
+std::string renumberedErrorText(const std::string& text, int as, int game)
+{
+    const std::string number = " (game #" + std::to_string(as) + ")";
+    if (as == game || text.size() < number.size() || text.compare(text.size() - number.size(), number.size(), number) != 0)
+        return text;
+    return text.substr(0, text.size() - number.size()) + " (game #" + std::to_string(game) + ")";
+}
+
 PdnImport::PdnImport(PdnGameSink& sink, PdnImportProgress& progress, PdnImportMode mode)
     : m_sink(sink), m_progress(progress), m_mode(mode)
 {
@@ -40,12 +48,22 @@ std::string importCompletionMessage(const PdnImportSummary& summary, PdnImportMo
 
 PdnImportSummary PdnImport::run(std::string_view bytes)
 {
-    PdnReader reader(bytes);
+    return runPart(bytes, PdnReader::lineStart(bytes, 0, 0), std::string_view::npos);
+}
+
+PdnImportSummary PdnImport::runPart(std::string_view bytes, const PdnReader::Place& from, std::size_t limit)
+{
+    PdnReader reader(bytes, from);
     reader.setKeepGoingRescues(m_mode != PdnImportMode::StopAtError);
     m_reader = &reader;
+    m_partEnd.reset();
     PdnImportSummary summary;
     bool asking = m_mode == PdnImportMode::AskAtError;
     while (!reader.atEnd()) {
+        if (reader.place().pos >= limit && reader.standsClear()) {
+            m_partEnd = reader.place();
+            break;
+        }
         m_progress.setBytesRead(reader.bytesRead(), bytes.size());
         if (m_progress.stopRequested()) {
             summary.stopped = true;
@@ -115,11 +133,16 @@ PdnImportSummary PdnImport::run(std::string_view bytes)
     return summary;
 }
 
-PdnImportSummary PdnImport::runFile(const std::string& path)
+std::optional<std::string> PdnImport::readFile(const std::string& path, std::string& contents)
 {
-    std::string contents;
+    contents.clear();
     int errorCode = 0;
     if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        // The room of the whole file at once, when its size can be told.
+        if (std::fseek(file, 0, SEEK_END) == 0) {
+            if (const long size = std::ftell(file); size > 0) contents.reserve(static_cast<std::size_t>(size));
+            std::rewind(file);
+        }
         char buffer[1 << 16];
         std::size_t count;
         while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, count);
@@ -128,9 +151,17 @@ PdnImportSummary PdnImport::runFile(const std::string& path)
     } else {
         errorCode = errno != 0 ? errno : ENOENT;
     }
-    if (errorCode == 0) return run(contents);
+    if (errorCode == 0) return std::nullopt;
+    return "The file " + path + " could not be read: " + std::strerror(errorCode) + ".";
+}
 
-    m_progress.reportError("The file " + path + " could not be read: " + std::strerror(errorCode) + ".");
+PdnImportSummary PdnImport::runFile(const std::string& path)
+{
+    std::string contents;
+    const std::optional<std::string> unreadable = readFile(path, contents);
+    if (!unreadable) return run(contents);
+
+    m_progress.reportError(*unreadable);
     m_progress.setStatus("Ready");
     PdnImportSummary summary;
     summary.unreadable = true;

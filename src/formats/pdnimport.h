@@ -1,5 +1,9 @@
 #pragma once
 
+#include "pdnreader.h"
+
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -8,7 +12,6 @@ namespace cb {
 
 class PdnGameSink;
 class PdnImportProgress;
-class PdnReader;
 
 enum class PdnImportMode {
     StopAtError, // the first failing game ends the import (the menu command)
@@ -42,6 +45,8 @@ std::string importCompletionMessage(const PdnImportSummary& summary, PdnImportMo
 // A game's error or note as the import reports it: message & " in line " & line & " (game #" &
 // game & ")".
 std::string importErrorText(const std::string& message, int line, int game);
+// The same text of game #game, for a text importErrorText made for game #as.
+std::string renumberedErrorText(const std::string& text, int as, int game);
 
 // The import run: reads every game of a PDN text into the sink, one game at a time (begin,
 // read, save; a failing game is discarded), and reports through the progress interface. Games
@@ -62,6 +67,18 @@ public:
     // could not be read: <the system's message>." (no line or game: none was read), and gives
     // the count 0.
     PdnImportSummary runFile(const std::string& path);
+    // The whole file at path into contents; the report of a file that cannot be read otherwise.
+    static std::optional<std::string> readFile(const std::string& path, std::string& contents);
+
+    // One part of a text, for reading a text in parts, each by a run of its own: the games from
+    // the place from on, up to the first game that starts clear at or after the byte limit,
+    // which is left for the next part (partEnd() then says where it starts). The games are
+    // numbered from 1 within the part. Read part after part, with each part taken up where the
+    // one before ended, the parts give the games, errors and notes of one run over the text.
+    PdnImportSummary runPart(std::string_view bytes, const PdnReader::Place& from, std::size_t limit);
+    // Where the last run's part ended: the place of the game it left; nothing when the run
+    // ended before its limit (the end of the text, a stop, an error that ends the run).
+    const std::optional<PdnReader::Place>& partEnd() const { return m_partEnd; }
 
     // While run() is under way, for a sink that stores its games after the run has moved on
     // and reports on them itself: the game being read (its place in the file, as the error
@@ -76,6 +93,7 @@ private:
     PdnImportMode m_mode;
     const PdnReader* m_reader = nullptr;
     int m_game = 0;
+    std::optional<PdnReader::Place> m_partEnd;
 };
 
 } // namespace cb

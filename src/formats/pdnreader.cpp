@@ -130,9 +130,19 @@ std::string_view glyphMarker(std::string_view glyph)
 
 } // namespace
 
-PdnReader::PdnReader(std::string_view bytes) : m_bytes(bytes)
+PdnReader::PdnReader(std::string_view bytes) : PdnReader(bytes, lineStart(bytes, 0, 0)) {}
+
+PdnReader::PdnReader(std::string_view bytes, const Place& from)
+    : m_bytes(bytes), m_lineEnd(from.lineEnd), m_next(from.next), m_pos(from.pos), m_lineCount(from.lineCount)
 {
-    if (m_bytes.substr(0, 3) == "\xEF\xBB\xBF") m_next = 3;
+}
+
+PdnReader::Place PdnReader::lineStart(std::string_view bytes, std::size_t offset, int linesBefore)
+{
+    Place place;
+    place.next = offset == 0 && bytes.substr(0, 3) == "\xEF\xBB\xBF" ? 3 : offset;
+    place.lineCount = linesBefore;
+    return place;
 }
 
 // ---- characters -----------------------------------------------------------------------------

@@ -83,6 +83,28 @@ public:
 
     explicit PdnReader(std::string_view bytes);
 
+    // Where the reading of a text stands between two games, so that another reader can take
+    // up the same text there and read on exactly as this one would: games are then read in
+    // parts, each part by a reader of its own.
+    struct Place {
+        std::size_t pos = 1;     // the next byte to read; past lineEnd: the next line is fetched
+        std::size_t lineEnd = 0; // the end of the line held
+        std::size_t next = 0;    // the first byte of the next line
+        int lineCount = 0;       // lines read so far
+        bool operator==(const Place&) const = default;
+    };
+    // The place at the start of the line that begins at offset, with linesBefore lines read:
+    // a reader taking it up fetches that line first. Offset 0 skips a byte order mark.
+    static Place lineStart(std::string_view bytes, std::size_t offset, int linesBefore);
+    // A reader of bytes that starts at from, which another reader of the same bytes gave
+    // (place()) or lineStart() made.
+    PdnReader(std::string_view bytes, const Place& from);
+    // Where this reader stands. After atEnd() has given false it stands at the first byte of
+    // the next game, and a reader taken up there reads that game and the rest as this one
+    // would, unless standsClear() is false (a "[" read by the game before is kept for it).
+    Place place() const { return {m_pos, m_lineEnd, m_next, m_lineCount}; }
+    bool standsClear() const { return !m_bracketPushedBack; }
+
     // Skips blanks and comments; true when no token is left, so no further game starts. A
     // game on the file's last line is therefore read.
     bool atEnd();

@@ -1,0 +1,121 @@
+// The read-ahead of the import, reading a file in parts on several threads, against one
+// PdnImport run over the whole file on one thread: the same games in the same order, with the
+// same numbers, lines, bytes read, notes, information and records, and the same error texts,
+// in every mode, for files whose games run across the parts' starts (failed games, a "[" in a
+// comment, games without a result, a game starting on its predecessor's last line), with every
+// kind of line end.
+#include "readaheadcompare.h"
+
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace cb::test {
+namespace {
+
+std::string game(const std::string& event, const std::string& moves, const std::string& end = "\n\n")
+{
+    return "[Event \"" + event + "\"]\n[Black \"Ames, B.\"]\n[White \"Cole\"]\n[Result \"*\"]\n" + moves + end;
+}
+
+// Games of every kind that matters to where a part may start and where the reading of a game
+// ends, many times over, so that parts of any size start inside each of them.
+std::string awkwardFile(const std::string& lineEnd)
+{
+    std::string text = "\xEF\xBB\xBF";
+    for (int round = 0; round < 6; ++round) {
+        const std::string r = std::to_string(round);
+        text += game("plain " + r, "1. 11-15 23-19 2. 8-11 22-17 *");
+        text += game("illegal " + r, "1. 11-15 11-16 *");
+        text += "{ a comment between games that holds a tag section:\n[Event \"not a game\"]\n}\n";
+        text += game("after comment " + r, "1. 9-14 22-18 *");
+        text += "% an escape line\n[Event \"broken tag " + r + "\n[Black \"x\"]\n11-15 *\n";
+        text += game("no result " + r, "1. 10-14 24-20 2. 14-18", "\n");
+        text += game("variation " + r, "1. 11-15 (1. 9-14 31-99) 23-19 *");
+        text += "[Event \"same line " + r + "\"]\n11-15 23-19 * [Event \"right after\"]\n12-16 *\n";
+        text += "; a line comment\n[Event \"stray text\"] junk ] ] 11-15 1-0\n";
+        text += game("mismatch " + r, "1. 11-15 23-19 1-0");
+        text += game("long", "1. 11-15 {a comment\nof two lines} 23-19 2. 8-11 22-17 3. 9-13 17-14 *");
+    }
+    std::string out;
+    for (char c : text) {
+        if (c == '\n')
+            out += lineEnd;
+        else
+            out += c;
+    }
+    return out;
+}
+
+class PdnReadAheadParts : public testing::Test {
+protected:
+    std::string write(const std::string& text)
+    {
+        const std::string path = m_folder.filePath(QStringLiteral("file%1.pdn").arg(++m_files)).toStdString();
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    void expectSameReading(const std::string& text, const std::string& what)
+    {
+        const std::string path = write(text);
+        for (PdnImportMode mode : {PdnImportMode::StopAtError, PdnImportMode::KeepGoing, PdnImportMode::AskAtError}) {
+            const std::vector<Seen> once = readOnce(text, mode);
+            for (std::size_t partBytes : {std::size_t{1}, std::size_t{45}, std::size_t{300}, PdnReadAhead::PartBytes}) {
+                for (int threads : {1, 3}) {
+                    const std::vector<Seen> parts = readInParts(path, mode, threads, partBytes);
+                    ASSERT_EQ(parts.size(), once.size())
+                        << what << ", mode " << static_cast<int>(mode) << ", parts of " << partBytes;
+                    for (std::size_t i = 0; i < once.size(); ++i)
+                        ASSERT_EQ(parts[i], once[i]) << what << ", mode " << static_cast<int>(mode) << ", parts of "
+                                                     << partBytes << ", " << threads << " threads, event " << i;
+                }
+            }
+        }
+    }
+
+private:
+    QTemporaryDir m_folder;
+    int m_files = 0;
+};
+
+TEST_F(PdnReadAheadParts, ReadsAwkwardFilesAsOneRunDoes)
+{
+    for (const char* lineEnd : {"\n", "\r\n", "\r"}) expectSameReading(awkwardFile(lineEnd), "awkward file");
+    // A game at the very end of a file without a final line end, and a file of one game.
+    expectSameReading(awkwardFile("\n") + "[Event \"last\"]\n11-15 23-19 *", "no final line end");
+    expectSameReading(game("only", "1. 11-15 *"), "one game");
+    expectSameReading("", "empty file");
+}
+
+TEST_F(PdnReadAheadParts, ReportsAFileThatCannotBeRead)
+{
+    PdnReadAhead reading((std::filesystem::path(write("")).parent_path() / "missing.pdn").string(),
+                         PdnImportMode::StopAtError);
+    std::optional<PdnReadAhead::Event> event = reading.next();
+    ASSERT_TRUE(event);
+    EXPECT_EQ(event->number, 0);
+    EXPECT_NE(event->error.find("could not be read"), std::string::npos) << event->error;
+    EXPECT_FALSE(reading.next());
+    EXPECT_TRUE(reading.unreadable());
+}
+
+TEST_F(PdnReadAheadParts, StopsReadingWhenTold)
+{
+    std::string text;
+    for (int g = 0; g < 2000; ++g) text += game("g" + std::to_string(g), "1. 11-15 23-19 *");
+    PdnReadAhead reading(write(text), PdnImportMode::StopAtError, 3, 200);
+    for (int g = 1; g <= 10; ++g) {
+        std::optional<PdnReadAhead::Event> event = reading.next();
+        ASSERT_TRUE(event && event->game);
+        EXPECT_EQ(event->number, g);
+    }
+    reading.stop();
+    EXPECT_FALSE(reading.next());
+}
+
+} // namespace
+} // namespace cb::test
