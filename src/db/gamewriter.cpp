@@ -17,6 +17,14 @@ QString fromStd(const std::string& text)
 
 } // namespace
 
+GameMoveParts GameMoveParts::of(const GameDocument& doc)
+{
+    GameMoveParts parts;
+    parts.refusal = doc.recordText(parts.record);
+    if (!parts.refusal) parts.codes = doc.codesAfterEntries();
+    return parts;
+}
+
 GameWriter::GameWriter(Database& db, Keys keys) : m_db(db), m_keys(keys) {}
 
 bool GameWriter::gathers() const
@@ -226,11 +234,13 @@ bool GameWriter::removeOld(std::int64_t oldId)
     return true;
 }
 
-std::optional<SaveFailure> GameWriter::write(const GameDocument& doc, PositionIndex& index, std::int64_t& newId)
+std::optional<SaveFailure> GameWriter::write(const GameDocument& doc, PositionIndex& index, std::int64_t& newId,
+                                             const GameMoveParts* parts)
 {
-    std::string record;
-    if (const std::optional<std::string> refusal = doc.recordText(record))
-        return SaveFailure{SaveFailure::Kind::Refused, fromStd(*refusal)};
+    std::optional<GameMoveParts> made;
+    if (!parts) parts = &made.emplace(GameMoveParts::of(doc));
+    if (parts->refusal) return SaveFailure{SaveFailure::Kind::Refused, fromStd(*parts->refusal)};
+    const std::string& record = parts->record;
     if (!prepare()) return engineFailure();
 
     if (m_gather) {
@@ -244,7 +254,7 @@ std::optional<SaveFailure> GameWriter::write(const GameDocument& doc, PositionIn
             return engineFailure();
         gather(doc, *id, record);
         m_gatheredIds.insert(*id);
-        index.add(*id, doc.codesAfterEntries());
+        index.add(*id, parts->codes);
         newId = *id;
         return std::nullopt;
     }
@@ -277,7 +287,7 @@ std::optional<SaveFailure> GameWriter::write(const GameDocument& doc, PositionIn
     }
     if (!removeOld(doc.gameNumber())) return engineFailure();
 
-    index.add(id, doc.codesAfterEntries());
+    index.add(id, parts->codes);
     newId = id;
     return std::nullopt;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "boardtypes.h"
 #include "enginestatement.h"
 #include "savefailure.h"
 #include "servercopy.h"
@@ -19,6 +20,18 @@ namespace cb {
 class Database;
 class GameDocument;
 class PositionIndex;
+
+// What a game's rows take from its moves alone: the record text (or why a record cannot hold
+// the game) and the position codes after its entries. Made once the moves are entered, on any
+// thread (an import makes them on its reading threads), they spare the writer that work; the
+// game's moves and start position must not change afterwards.
+struct GameMoveParts {
+    std::string record;
+    std::optional<std::string> refusal;
+    std::vector<Codes> codes;
+
+    static GameMoveParts of(const GameDocument& doc);
+};
 
 // Writes one game as a new "Games" row with its "Move Comments" and "Move Qualities" rows,
 // gathers its position-index entries into a PositionIndex, and removes the rows of the game's
@@ -64,7 +77,9 @@ public:
     // committed. A refusal (the record cannot hold the game, or the new GameID is beyond what
     // the index can hold) leaves no row and no gathered entry behind, so a run of saves can go
     // on; after an engine failure the caller must roll back.
-    std::optional<SaveFailure> write(const GameDocument& doc, PositionIndex& index, std::int64_t& newId);
+    // parts, when given, are doc's (GameMoveParts::of).
+    std::optional<SaveFailure> write(const GameDocument& doc, PositionIndex& index, std::int64_t& newId,
+                                     const GameMoveParts* parts = nullptr);
 
 private:
     std::optional<SaveFailure> engineFailure() const;

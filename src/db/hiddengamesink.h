@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gamewriter.h"
 #include "pdngamesink.h"
 #include "pdnreader.h"
 #include "sessionflags.h"
@@ -27,6 +28,8 @@ struct PlayedGame {
     std::size_t start = 0;
     bool startsClear = true;
     std::vector<PdnNote> notes;
+    // The record text and index codes of the moves, when the reading made them (PdnReadAhead).
+    std::optional<GameMoveParts> parts;
 };
 
 // The reading half of a PDN import: each game the reader hands over is entered into a new

@@ -140,14 +140,15 @@ SinkError LibraryImportSink::store(PlayedGame& game)
             m_information->importInformation(doc, information.black, information.white, information.result,
                                              information.date, information.eventAndRound, information.site))
         return engineFailure(*error);
+    if (!game.parts) game.parts = GameMoveParts::of(doc);
+    const GameMoveParts& parts = *game.parts;
     std::string key;
     std::uint64_t hash = 0;
     if (m_skipDuplicates) {
         const GameInformation& info = doc.information();
-        std::string record;
         // A game the record cannot hold is refused by the save below.
-        if (!doc.recordText(record)) {
-            key = duplicateKey(record, info.black, info.white, info.event, info.date, info.round, info.result);
+        if (!parts.refusal) {
+            key = duplicateKey(parts.record, info.black, info.white, info.event, info.date, info.round, info.result);
             hash = keyHash(key);
             bool duplicate = false;
             if (const std::optional<QString> error = isDuplicate(key, hash, duplicate))
@@ -158,7 +159,7 @@ SinkError LibraryImportSink::store(PlayedGame& game)
             }
         }
     }
-    if (const std::optional<SaveFailure> failure = m_batch.save(doc)) {
+    if (const std::optional<SaveFailure> failure = m_batch.save(doc, &parts)) {
         if (failure->kind == SaveFailure::Kind::Refused) return SinkFailure{failure->message.toStdString(), false};
         // The batch has rolled itself back already.
         return engineFailure(failure->message);

@@ -114,6 +114,8 @@ struct PdnReadAhead::Run {
                    event.start = game.start;
                    event.startsClear = game.startsClear;
                    progress.stampBytes(event);
+                   // The storing thread's work that needs only the moves is done here.
+                   game.parts = GameMoveParts::of(*game.doc);
                    event.game = std::move(game);
                    if (owner.push(part, std::move(event))) return std::nullopt;
                    return SinkFailure{"The import has stopped.", true};

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <functional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 
@@ -68,11 +69,14 @@ bool inCodeOrder(const Codes& a, const Codes& b)
 // order: the entries were gathered in it (games under rising numbers, a game's entries in entry
 // order), and the sort is stable. A radix sort, RadixBits of the codes at a time from the least
 // significant, takes a fraction of the time of a comparison sort of a flush's million entries;
-// a step in which every entry has the same digit is left out.
+// a step in which every entry has the same digit is left out. A large flush's entries are
+// sorted by several threads, each counting and placing a stretch of them: the stretches keep
+// their order within every step, so the result is the one of a single thread.
 void PositionIndex::sortByCodes(std::vector<Pending>& pending, std::vector<Pending>& sorted)
 {
     constexpr int RadixBits = 11; // three digits a code: 11, 11 and 10 bits
     constexpr std::uint32_t Mask = (1u << RadixBits) - 1;
+    constexpr std::size_t Digits = std::size_t{1} << RadixBits;
     // Digit `digit` (0 the least significant) of the codes, c3 first; each code with its sign
     // bit flipped, so that unsigned order is the signed order.
     auto bits = [](const Pending& p, int digit) -> std::uint32_t {
@@ -80,15 +84,42 @@ void PositionIndex::sortByCodes(std::vector<Pending>& pending, std::vector<Pendi
         const std::int32_t value = code == 0 ? p.codes.c3 : code == 1 ? p.codes.c2 : p.codes.c1;
         return ((static_cast<std::uint32_t>(value) ^ 0x80000000u) >> (RadixBits * (digit % 3))) & Mask;
     };
-    sorted.resize(pending.size());
-    std::vector<std::size_t> start(std::size_t{1} << RadixBits);
+    const std::size_t n = pending.size();
+    const std::size_t threads =
+        n < ParallelSortEntries ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, SortThreads);
+    // Runs work for every stretch, the first on this thread.
+    auto eachStretch = [threads](const std::function<void(std::size_t)>& work) {
+        std::vector<std::thread> helpers;
+        for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work, t);
+        work(0);
+        for (std::thread& helper : helpers) helper.join();
+    };
+    auto stretch = [n, threads](std::size_t t) { return std::pair(n * t / threads, n * (t + 1) / threads); };
+    sorted.resize(n);
+    // Each stretch's count of every digit, then where its next entry of that digit goes.
+    std::vector<std::size_t> start(threads * Digits);
     for (int digit = 0; digit < 9; ++digit) {
-        std::fill(start.begin(), start.end(), 0);
-        for (const Pending& p : pending) ++start[bits(p, digit)];
-        if (std::find(start.begin(), start.end(), pending.size()) != start.end()) continue;
+        eachStretch([&](std::size_t t) {
+            std::size_t* count = start.data() + t * Digits;
+            std::fill(count, count + Digits, 0);
+            const auto [first, last] = stretch(t);
+            for (std::size_t i = first; i < last; ++i) ++count[bits(pending[i], digit)];
+        });
+        bool oneDigit = false;
+        for (std::size_t d = 0; d < Digits && !oneDigit; ++d) {
+            std::size_t total = 0;
+            for (std::size_t t = 0; t < threads; ++t) total += start[t * Digits + d];
+            oneDigit = total == n;
+        }
+        if (oneDigit) continue;
         std::size_t at = 0;
-        for (std::size_t& count : start) at += std::exchange(count, at);
-        for (const Pending& p : pending) sorted[start[bits(p, digit)]++] = p;
+        for (std::size_t d = 0; d < Digits; ++d)
+            for (std::size_t t = 0; t < threads; ++t) at += std::exchange(start[t * Digits + d], at);
+        eachStretch([&](std::size_t t) {
+            std::size_t* next = start.data() + t * Digits;
+            const auto [first, last] = stretch(t);
+            for (std::size_t i = first; i < last; ++i) sorted[next[bits(pending[i], digit)]++] = pending[i];
+        });
         pending.swap(sorted);
     }
 }

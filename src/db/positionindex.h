@@ -42,6 +42,9 @@ public:
     static constexpr std::size_t RewriteFactor = 2;
     // The entry bytes a rewrite holds in memory at most; a table of more is appended to in place.
     static constexpr std::size_t MaxRewriteBytes = std::size_t{128} << 20;
+    // A flush of at least this many entries is sorted by up to SortThreads threads.
+    static constexpr std::size_t ParallelSortEntries = std::size_t{1} << 16;
+    static constexpr std::size_t SortThreads = 4;
 
     // The 4-byte entry of entry number entry (1..MaxEntry) of game gameId (1..MaxGameId).
     static QByteArray entry(std::int64_t gameId, int entry);

@@ -50,7 +50,7 @@ std::optional<QString> SaveBatch::beginTransaction()
     return std::nullopt;
 }
 
-std::optional<SaveFailure> SaveBatch::save(GameDocument& doc)
+std::optional<SaveFailure> SaveBatch::save(GameDocument& doc, const GameMoveParts* parts)
 {
     if (m_paused) {
         // Others may have changed the rows the run had looked up.
@@ -61,7 +61,7 @@ std::optional<SaveFailure> SaveBatch::save(GameDocument& doc)
     }
     if (!m_transaction) return SaveFailure{SaveFailure::Kind::Engine, RunEnded};
     std::int64_t newId = -1;
-    if (std::optional<SaveFailure> failure = m_writer.write(doc, m_index, newId)) {
+    if (std::optional<SaveFailure> failure = m_writer.write(doc, m_index, newId, parts)) {
         if (failure->kind == SaveFailure::Kind::Engine) abort();
         return failure;
     }

@@ -73,7 +73,8 @@ public:
     std::optional<QString> begin();
     // Saves doc's game under a new number; doc takes the number and its modified flag is
     // cleared. The number lasts once the game has been flushed. Requires a running batch.
-    std::optional<SaveFailure> save(GameDocument& doc);
+    // parts, when given, are doc's (GameMoveParts::of), made beforehand.
+    std::optional<SaveFailure> save(GameDocument& doc, const GameMoveParts* parts = nullptr);
     // Writes the gathered index entries and commits the games saved since the last flush.
     std::optional<QString> flush();
     // Flushes and holds no transaction until the next save begins one, so that others may write

@@ -540,6 +540,9 @@ const IndexFlush indexFlushes[] = {
     {"AppendedJustPastTheLimit", 100, 2, true, false, 101},
     {"AppendedBesideManyOtherRows", 100, 2, true, false, 250},
     {"OlderLayoutRewritten", 100, 2, true, true, 50},
+    // Enough entries for the flush's sort to run on several threads, each game's entries in
+    // another thread's stretch.
+    {"SortedByThreads", PositionIndex::MaxEntry, 260, false, false},
 };
 
 INSTANTIATE_TEST_SUITE_P(Flushes, IndexFlushTest,
