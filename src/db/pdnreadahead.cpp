@@ -51,6 +51,8 @@ struct PdnReadAhead::Part {
     // Declared before the events, so that the documents go before the sink whose flags they use.
     std::unique_ptr<Run> run;
     std::deque<Event> events;
+    // The events read and not yet handed on, on the part's reading thread.
+    std::deque<Event> batch;
     bool done = false;
     std::atomic<bool> dropped{false};
     std::optional<PdnReader::Place> end;
@@ -164,7 +166,8 @@ std::shared_ptr<PdnReadAhead::Part> PdnReadAhead::planPart()
     const std::string_view text = m_text;
     if (!m_planning || m_planned >= text.size()) {
         m_planning = false;
-        m_changed.notify_all();
+        m_room.notify_all();
+        m_ready.notify_all();
         return nullptr;
     }
     auto part = std::make_shared<Part>();
@@ -186,7 +189,7 @@ void PdnReadAhead::readParts()
         std::shared_ptr<Part> part;
         {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [this] { return m_stopped || !m_planning || m_parts.size() < m_partsAhead; });
+            m_room.wait(lock, [this] { return m_stopped || !m_planning || m_parts.size() < m_partsAhead; });
             if (m_stopped) return;
             part = planPart();
             if (!part) return;
@@ -200,19 +203,28 @@ void PdnReadAhead::read(Part& part)
     part.run = std::make_unique<Run>(*this, part, m_mode);
     part.run->import.runPart(m_text, part.from, part.limit);
     std::lock_guard lock(m_mutex);
+    hand(part);
     part.done = true;
     part.end = part.run->import.partEnd();
-    m_changed.notify_all();
+    m_ready.notify_all();
 }
 
 bool PdnReadAhead::push(Part& part, Event event)
 {
-    std::lock_guard lock(m_mutex);
     if (m_stopped || part.dropped) return false;
-    part.events.push_back(std::move(event));
-    // Only a consumer waiting for this part's first event needs waking.
-    if (part.events.size() == 1 && !m_parts.empty() && m_parts.front().get() == &part) m_changed.notify_all();
+    part.batch.push_back(std::move(event));
+    if (part.batch.size() >= BatchEvents) {
+        std::lock_guard lock(m_mutex);
+        hand(part);
+    }
     return true;
+}
+
+void PdnReadAhead::hand(Part& part)
+{
+    for (Event& event : part.batch) part.events.push_back(std::move(event));
+    part.batch.clear();
+    if (m_waiting) m_ready.notify_all();
 }
 
 bool PdnReadAhead::stopped(const Part& part)
@@ -222,8 +234,7 @@ bool PdnReadAhead::stopped(const Part& part)
 
 std::optional<PdnReadAhead::Event> PdnReadAhead::next()
 {
-    std::unique_lock lock(m_mutex);
-    std::optional<Event> event = take(lock);
+    std::optional<Event> event = take();
     if (event && event->number != 0) {
         const int number = ++m_games;
         if (!event->error.empty()) event->error = renumberedErrorText(event->error, event->number, number);
@@ -233,67 +244,84 @@ std::optional<PdnReadAhead::Event> PdnReadAhead::next()
     return event;
 }
 
-std::optional<PdnReadAhead::Event> PdnReadAhead::take(std::unique_lock<std::mutex>& lock)
+void PdnReadAhead::readFrontAgain(std::unique_lock<std::mutex>& lock)
 {
-    // The front part read again from where the part before it ended, on this thread.
-    auto readAgain = [&] {
-        std::shared_ptr<Part> again = std::make_shared<Part>();
-        again->from = *m_joinAt;
-        again->limit = m_parts.front()->limit;
-        m_parts.front()->dropped = true;
-        m_finished.push_back(std::exchange(m_parts.front(), again));
-        m_joinAt.reset();
-        lock.unlock();
-        read(*again);
-        lock.lock();
-    };
+    std::shared_ptr<Part> again = std::make_shared<Part>();
+    again->from = *m_joinAt;
+    again->limit = m_parts.front()->limit;
+    m_parts.front()->dropped = true;
+    m_finished.push_back(std::exchange(m_parts.front(), again));
+    m_taking.clear();
+    m_joinAt.reset();
+    lock.unlock();
+    read(*again);
+    lock.lock();
+}
+
+// The front part's events are taken over in batches, so that the lock is taken once a batch.
+std::optional<PdnReadAhead::Event> PdnReadAhead::take()
+{
     for (;;) {
-        if (m_stopped) return std::nullopt;
-        if (m_parts.empty()) {
-            if (!m_planning) return std::nullopt;
-            m_changed.wait(lock);
-            continue;
-        }
-        Part& part = *m_parts.front();
-        if (!part.events.empty()) {
-            Event& event = part.events.front();
-            if (m_joinAt) {
-                // The games before the place were read by the part before, as part of its own.
-                if (event.start < m_joinAt->pos) {
-                    part.events.pop_front();
-                    continue;
-                }
-                if (event.start != m_joinAt->pos || !event.startsClear) {
-                    readAgain();
-                    continue;
-                }
-                m_joinAt.reset();
+        if (m_taking.empty()) {
+            std::unique_lock lock(m_mutex);
+            if (m_stopped) return std::nullopt;
+            if (m_parts.empty()) {
+                if (!m_planning) return std::nullopt;
+                wait(lock);
+                continue;
             }
-            Event taken = std::move(event);
-            part.events.pop_front();
-            return taken;
-        }
-        if (!part.done) {
-            m_changed.wait(lock);
+            Part& part = *m_parts.front();
+            if (!part.events.empty()) {
+                m_taking.swap(part.events);
+                continue;
+            }
+            if (!part.done) {
+                wait(lock);
+                continue;
+            }
+            if (m_joinAt) {
+                readFrontAgain(lock);
+                continue;
+            }
+            // The part is taken whole; the reading goes on with the next from where this one ended.
+            const std::optional<PdnReader::Place> end = part.end;
+            m_finished.push_back(std::move(m_parts.front()));
+            m_parts.pop_front();
+            m_room.notify_all();
+            if (!end) {
+                // The reading ended in this part (the end of the file, or an error that ends it).
+                m_planning = false;
+                for (const std::shared_ptr<Part>& later : m_parts) later->dropped = true;
+                return std::nullopt;
+            }
+            m_joinAt = end;
             continue;
         }
+        Event& event = m_taking.front();
         if (m_joinAt) {
-            readAgain();
-            continue;
+            // The games before the place were read by the part before, as part of its own.
+            if (event.start < m_joinAt->pos) {
+                m_taking.pop_front();
+                continue;
+            }
+            if (event.start != m_joinAt->pos || !event.startsClear) {
+                std::unique_lock lock(m_mutex);
+                readFrontAgain(lock);
+                continue;
+            }
+            m_joinAt.reset();
         }
-        // The part is taken whole; the reading goes on with the next from where this one ended.
-        const std::optional<PdnReader::Place> end = part.end;
-        m_finished.push_back(std::move(m_parts.front()));
-        m_parts.pop_front();
-        m_changed.notify_all();
-        if (!end) {
-            // The reading ended in this part (the end of the file, or an error that ends it).
-            m_planning = false;
-            for (const std::shared_ptr<Part>& later : m_parts) later->dropped = true;
-            return std::nullopt;
-        }
-        m_joinAt = end;
+        Event taken = std::move(event);
+        m_taking.pop_front();
+        return taken;
     }
+}
+
+void PdnReadAhead::wait(std::unique_lock<std::mutex>& lock)
+{
+    m_waiting = true;
+    m_ready.wait(lock);
+    m_waiting = false;
 }
 
 void PdnReadAhead::stop()
@@ -301,13 +329,16 @@ void PdnReadAhead::stop()
     {
         std::lock_guard lock(m_mutex);
         m_stopped = true;
-        m_changed.notify_all();
+        m_room.notify_all();
+        m_ready.notify_all();
     }
     for (std::thread& thread : m_threads)
         if (thread.joinable()) thread.join();
     // The documents of the games not taken go, on this thread; the sinks stay for those taken.
+    m_taking.clear();
     for (std::shared_ptr<Part>& part : m_parts) {
         part->events.clear();
+        part->batch.clear();
         m_finished.push_back(std::move(part));
     }
     m_parts.clear();

@@ -40,6 +40,8 @@ namespace cb {
 class PdnReadAhead {
 public:
     static constexpr std::size_t PartBytes = 64 * 1024;
+    // The games a reading thread hands on at a time.
+    static constexpr std::size_t BatchEvents = 16;
 
     struct Event {
         // A game read, or the error text that ended the reading of one.
@@ -87,15 +89,23 @@ private:
     void read(Part& part);
     // False when the consumer has stopped taking events or the part is no longer wanted.
     bool push(Part& part, Event event);
+    // Hands the part's batch on to the consumer. Under the lock.
+    void hand(Part& part);
     bool stopped(const Part& part);
     // The front part's next event, once the parts before it are taken; waits for it. Nothing
-    // once the reading has ended. Under the lock.
-    std::optional<Event> take(std::unique_lock<std::mutex>& lock);
+    // once the reading has ended.
+    std::optional<Event> take();
+    // Reads the front part again from m_joinAt, on this thread. Under the lock.
+    void readFrontAgain(std::unique_lock<std::mutex>& lock);
+    // Waits for an event or the end of a part. Under the lock.
+    void wait(std::unique_lock<std::mutex>& lock);
 
     const PdnImportMode m_mode;
     std::string m_text;
     std::mutex m_mutex;
-    std::condition_variable m_changed;
+    // The consumer waits for events (m_waiting while it does), the reading threads for room.
+    std::condition_variable m_ready, m_room;
+    bool m_waiting = false;
     // The parts planned and not yet taken whole, in file order.
     std::deque<std::shared_ptr<Part>> m_parts;
     std::size_t m_partBytes = PartBytes;
@@ -109,6 +119,8 @@ private:
     // Where the games of the front part are to start (where the part before ended); nothing
     // once the front part's games are taken from its first.
     std::optional<PdnReader::Place> m_joinAt;
+    // The front part's events taken over by the consumer, not yet given out.
+    std::deque<Event> m_taking;
     int m_games = 0; // games given out so far
     std::atomic<bool> m_stopped{false};
     bool m_unreadable = false;
