@@ -104,11 +104,12 @@ private:
 };
 
 // Imports the PDN file at path into the library: the games are read and entered into hidden
-// documents on a thread of their own (PdnReadAhead) while this thread stores them through a
-// LibraryImportSink in file order, reporting each game through progress as a PdnImport does
-// (the stop request before every game, the status texts, the errors and notes). The import
-// asks nothing (its documents are never interactive), so prompter is not used. The run is
-// finished at the end however it ended (a stop between games keeps the games read before it).
+// documents on reading threads of their own, the file in parts (PdnReadAhead), while this
+// thread stores them through a LibraryImportSink in file order, reporting each game through
+// progress as a PdnImport does (the stop request before every game, the status texts, the
+// errors and notes). The import asks nothing (its documents are never interactive), so
+// prompter is not used. The run is finished at the end however it ended (a stop between games
+// keeps the games read before it).
 // The summary's counts and message say what the library holds: games that an engine error
 // rolled back count as failed, duplicates left out (skipDuplicates) count as skipped and not
 // as imported, and a failed final commit is reported through progress like the error of a
