@@ -32,7 +32,10 @@ InformationImporter::InformationImporter(Database& db, bool gatherRows)
 {
 }
 
-InformationImporter::~InformationImporter() = default;
+InformationImporter::~InformationImporter()
+{
+    commitBeside();
+}
 
 std::optional<QVariant> InformationImporter::scalar(QSqlQuery& query, const QVariantList& values)
 {
@@ -60,6 +63,18 @@ bool InformationImporter::run(std::optional<QSqlQuery>& statement, const QString
     return statement && m_db.run(*statement, values);
 }
 
+QString InformationImporter::playerStatement(const QString& condition, bool add)
+{
+    const QString find = QStringLiteral(R"(SELECT "PlayerID", %1 AS "Name" FROM "Players" p WHERE %2 )"
+                                        R"(ORDER BY "PlayerID" LIMIT 1)")
+                             .arg(playerNameExpression(QStringLiteral("p")), condition);
+    if (!add) return find;
+    return QStringLiteral(R"sql(WITH found AS (%1), added AS (INSERT INTO "Players" ("Last Name", )sql"
+                          R"sql("First Name(s)") SELECT ?, ? WHERE NOT EXISTS (SELECT 1 FROM found) )sql"
+                          R"sql(RETURNING "PlayerID", %2) SELECT * FROM found UNION ALL SELECT * FROM added)sql")
+        .arg(find, playerNameExpression(QStringLiteral(R"("Players")")));
+}
+
 // The key of the first "Players" row meeting condition (its values bound in order), Null when
 // none does, nothing on an engine error. statement keeps the prepared statement of a condition
 // that is always the same; a null pointer prepares it for this call only. With add (the last
@@ -70,19 +85,58 @@ std::optional<QVariant> InformationImporter::firstPlayer(std::optional<QSqlQuery
                                                          const QVariantList& add)
 {
     if (!statement) {
-        QString sql = QStringLiteral(R"(SELECT "PlayerID", %1 AS "Name" FROM "Players" p WHERE %2 )"
-                                     R"(ORDER BY "PlayerID" LIMIT 1)")
-                          .arg(playerNameExpression(QStringLiteral("p")), condition);
-        if (!add.isEmpty())
-            sql = QStringLiteral(R"sql(WITH found AS (%1), added AS (INSERT INTO "Players" ("Last Name", )sql"
-                                 R"sql("First Name(s)") SELECT ?, ? WHERE NOT EXISTS (SELECT 1 FROM found) )sql"
-                                 R"sql(RETURNING "PlayerID", %2) SELECT * FROM found UNION ALL SELECT * FROM added)sql")
-                      .arg(sql, playerNameExpression(QStringLiteral(R"("Players")")));
-        statement = m_db.prepare(sql);
+        statement = m_db.prepare(playerStatement(condition, !add.isEmpty()));
         if (!statement) return std::nullopt;
     }
     values += add;
     return playerRow(*statement, values);
+}
+
+// Clients of one server that add the same new player at once must not make two rows of it: a
+// row added inside a client's long transaction (an import's batch) is seen by the others only
+// once that commits. So new players are looked up and added on a second connection, in a
+// transaction that holds a lock every client's additions of players take: the next client to
+// add that name waits for the lock and then finds the row. The transaction is committed after
+// SideAdditions players, after the first game that ends SideHoldMs or more after it began
+// (gameDone()), before every flush of the run (whose statements may wait for other clients,
+// which may wait for the lock) and when the importer goes, so a client waits for the lock
+// about as long as another takes to read a game or two. It commits without waiting for the
+// disk; the commit of the games that name its players, later in the log, makes it durable with
+// them. A run that fails keeps the players it added.
+std::optional<QVariant> InformationImporter::playerBeside(const QString& condition, const QVariantList& values,
+                                                          const QVariantList& add)
+{
+    const QString sql = playerStatement(condition, true);
+    QStringList row;
+    std::optional<QString> failure =
+        m_side->run({{QStringLiteral("SET LOCAL synchronous_commit = off"), {}},
+                     {QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('Players'))"), {}}},
+                    {{sql, values + add}}, row);
+    if (!failure && m_sideAdditions++ == 0) m_sideOpened.start();
+    if (!failure && m_sideAdditions >= SideAdditions) failure = commitBeside();
+    if (failure || row.size() < 2) {
+        m_db.noteFailure(failure.value_or(QStringLiteral("The engine gave no key for the new row")), sql);
+        return std::nullopt;
+    }
+    const int key = row[0].toInt();
+    m_names.remember(key, row[1]);
+    return key;
+}
+
+std::optional<QString> InformationImporter::commitBeside()
+{
+    m_sideAdditions = 0;
+    return m_side ? m_side->commit() : std::nullopt;
+}
+
+std::optional<QString> InformationImporter::gameDone()
+{
+    if (m_sideAdditions == 0 || m_sideOpened.elapsed() < SideHoldMs) return std::nullopt;
+    if (const std::optional<QString> failure = commitBeside()) {
+        m_db.noteFailure(*failure, QStringLiteral("COMMIT"));
+        return failure;
+    }
+    return std::nullopt;
 }
 
 std::optional<int> InformationImporter::findOrAddPlayer(const QString& nameText)
@@ -135,8 +189,13 @@ std::optional<int> InformationImporter::findOrAddPlayer(const QString& nameText)
         values = {last};
     }
     const QVariantList newRow{last, first.isEmpty() ? QVariant() : QVariant(first)};
+    if (m_db.onServer() && !m_sideTried) {
+        m_side = SideConnection::open(m_db.connection());
+        m_sideTried = true;
+    }
     const std::optional<QVariant> found =
-        firstPlayer(*statement, condition, values, m_db.onServer() ? newRow : QVariantList());
+        m_side ? playerBeside(condition, values, newRow)
+               : firstPlayer(*statement, condition, values, m_db.onServer() ? newRow : QVariantList());
     if (!found) return std::nullopt;
     if (!found->isNull()) {
         m_players.insert(s, found->toInt());
@@ -200,6 +259,10 @@ bool InformationImporter::ensureRow(Reference& reference, const char* table, con
 
 std::optional<QString> InformationImporter::writeGathered()
 {
+    if (const std::optional<QString> failure = commitBeside()) {
+        m_db.noteFailure(*failure, QStringLiteral("COMMIT"));
+        return failure;
+    }
     const bool written = writeGathered(m_results, "Results", "Result Description", true) &&
                          writeGathered(m_events, "Events", "Event Description", false) &&
                          writeGathered(m_sites, "Sites", "Site Description", false);

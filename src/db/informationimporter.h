@@ -1,12 +1,15 @@
 #pragma once
 
 #include "playernames.h"
+#include "servercopy.h"
 
+#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -44,10 +47,16 @@ public:
     std::optional<int> findOrAddPlayer(const QString& nameText);
 
     // Adds the gathered rows whose texts no row holds yet and forgets them; the engine's message
-    // on a failure. Nothing to do without gatherRows.
+    // on a failure. Nothing to do without gatherRows. On a server it also commits the players
+    // added beside the caller's transaction (see playerBeside in the source), which a run must
+    // have done before it flushes, so the run's flush calls it first (SaveBatch::setBeforeFlush).
     std::optional<QString> writeGathered();
     // Forgets the gathered rows unwritten.
     void dropGathered();
+    // Told at the end of each game of a run: on a server, commits the players added beside the
+    // caller's transaction once that has been open for a while (see playerBeside in the
+    // source). The engine's message when the commit fails.
+    std::optional<QString> gameDone();
 
 private:
     struct Reference {
@@ -59,8 +68,14 @@ private:
     bool importPlayer(const std::string& text, int& player, std::string& name);
     bool ensureRow(Reference& reference, const char* table, const char* field, const QString& text,
                    const QString& insert);
+    // The statement finding the first player that meets condition, with add also adding one
+    // (its last and first names bound after the condition's values) when none does.
+    static QString playerStatement(const QString& condition, bool add);
     std::optional<QVariant> firstPlayer(std::optional<QSqlQuery>& statement, const QString& condition,
                                         QVariantList values, const QVariantList& add);
+    std::optional<QVariant> playerBeside(const QString& condition, const QVariantList& values,
+                                         const QVariantList& add);
+    std::optional<QString> commitBeside();
     std::optional<QVariant> scalar(QSqlQuery& query, const QVariantList& values);
     // The first column of query's first row (Null when none), its second kept as the player name
     // of that key.
@@ -75,6 +90,13 @@ private:
     Reference m_results, m_events, m_sites;
     QHash<QString, int> m_players; // trimmed name text -> PlayerID
     PlayerNameCache m_names;
+    // On a server: the connection new players are added through (see playerBeside).
+    std::unique_ptr<SideConnection> m_side;
+    bool m_sideTried = false;
+    int m_sideAdditions = 0;   // players added in its open transaction
+    QElapsedTimer m_sideOpened; // since that transaction began
+    static constexpr int SideAdditions = 32;
+    static constexpr qint64 SideHoldMs = 20;
 };
 
 } // namespace cb

@@ -235,6 +235,154 @@ std::optional<ServerOutcome> runOnServer(const QSqlDatabase& db, const QString& 
     return outcome;
 }
 
+std::unique_ptr<SideConnection> SideConnection::open(const QSqlDatabase& db)
+{
+    PGconn* main = serverHandle(db);
+    if (!main) return nullptr;
+    PQconninfoOption* options = PQconninfo(main);
+    if (!options) return nullptr;
+    std::vector<const char*> keywords;
+    std::vector<const char*> values;
+    for (PQconninfoOption* o = options; o->keyword; ++o) {
+        if (!o->val) continue;
+        keywords.push_back(o->keyword);
+        values.push_back(o->val);
+    }
+    keywords.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* side = PQconnectdbParams(keywords.data(), values.data(), 0);
+    PQconninfoFree(options);
+    if (PQstatus(side) != CONNECTION_OK) {
+        PQfinish(side);
+        return nullptr;
+    }
+    return std::unique_ptr<SideConnection>(new SideConnection(side));
+}
+
+SideConnection::~SideConnection()
+{
+    rollback();
+    PQfinish(static_cast<PGconn*>(m_connection));
+}
+
+namespace {
+
+// sql with its "?" placeholders numbered as libpq's "$1", "$2", ... (none stand inside the
+// program's quoted names and texts).
+QByteArray numbered(const QString& sql)
+{
+    QString out;
+    int n = 0;
+    bool quoted = false;
+    QChar quote;
+    for (const QChar c : sql) {
+        if (quoted) {
+            quoted = c != quote;
+        } else if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            quoted = true;
+            quote = c;
+        } else if (c == QLatin1Char('?')) {
+            out += QLatin1Char('$') + QString::number(++n);
+            continue;
+        }
+        out += c;
+    }
+    return out.toUtf8();
+}
+
+} // namespace
+
+std::optional<QString> SideConnection::run(const std::vector<Statement>& opening,
+                                           const std::vector<Statement>& statements, QStringList& row)
+{
+    PGconn* connection = static_cast<PGconn*>(m_connection);
+    row.clear();
+    std::vector<Statement> all;
+    if (!m_inTransaction) {
+        all.push_back({QStringLiteral("BEGIN"), {}});
+        all.insert(all.end(), opening.begin(), opening.end());
+    }
+    all.insert(all.end(), statements.begin(), statements.end());
+    if (PQenterPipelineMode(connection) != 1) return serverText(PQerrorMessage(connection));
+    bool sent = true;
+    std::size_t results = all.size(); // the statements' and the preparations'
+    for (const Statement& statement : all) {
+        std::vector<QByteArray> texts;
+        std::vector<const char*> values;
+        texts.reserve(static_cast<std::size_t>(statement.values.size()));
+        for (const QVariant& v : statement.values) {
+            texts.push_back(v.isNull() ? QByteArray() : v.toString().toUtf8());
+            values.push_back(v.isNull() ? nullptr : texts.back().constData());
+        }
+        // A statement with values is prepared once (the server plans it once) and kept.
+        if (values.empty()) {
+            sent = sent && PQsendQueryParams(connection, numbered(statement.sql).constData(), 0, nullptr, nullptr,
+                                             nullptr, nullptr, 0) == 1;
+            continue;
+        }
+        auto [kept, added] = m_prepared.try_emplace(statement.sql, QByteArray());
+        if (added) {
+            kept->second = "side " + QByteArray::number(static_cast<qulonglong>(m_prepared.size()));
+            const QByteArray sql = numbered(statement.sql);
+            sent = sent && PQsendPrepare(connection, kept->second.constData(), sql.constData(),
+                                         static_cast<int>(values.size()), nullptr) == 1;
+            ++results;
+        }
+        sent = sent && PQsendQueryPrepared(connection, kept->second.constData(), static_cast<int>(values.size()),
+                                           values.data(), nullptr, nullptr, 0) == 1;
+    }
+    sent = sent && PQpipelineSync(connection) == 1;
+    std::optional<QString> failure;
+    if (!sent) failure = serverText(PQerrorMessage(connection));
+    // Each statement's results end with a null result, and the sync's comes last; after a
+    // failure the rest come as aborted.
+    for (std::size_t i = 0; sent;) {
+        PGresult* result = PQgetResult(connection);
+        if (!result) {
+            ++i;
+            continue;
+        }
+        const ExecStatusType status = PQresultStatus(result);
+        if (status == PGRES_PIPELINE_SYNC) {
+            PQclear(result);
+            break;
+        }
+        if (status == PGRES_FATAL_ERROR && !failure) failure = serverText(PQresultErrorMessage(result));
+        if (i + 1 == results && status == PGRES_TUPLES_OK && PQntuples(result) > 0) {
+            for (int c = 0; c < PQnfields(result); ++c) row << QString::fromUtf8(PQgetvalue(result, 0, c));
+        }
+        PQclear(result);
+    }
+    PQexitPipelineMode(connection);
+    m_inTransaction = true;
+    if (failure) {
+        row.clear();
+        rollback();
+        // A statement prepared in the failed pipeline may not have been.
+        m_prepared.clear();
+        PQclear(PQexec(connection, "DEALLOCATE ALL"));
+    }
+    return failure;
+}
+
+std::optional<QString> SideConnection::commit()
+{
+    if (!m_inTransaction) return std::nullopt;
+    m_inTransaction = false;
+    PGresult* result = PQexec(static_cast<PGconn*>(m_connection), "COMMIT");
+    std::optional<QString> failure;
+    if (PQresultStatus(result) != PGRES_COMMAND_OK) failure = serverText(PQresultErrorMessage(result));
+    PQclear(result);
+    return failure;
+}
+
+void SideConnection::rollback()
+{
+    if (!m_inTransaction) return;
+    m_inTransaction = false;
+    PQclear(PQexec(static_cast<PGconn*>(m_connection), "ROLLBACK"));
+}
+
 #else
 
 bool canCopy(const QSqlDatabase&)
@@ -257,6 +405,27 @@ std::optional<ServerOutcome> runOnServer(const QSqlDatabase&, const QString&)
 {
     return std::nullopt;
 }
+
+std::unique_ptr<SideConnection> SideConnection::open(const QSqlDatabase&)
+{
+    return nullptr;
+}
+
+SideConnection::~SideConnection() = default;
+
+std::optional<QString> SideConnection::run(const std::vector<Statement>&, const std::vector<Statement>&,
+                                           QStringList& row)
+{
+    row.clear();
+    return QStringLiteral("This program was built without libpq");
+}
+
+std::optional<QString> SideConnection::commit()
+{
+    return std::nullopt;
+}
+
+void SideConnection::rollback() {}
 
 #endif
 

@@ -2,8 +2,11 @@
 
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
 
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -67,5 +70,40 @@ struct ServerOutcome {
 
 // Runs statement (no parameters) on the driver's connection; nothing when canCopy(db) is false.
 std::optional<ServerOutcome> runOnServer(const QSqlDatabase& db, const QString& statement);
+
+// A second connection to the server library of an open connection, made with the same
+// parameters (libpq's own, the password included when the first one used one), for short
+// transactions of their own beside the long one the first connection may hold: what they write
+// is committed at once, and other clients see it.
+class SideConnection {
+public:
+    // Nothing when db is no server connection that canCopy() can use, or the server refuses.
+    static std::unique_ptr<SideConnection> open(const QSqlDatabase& db);
+    ~SideConnection();
+    SideConnection(const SideConnection&) = delete;
+    SideConnection& operator=(const SideConnection&) = delete;
+
+    // One statement and its values ("?" placeholders in order; a null QVariant for Null).
+    struct Statement {
+        QString sql;
+        QVariantList values;
+    };
+    // Runs statements, all sent at once (one round trip), inside the connection's transaction,
+    // which begins with the statements of opening (when none is open yet); row receives the
+    // first row of the last statement's result (its columns as texts, empty without a row). The
+    // server's message on a failure: the transaction is then rolled back.
+    std::optional<QString> run(const std::vector<Statement>& opening, const std::vector<Statement>& statements,
+                               QStringList& row);
+    bool inTransaction() const { return m_inTransaction; }
+    // Ends the open transaction, if any; the server's message when the commit fails.
+    std::optional<QString> commit();
+    void rollback();
+
+private:
+    explicit SideConnection(void* connection) : m_connection(connection) {}
+    void* m_connection; // the libpq connection
+    bool m_inTransaction = false;
+    std::map<QString, QByteArray> m_prepared; // statement texts and their names on the server
+};
 
 } // namespace cb

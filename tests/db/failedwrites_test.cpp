@@ -200,9 +200,16 @@ TEST_P(FailedImport, KeepsTheCommittedBatchesOnly)
         if (at != std::string::npos && std::stoi(progress.errorLog().substr(at + 7)) > stored + 1) {
             EXPECT_NE(progress.errorLog().find("since the last commit w"), std::string::npos);
         }
-        // Whole batches only, with exactly their players, and an index that agrees.
+        // Whole batches only, with exactly their players (on a server, whose new players are
+        // committed as they are added, the players of the games read before the failure too),
+        // and an index that agrees.
         EXPECT_TRUE(stored % 2 == 0) << stored;
-        EXPECT_EQ(count(library.db(), "Players"), players + 2 * stored);
+        if (onServer()) {
+            EXPECT_GE(count(library.db(), "Players"), players + 2 * stored);
+            EXPECT_LE(count(library.db(), "Players"), players + 2 * 5);
+        } else {
+            EXPECT_EQ(count(library.db(), "Players"), players + 2 * stored);
+        }
         LibraryCheckReport report;
         std::vector<std::string> problems;
         EXPECT_FALSE(LibraryCheck(library.db()).run([&](const QString& p) { problems.push_back(p.toStdString()); },

@@ -2,12 +2,18 @@
 // for new players, results, events and sites, the event and round split, and the date texts.
 #include "importinformation.h"
 
+#include "database.h"
 #include "datetext.h"
 #include "gamestorage.h"
+#include "informationimporter.h"
 #include "librarytest.h"
 #include "storagetestsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
 
 namespace cb::test {
 namespace {
@@ -156,6 +162,48 @@ TEST_F(ImportInformationTest, AnEngineErrorLeavesTheGameAlone)
     EXPECT_EQ(doc.information().black, doc.notSpecifiedPlayer());
     EXPECT_EQ(doc.information().event, "");
     EXPECT_FALSE(doc.isModified());
+}
+
+// Two clients of one server add the same new player while each holds its transaction open, as
+// two imports' batches do: the second waits until the first's addition is committed and finds
+// its row, so the name gets one row.
+TEST_F(ImportInformationTest, TwoClientsAddingTheSameNewPlayerMakeOneRow)
+{
+    if (!onServer()) GTEST_SKIP() << "a library file takes one writer at a time";
+    Database other;
+    ASSERT_TRUE(other.open(db().path())) << other.lastError().toStdString();
+    ASSERT_TRUE(db().begin());
+    ASSERT_TRUE(other.begin());
+    InformationImporter mine(db());
+    InformationImporter theirs(other);
+    // The other client has added a player of its own already (and committed it, as a flush
+    // does first).
+    const std::optional<int> jones = theirs.findOrAddPlayer(QStringLiteral("Jones, Ann"));
+    ASSERT_TRUE(jones) << other.lastError().toStdString();
+    ASSERT_FALSE(theirs.writeGathered());
+
+    const std::optional<int> mineFirst = mine.findOrAddPlayer(QStringLiteral("Tinsley, Marion"));
+    ASSERT_TRUE(mineFirst) << db().lastError().toStdString();
+    std::atomic<bool> answered = false;
+    std::optional<int> theirsToo;
+    std::thread asking([&] {
+        theirsToo = theirs.findOrAddPlayer(QStringLiteral("Tinsley, Marion"));
+        answered = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(answered) << "the second client did not wait for the first one's addition";
+    ASSERT_FALSE(mine.writeGathered());
+    asking.join();
+    ASSERT_TRUE(theirsToo) << other.lastError().toStdString();
+    EXPECT_EQ(*theirsToo, *mineFirst);
+    ASSERT_FALSE(theirs.writeGathered());
+    // The first client finds the other's player too, in the same name form or another.
+    EXPECT_EQ(mine.findOrAddPlayer(QStringLiteral("Ann Jones")), jones);
+
+    ASSERT_TRUE(other.commit());
+    ASSERT_TRUE(db().commit());
+    EXPECT_EQ(count(db(), "Players", R"("Last Name" = 'Tinsley')"), 1);
+    EXPECT_EQ(count(db(), "Players", R"sql("Last Name" = 'Jones' AND "First Name(s)" = 'Ann')sql"), 1);
 }
 
 // Event texts and the event and round they give.
