@@ -32,10 +32,7 @@ InformationImporter::InformationImporter(Database& db, bool gatherRows)
 {
 }
 
-InformationImporter::~InformationImporter()
-{
-    commitBeside();
-}
+InformationImporter::~InformationImporter() = default;
 
 std::optional<QVariant> InformationImporter::scalar(QSqlQuery& query, const QVariantList& values)
 {
@@ -94,26 +91,20 @@ std::optional<QVariant> InformationImporter::firstPlayer(std::optional<QSqlQuery
 
 // Clients of one server that add the same new player at once must not make two rows of it: a
 // row added inside a client's long transaction (an import's batch) is seen by the others only
-// once that commits. So new players are looked up and added on a second connection, in a
-// transaction that holds a lock every client's additions of players take: the next client to
-// add that name waits for the lock and then finds the row. The transaction is committed after
-// SideAdditions players, after the first game that ends SideHoldMs or more after it began
-// (gameDone()), before every flush of the run (whose statements may wait for other clients,
-// which may wait for the lock) and when the importer goes, so a client waits for the lock
-// about as long as another takes to read a game or two. It commits without waiting for the
-// disk; the commit of the games that name its players, later in the log, makes it durable with
-// them. A run that fails keeps the players it added.
+// once that commits. So a new player is looked up and added on a second connection, in a
+// transaction of its own that takes a lock every client's additions of players take and
+// commits at once (all sent together, one round trip): the next client to add that name waits
+// for the lock no longer than that one statement and then finds the row. It commits without
+// waiting for the disk; the commit of the games that name the player, later in the log, makes
+// it durable with them. A run that fails keeps the players it added.
 std::optional<QVariant> InformationImporter::playerBeside(const QString& condition, const QVariantList& values,
                                                           const QVariantList& add)
 {
     const QString sql = playerStatement(condition, true);
     QStringList row;
-    std::optional<QString> failure =
-        m_side->run({{QStringLiteral("SET LOCAL synchronous_commit = off"), {}},
-                     {QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('Players'))"), {}}},
-                    {{sql, values + add}}, row);
-    if (!failure && m_sideAdditions++ == 0) m_sideOpened.start();
-    if (!failure && m_sideAdditions >= SideAdditions) failure = commitBeside();
+    const std::optional<QString> failure =
+        m_side->run({{QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('Players'))"), {}}}, {{sql, values + add}},
+                    true, row);
     if (failure || row.size() < 2) {
         m_db.noteFailure(failure.value_or(QStringLiteral("The engine gave no key for the new row")), sql);
         return std::nullopt;
@@ -121,22 +112,6 @@ std::optional<QVariant> InformationImporter::playerBeside(const QString& conditi
     const int key = row[0].toInt();
     m_names.remember(key, row[1]);
     return key;
-}
-
-std::optional<QString> InformationImporter::commitBeside()
-{
-    m_sideAdditions = 0;
-    return m_side ? m_side->commit() : std::nullopt;
-}
-
-std::optional<QString> InformationImporter::gameDone()
-{
-    if (m_sideAdditions == 0 || m_sideOpened.elapsed() < SideHoldMs) return std::nullopt;
-    if (const std::optional<QString> failure = commitBeside()) {
-        m_db.noteFailure(*failure, QStringLiteral("COMMIT"));
-        return failure;
-    }
-    return std::nullopt;
 }
 
 std::optional<int> InformationImporter::findOrAddPlayer(const QString& nameText)
@@ -190,8 +165,11 @@ std::optional<int> InformationImporter::findOrAddPlayer(const QString& nameText)
     }
     const QVariantList newRow{last, first.isEmpty() ? QVariant() : QVariant(first)};
     if (m_db.onServer() && !m_sideTried) {
-        m_side = SideConnection::open(m_db.connection());
         m_sideTried = true;
+        m_side = SideConnection::open(m_db.connection());
+        QStringList none;
+        if (m_side && m_side->run({}, {{QStringLiteral("SET synchronous_commit = off"), {}}}, true, none))
+            m_side.reset();
     }
     const std::optional<QVariant> found =
         m_side ? playerBeside(condition, values, newRow)
@@ -259,10 +237,6 @@ bool InformationImporter::ensureRow(Reference& reference, const char* table, con
 
 std::optional<QString> InformationImporter::writeGathered()
 {
-    if (const std::optional<QString> failure = commitBeside()) {
-        m_db.noteFailure(*failure, QStringLiteral("COMMIT"));
-        return failure;
-    }
     const bool written = writeGathered(m_results, "Results", "Result Description", true) &&
                          writeGathered(m_events, "Events", "Event Description", false) &&
                          writeGathered(m_sites, "Sites", "Site Description", false);

@@ -3,7 +3,6 @@
 #include "playernames.h"
 #include "servercopy.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 #include <QSet>
 #include <QSqlQuery>
@@ -47,16 +46,10 @@ public:
     std::optional<int> findOrAddPlayer(const QString& nameText);
 
     // Adds the gathered rows whose texts no row holds yet and forgets them; the engine's message
-    // on a failure. Nothing to do without gatherRows. On a server it also commits the players
-    // added beside the caller's transaction (see playerBeside in the source), which a run must
-    // have done before it flushes, so the run's flush calls it first (SaveBatch::setBeforeFlush).
+    // on a failure. Nothing to do without gatherRows.
     std::optional<QString> writeGathered();
     // Forgets the gathered rows unwritten.
     void dropGathered();
-    // Told at the end of each game of a run: on a server, commits the players added beside the
-    // caller's transaction once that has been open for a while (see playerBeside in the
-    // source). The engine's message when the commit fails.
-    std::optional<QString> gameDone();
 
 private:
     struct Reference {
@@ -75,7 +68,6 @@ private:
                                         QVariantList values, const QVariantList& add);
     std::optional<QVariant> playerBeside(const QString& condition, const QVariantList& values,
                                          const QVariantList& add);
-    std::optional<QString> commitBeside();
     std::optional<QVariant> scalar(QSqlQuery& query, const QVariantList& values);
     // The first column of query's first row (Null when none), its second kept as the player name
     // of that key.
@@ -93,10 +85,6 @@ private:
     // On a server: the connection new players are added through (see playerBeside).
     std::unique_ptr<SideConnection> m_side;
     bool m_sideTried = false;
-    int m_sideAdditions = 0;   // players added in its open transaction
-    QElapsedTimer m_sideOpened; // since that transaction began
-    static constexpr int SideAdditions = 32;
-    static constexpr qint64 SideHoldMs = 20;
 };
 
 } // namespace cb

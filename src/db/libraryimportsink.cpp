@@ -165,7 +165,6 @@ SinkError LibraryImportSink::store(PlayedGame& game)
         return engineFailure(failure->message);
     }
     if (!key.empty()) m_runKeys.insert(std::move(key));
-    if (const std::optional<QString> error = m_information->gameDone()) return engineFailure(*error);
     return std::nullopt;
 }
 

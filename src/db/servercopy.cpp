@@ -293,19 +293,25 @@ QByteArray numbered(const QString& sql)
 } // namespace
 
 std::optional<QString> SideConnection::run(const std::vector<Statement>& opening,
-                                           const std::vector<Statement>& statements, QStringList& row)
+                                           const std::vector<Statement>& statements, bool commit, QStringList& row)
 {
     PGconn* connection = static_cast<PGconn*>(m_connection);
     row.clear();
+    // Statements sent together up to the sync form one transaction of their own, which the sync
+    // commits; a transaction to be left open needs its BEGIN.
+    const bool implicit = commit && !m_inTransaction;
     std::vector<Statement> all;
     if (!m_inTransaction) {
-        all.push_back({QStringLiteral("BEGIN"), {}});
+        if (!implicit) all.push_back({QStringLiteral("BEGIN"), {}});
         all.insert(all.end(), opening.begin(), opening.end());
     }
     all.insert(all.end(), statements.begin(), statements.end());
+    if (commit && !implicit) all.push_back({QStringLiteral("COMMIT"), {}});
     if (PQenterPipelineMode(connection) != 1) return serverText(PQerrorMessage(connection));
     bool sent = true;
-    std::size_t results = all.size(); // the statements' and the preparations'
+    // The results of the statements and of the preparations; the row is of the last statement
+    // before the commit.
+    std::size_t results = all.size() - (commit && !implicit ? 1 : 0);
     for (const Statement& statement : all) {
         std::vector<QByteArray> texts;
         std::vector<const char*> values;
@@ -354,8 +360,9 @@ std::optional<QString> SideConnection::run(const std::vector<Statement>& opening
         PQclear(result);
     }
     PQexitPipelineMode(connection);
-    m_inTransaction = true;
+    m_inTransaction = !commit;
     if (failure) {
+        m_inTransaction = !implicit;
         row.clear();
         rollback();
         // A statement prepared in the failed pipeline may not have been.
@@ -413,7 +420,7 @@ std::unique_ptr<SideConnection> SideConnection::open(const QSqlDatabase&)
 
 SideConnection::~SideConnection() = default;
 
-std::optional<QString> SideConnection::run(const std::vector<Statement>&, const std::vector<Statement>&,
+std::optional<QString> SideConnection::run(const std::vector<Statement>&, const std::vector<Statement>&, bool,
                                            QStringList& row)
 {
     row.clear();

@@ -89,11 +89,12 @@ public:
         QVariantList values;
     };
     // Runs statements, all sent at once (one round trip), inside the connection's transaction,
-    // which begins with the statements of opening (when none is open yet); row receives the
-    // first row of the last statement's result (its columns as texts, empty without a row). The
-    // server's message on a failure: the transaction is then rolled back.
+    // which begins with the statements of opening (when none is open yet) and, with commit, is
+    // committed after them in the same round trip; row receives the first row of the last
+    // statement's result (its columns as texts, empty without a row). The server's message on a
+    // failure: the transaction is then rolled back.
     std::optional<QString> run(const std::vector<Statement>& opening, const std::vector<Statement>& statements,
-                               QStringList& row);
+                               bool commit, QStringList& row);
     bool inTransaction() const { return m_inTransaction; }
     // Ends the open transaction, if any; the server's message when the commit fails.
     std::optional<QString> commit();

@@ -164,9 +164,9 @@ TEST_F(ImportInformationTest, AnEngineErrorLeavesTheGameAlone)
     EXPECT_FALSE(doc.isModified());
 }
 
-// Two clients of one server add the same new player while each holds its transaction open, as
-// two imports' batches do: the second waits until the first's addition is committed and finds
-// its row, so the name gets one row.
+// Two clients of one server add the same new players while each holds its transaction open, as
+// two imports' batches do: the second finds the first one's row, and waits for an addition that
+// is under way, so no name gets two rows.
 TEST_F(ImportInformationTest, TwoClientsAddingTheSameNewPlayerMakeOneRow)
 {
     if (!onServer()) GTEST_SKIP() << "a library file takes one writer at a time";
@@ -176,14 +176,18 @@ TEST_F(ImportInformationTest, TwoClientsAddingTheSameNewPlayerMakeOneRow)
     ASSERT_TRUE(other.begin());
     InformationImporter mine(db());
     InformationImporter theirs(other);
-    // The other client has added a player of its own already (and committed it, as a flush
-    // does first).
-    const std::optional<int> jones = theirs.findOrAddPlayer(QStringLiteral("Jones, Ann"));
-    ASSERT_TRUE(jones) << other.lastError().toStdString();
-    ASSERT_FALSE(theirs.writeGathered());
+    const std::optional<int> jones = mine.findOrAddPlayer(QStringLiteral("Jones, Ann"));
+    ASSERT_TRUE(jones) << db().lastError().toStdString();
+    EXPECT_EQ(theirs.findOrAddPlayer(QStringLiteral("Ann Jones")), jones);
 
-    const std::optional<int> mineFirst = mine.findOrAddPlayer(QStringLiteral("Tinsley, Marion"));
-    ASSERT_TRUE(mineFirst) << db().lastError().toStdString();
+    // A third client is adding "Tinsley, Marion": it holds the lock of the additions.
+    Database third;
+    ASSERT_TRUE(third.open(db().path()));
+    ASSERT_TRUE(third.begin());
+    ASSERT_TRUE(third.scalar(QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('Players'))")));
+    const std::optional<qint64> tinsley = third.insert(
+        QStringLiteral(R"sql(INSERT INTO "Players" ("Last Name", "First Name(s)") VALUES ('Tinsley', 'Marion'))sql"));
+    ASSERT_TRUE(tinsley);
     std::atomic<bool> answered = false;
     std::optional<int> theirsToo;
     std::thread asking([&] {
@@ -191,14 +195,12 @@ TEST_F(ImportInformationTest, TwoClientsAddingTheSameNewPlayerMakeOneRow)
         answered = true;
     });
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    EXPECT_FALSE(answered) << "the second client did not wait for the first one's addition";
-    ASSERT_FALSE(mine.writeGathered());
+    EXPECT_FALSE(answered) << "the client did not wait for the addition under way";
+    ASSERT_TRUE(third.commit());
     asking.join();
     ASSERT_TRUE(theirsToo) << other.lastError().toStdString();
-    EXPECT_EQ(*theirsToo, *mineFirst);
-    ASSERT_FALSE(theirs.writeGathered());
-    // The first client finds the other's player too, in the same name form or another.
-    EXPECT_EQ(mine.findOrAddPlayer(QStringLiteral("Ann Jones")), jones);
+    EXPECT_EQ(*theirsToo, *tinsley);
+    EXPECT_EQ(mine.findOrAddPlayer(QStringLiteral("M.Tinsley")), tinsley);
 
     ASSERT_TRUE(other.commit());
     ASSERT_TRUE(db().commit());

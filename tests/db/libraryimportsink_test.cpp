@@ -226,7 +226,8 @@ TEST_F(LibraryImport, AnEngineErrorInTheInformationEndsAKeepGoingRunToo)
                                                      "1 game read since the last commit was not stored."}));
     EXPECT_EQ(run.summary.message, "0 games imported, 2 games failed.");
     EXPECT_EQ(count(db(), "Games"), 0);
-    EXPECT_EQ(count(db(), "Players", R"("Last Name" = 'Smith')"), 0);
+    // A server commits a new player as it is added (so that other clients find it).
+    EXPECT_EQ(count(db(), "Players", R"("Last Name" = 'Smith')"), onServer() ? 1 : 0);
 }
 
 TEST_F(LibraryImport, BatchesOfAnyLengthStoreEveryGame)
