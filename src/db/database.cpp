@@ -337,29 +337,25 @@ void Database::leaveBulkMode()
 
 bool Database::useRollbackJournal(Wait wait)
 {
-    if (wait == Wait::Not) {
-        // Asking the mode reads nothing that another writer holds; the switch needs the library
-        // to itself, so it is tried without a busy wait and its refusal is no failure.
-        QSqlDatabase db = connection();
-        QSqlQuery q(db);
-        if (!q.exec(QStringLiteral("PRAGMA journal_mode")) || !q.next() ||
-            q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
-            return true;
-        q.finish();
-        sqlite3* engine = sqliteHandle(db);
-        if (engine) sqlite3_busy_timeout(engine, 0);
-        const bool switched = q.exec(QStringLiteral("PRAGMA journal_mode = DELETE")) && q.next() &&
-                              q.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
-        q.finish();
-        if (engine) sqlite3_busy_timeout(engine, BusyTimeoutMs);
-        return switched;
-    }
-    const std::optional<QVariant> mode = scalar(QStringLiteral("PRAGMA journal_mode"));
-    if (!mode) return false;
-    if (mode->toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0) return true;
-    // Switching back checkpoints the whole log into the library and deletes the log files.
-    const std::optional<QVariant> now = scalar(QStringLiteral("PRAGMA journal_mode = DELETE"));
-    return now && now->toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
+    // Asking the mode reads nothing that another writer holds. Switching back checkpoints the
+    // whole log into the library and deletes the log files; it needs the library to itself, and
+    // another program that has it open through the log refuses it at once, whatever the wait.
+    // The log then stays until the last of them closes the library or the next program to open
+    // it alone switches back: a refusal is no failure and is not reported. Only a wait for the
+    // switch waits for another program's write in progress.
+    QSqlDatabase db = connection();
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("PRAGMA journal_mode")) || !q.next() ||
+        q.value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) != 0)
+        return true;
+    q.finish();
+    sqlite3* engine = sqliteHandle(db);
+    if (engine && wait == Wait::Not) sqlite3_busy_timeout(engine, 0);
+    const bool switched = q.exec(QStringLiteral("PRAGMA journal_mode = DELETE")) && q.next() &&
+                          q.value(0).toString().compare(QLatin1String("delete"), Qt::CaseInsensitive) == 0;
+    q.finish();
+    if (engine && wait == Wait::Not) sqlite3_busy_timeout(engine, BusyTimeoutMs);
+    return switched;
 }
 
 std::optional<QSqlQuery> Database::prepare(const QString& sql)

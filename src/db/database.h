@@ -172,9 +172,9 @@ private:
     bool beginWith(const QString& statement);
     bool fail(const QString& message);
     bool failed(const QSqlQuery& query, const QVariantList& values);
-    // Back from a write-ahead log to the rollback journal. Quietly, and without waiting, when
-    // the library is only opened or closed: another program may be writing through the log,
-    // and the switch then waits for nothing and changes nothing.
+    // Back from a write-ahead log to the rollback journal, quietly; without waiting when the
+    // library is only opened or closed: another program may be writing through the log, and
+    // the switch then waits for nothing and changes nothing.
     enum class Wait { ForTheSwitch, Not };
     bool useRollbackJournal(Wait wait = Wait::ForTheSwitch);
     void tellClosed(bool destroyed);

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace cb {
 namespace {
@@ -270,6 +271,38 @@ TEST_F(DatabaseTest, AReaderLeavesTheJournalOfAnotherWriterAlone)
     EXPECT_TRUE(db().commit());
     db().leaveBulkMode();
     EXPECT_FALSE(QFileInfo::exists(m_library.path() + "-wal"));
+}
+
+// A run of writes that ends while another program has the library open through the log (a
+// games list that read meanwhile) cannot go back to the rollback journal: it ends without a
+// word and without waiting, every row kept; the next program to open the library alone goes
+// back to the journal.
+TEST_F(DatabaseTest, ARunEndingBesideAReaderOfTheLogEndsQuietly)
+{
+    CB_SQLITE_ONLY(m_library);
+    ASSERT_TRUE(db().enterBulkMode());
+    ASSERT_TRUE(db().insert(R"(INSERT INTO "Sites" ("Site Description") VALUES ('In the run'))"));
+    auto reader = std::make_unique<Database>();
+    ASSERT_TRUE(reader->open(m_library.path()));
+    EXPECT_EQ(reader->scalar(R"(SELECT count(*) FROM "Sites")").value_or(-1).toInt(), 1);
+
+    g_warnings.clear();
+    const QtMessageHandler before = qInstallMessageHandler(recordWarning);
+    const QDateTime start = QDateTime::currentDateTime();
+    db().leaveBulkMode();
+    const qint64 waited = start.msecsTo(QDateTime::currentDateTime());
+    qInstallMessageHandler(before);
+    EXPECT_EQ(g_warnings, QStringList{});
+    EXPECT_LT(waited, Database::BusyTimeoutMs);
+    EXPECT_FALSE(db().inBulkMode());
+    EXPECT_EQ(db().scalar("PRAGMA journal_mode").value_or("").toString(), "wal") << "the reader holds the log";
+
+    reader.reset();
+    db().close();
+    ASSERT_TRUE(db().open(m_library.path()));
+    EXPECT_EQ(db().scalar("PRAGMA journal_mode").value_or("").toString(), "delete");
+    EXPECT_FALSE(QFileInfo::exists(m_library.path() + "-wal"));
+    EXPECT_EQ(db().scalar(R"(SELECT count(*) FROM "Sites" WHERE "Site Description" = 'In the run')").value_or(-1).toInt(), 1);
 }
 
 // Two programs on one library: a writer that finds another one writing waits, and past its
