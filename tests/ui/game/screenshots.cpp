@@ -11,6 +11,8 @@
 #include "recordbuffer.h"
 #include "squares.h"
 
+#include "screenshotfolder.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
@@ -24,17 +26,6 @@ const char* const Game =
     "11-15 23-19 8-11 ( 9-14 22-17 5-9 ) 22-17 4-8 17-13 15-18 24-20 11-15 28-24 8-11 26-23 "
     "9-14 31-26 6-9 13-6 2x9 26-22 1-6 21-17 14x21 23x14 10x26 30x23 21x30 19x1 9-13 20-16 "
     "12x28 23-18 30-25 29x22 5-9 1-5 7-10 5x16 3-7 27-23 13-17 22x13 7-11 16x7";
-
-bool save(QWidget& widget, const QDir& folder, const char* name)
-{
-    const QString path = folder.filePath(QString::fromLatin1(name));
-    if (!widget.grab().save(path, "PNG")) {
-        std::fprintf(stderr, "cb_gamewindow_screenshots: cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(QDir::toNativeSeparators(path)));
-    return true;
-}
 
 void setUp(cb::frmGame& window)
 {
@@ -57,11 +48,8 @@ int main(int argc, char* argv[])
         std::fputs("usage: cb_gamewindow_screenshots FOLDER\n", stderr);
         return 2;
     }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!folder.exists() && !QDir().mkpath(folder.path())) {
-        std::fprintf(stderr, "cb_gamewindow_screenshots: cannot make %s\n", argv[1]);
-        return 1;
-    }
+    const cb::test::ScreenshotFolder folder("cb_gamewindow_screenshots", argv[1]);
+    if (!folder.make()) return 1;
 
     cb::test::GameWindowSession session;
     struct Shot {
@@ -97,7 +85,7 @@ int main(int argc, char* argv[])
         window.resize(shot.size);
         window.show();
         QApplication::processEvents();
-        ok = save(window, folder, shot.name) && ok;
+        ok = folder.save(window, shot.name) && ok;
     }
 
     // The board editor over the game window's position after move 16, as the window hands it over.
@@ -113,6 +101,6 @@ int main(int argc, char* argv[])
     cb::frmEditBoard editor(session.context);
     editor.show();
     QApplication::processEvents();
-    ok = save(editor, folder, "editboard.png") && ok;
+    ok = folder.save(editor, "editboard.png") && ok;
     return ok ? 0 : 1;
 }

@@ -26,6 +26,8 @@
 
 #include "pdnimportcommand.h"
 
+#include "screenshotfolder.h"
+
 #include <QApplication>
 #include <QProgressDialog>
 #include <QDir>
@@ -77,18 +79,6 @@ private:
     int m_games = 0;
 };
 
-bool save(QWidget& widget, const QDir& folder, const char* name)
-{
-    QApplication::processEvents();
-    const QString path = folder.filePath(QString::fromLatin1(name));
-    if (!widget.grab().save(path, "PNG")) {
-        std::fprintf(stderr, "cb_lists_screenshots: cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(QDir::toNativeSeparators(path)));
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -98,11 +88,8 @@ int main(int argc, char* argv[])
         std::fputs("usage: cb_lists_screenshots FOLDER [PDN FILE]\n", stderr);
         return 2;
     }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!folder.exists() && !QDir().mkpath(folder.path())) {
-        std::fprintf(stderr, "cb_lists_screenshots: cannot make %s\n", argv[1]);
-        return 1;
-    }
+    const cb::test::ScreenshotFolder folder("cb_lists_screenshots", argv[1]);
+    if (!folder.make()) return 1;
 
     test::TempLibrary library;
     if (!library.ok()) {
@@ -141,7 +128,7 @@ int main(int argc, char* argv[])
 
     window.openChild(ChildKind::GamesList);
     QApplication::processEvents();
-    ok = save(window, folder, "mainwindow-gameslist.png") && ok;
+    ok = folder.save(window, "mainwindow-gameslist.png") && ok;
 
     auto* list = qobject_cast<frmGamesList*>(window.activeChild());
     if (list != nullptr) {
@@ -151,7 +138,7 @@ int main(int argc, char* argv[])
         buffer[1] = QString();
         window.openChild(ChildKind::Game);
         window.mdiArea()->tileSubWindows();
-        ok = save(window, folder, "mainwindow-list-and-game.png") && ok;
+        ok = folder.save(window, "mainwindow-list-and-game.png") && ok;
 
         // The same list as a table, sorted by Black through a click on its heading.
         window.activateChild(*list);
@@ -159,7 +146,7 @@ int main(int argc, char* argv[])
         list->sortByColumn(1);
         if (QMdiSubWindow* sub = window.mdiArea()->activeSubWindow()) sub->showMaximized();
         QApplication::processEvents();
-        ok = save(window, folder, "mainwindow-gamestable.png") && ok;
+        ok = folder.save(window, "mainwindow-gamestable.png") && ok;
         list->showAsTable(false);
     }
 
@@ -170,7 +157,7 @@ int main(int argc, char* argv[])
         command.setBeforeGame([&](int game) {
             if (game != 2 || !command.progressDialog()) return;
             QApplication::processEvents();
-            ok = save(*command.progressDialog(), folder, "importprogress.png") && ok;
+            ok = folder.save(*command.progressDialog(), "importprogress.png") && ok;
         });
         command.importFile(games.toStdString());
     }
@@ -179,27 +166,27 @@ int main(int argc, char* argv[])
         buffer[0] = 1;
         frmGameInformation information(context);
         information.show();
-        ok = save(information, folder, "gameinformation.png") && ok;
+        ok = folder.save(information, "gameinformation.png") && ok;
     }
     {
         frmGamesFilter filter(library.db(), prompter, GamesFilter{});
         filter.show();
-        ok = save(filter, folder, "gamesfilter.png") && ok;
+        ok = folder.save(filter, "gamesfilter.png") && ok;
     }
     {
         frmGamesSort sort(QString{});
         sort.show();
-        ok = save(sort, folder, "gamessort.png") && ok;
+        ok = folder.save(sort, "gamessort.png") && ok;
     }
     {
         frmOptions options(settings, filePicker);
         options.show();
-        ok = save(options, folder, "options.png") && ok;
+        ok = folder.save(options, "options.png") && ok;
     }
     window.mdiArea()->closeAllSubWindows();
     window.openChild(ChildKind::Players);
     QApplication::processEvents();
-    ok = save(window, folder, "mainwindow-players.png") && ok;
+    ok = folder.save(window, "mainwindow-players.png") && ok;
     window.mdiArea()->closeAllSubWindows();
     return ok ? 0 : 1;
 }

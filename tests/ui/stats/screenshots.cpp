@@ -15,6 +15,8 @@
 #include "settingsfile.h"
 #include "statisticswindow.h"
 
+#include "screenshotfolder.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -27,18 +29,6 @@ using namespace cb;
 
 namespace {
 
-bool save(QWidget& widget, const QDir& folder, const QString& name)
-{
-    QApplication::processEvents();
-    const QString path = folder.filePath(name);
-    if (!widget.grab().save(path, "PNG")) {
-        std::fprintf(stderr, "cb_stats_screenshots: cannot write %s\n", qPrintable(path));
-        return false;
-    }
-    std::printf("%s\n", qPrintable(QDir::toNativeSeparators(path)));
-    return true;
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
@@ -48,11 +38,8 @@ int main(int argc, char* argv[])
         std::fputs("usage: cb_stats_screenshots FOLDER LIBRARY\n", stderr);
         return 2;
     }
-    const QDir folder(QString::fromLocal8Bit(argv[1]));
-    if (!folder.exists() && !QDir().mkpath(folder.path())) {
-        std::fprintf(stderr, "cb_stats_screenshots: cannot make %s\n", argv[1]);
-        return 1;
-    }
+    const cb::test::ScreenshotFolder folder("cb_stats_screenshots", argv[1]);
+    if (!folder.make()) return 1;
     Database db;
     if (!db.open(QString::fromLocal8Bit(argv[2]))) {
         std::fprintf(stderr, "cb_stats_screenshots: %s\n", qPrintable(db.lastError()));
@@ -70,7 +57,7 @@ int main(int argc, char* argv[])
     frmStatistics statistics(context);
     if (!statistics.ok()) return 1;
     statistics.show();
-    bool ok = save(statistics, folder, QStringLiteral("statistics.png"));
+    bool ok = folder.save(statistics, QStringLiteral("statistics.png"));
     static const char* const names[] = {"stats-games.png", "stats-openings.png", "stats-results.png",
                                         "stats-players.png", "stats-placement.png"};
     for (int i = 0; i < frmStatistics::ButtonCount; ++i) {
@@ -81,7 +68,7 @@ int main(int argc, char* argv[])
             waited.start();
             while (!(window.finished() && !window.displayTimer().isActive()) && waited.elapsed() < 60000)
                 QApplication::processEvents(QEventLoop::AllEvents, 50);
-            ok = save(window, folder, QString::fromLatin1(names[i])) && ok;
+            ok = folder.save(window, QString::fromLatin1(names[i])) && ok;
             window.hide();
         });
         statistics.cmdStats_Click(i);
