@@ -104,7 +104,7 @@ std::optional<QVariant> InformationImporter::playerBeside(const QString& conditi
     QStringList row;
     const std::optional<QString> failure =
         m_side->run({{QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('Players'))"), {}}}, {{sql, values + add}},
-                    true, row);
+                    row);
     if (failure || row.size() < 2) {
         m_db.noteFailure(failure.value_or(QStringLiteral("The engine gave no key for the new row")), sql);
         return std::nullopt;
@@ -168,7 +168,7 @@ std::optional<int> InformationImporter::findOrAddPlayer(const QString& nameText)
         m_sideTried = true;
         m_side = SideConnection::open(m_db.connection());
         QStringList none;
-        if (m_side && m_side->run({}, {{QStringLiteral("SET synchronous_commit = off"), {}}}, true, none))
+        if (m_side && m_side->run({}, {{QStringLiteral("SET synchronous_commit = off"), {}}}, none))
             m_side.reset();
     }
     const std::optional<QVariant> found =

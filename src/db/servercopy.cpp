@@ -261,7 +261,6 @@ std::unique_ptr<SideConnection> SideConnection::open(const QSqlDatabase& db)
 
 SideConnection::~SideConnection()
 {
-    rollback();
     PQfinish(static_cast<PGconn*>(m_connection));
 }
 
@@ -293,25 +292,18 @@ QByteArray numbered(const QString& sql)
 } // namespace
 
 std::optional<QString> SideConnection::run(const std::vector<Statement>& opening,
-                                           const std::vector<Statement>& statements, bool commit, QStringList& row)
+                                           const std::vector<Statement>& statements, QStringList& row)
 {
     PGconn* connection = static_cast<PGconn*>(m_connection);
     row.clear();
     // Statements sent together up to the sync form one transaction of their own, which the sync
-    // commits; a transaction to be left open needs its BEGIN.
-    const bool implicit = commit && !m_inTransaction;
-    std::vector<Statement> all;
-    if (!m_inTransaction) {
-        if (!implicit) all.push_back({QStringLiteral("BEGIN"), {}});
-        all.insert(all.end(), opening.begin(), opening.end());
-    }
+    // commits, or ends after a failure.
+    std::vector<Statement> all = opening;
     all.insert(all.end(), statements.begin(), statements.end());
-    if (commit && !implicit) all.push_back({QStringLiteral("COMMIT"), {}});
     if (PQenterPipelineMode(connection) != 1) return serverText(PQerrorMessage(connection));
     bool sent = true;
-    // The results of the statements and of the preparations; the row is of the last statement
-    // before the commit.
-    std::size_t results = all.size() - (commit && !implicit ? 1 : 0);
+    // The results of the statements and of the preparations; the row is of the last statement.
+    std::size_t results = all.size();
     for (const Statement& statement : all) {
         std::vector<QByteArray> texts;
         std::vector<const char*> values;
@@ -360,34 +352,13 @@ std::optional<QString> SideConnection::run(const std::vector<Statement>& opening
         PQclear(result);
     }
     PQexitPipelineMode(connection);
-    m_inTransaction = !commit;
     if (failure) {
-        m_inTransaction = !implicit;
         row.clear();
-        rollback();
         // A statement prepared in the failed pipeline may not have been.
         m_prepared.clear();
         PQclear(PQexec(connection, "DEALLOCATE ALL"));
     }
     return failure;
-}
-
-std::optional<QString> SideConnection::commit()
-{
-    if (!m_inTransaction) return std::nullopt;
-    m_inTransaction = false;
-    PGresult* result = PQexec(static_cast<PGconn*>(m_connection), "COMMIT");
-    std::optional<QString> failure;
-    if (PQresultStatus(result) != PGRES_COMMAND_OK) failure = serverText(PQresultErrorMessage(result));
-    PQclear(result);
-    return failure;
-}
-
-void SideConnection::rollback()
-{
-    if (!m_inTransaction) return;
-    m_inTransaction = false;
-    PQclear(PQexec(static_cast<PGconn*>(m_connection), "ROLLBACK"));
 }
 
 #else
@@ -420,19 +391,12 @@ std::unique_ptr<SideConnection> SideConnection::open(const QSqlDatabase&)
 
 SideConnection::~SideConnection() = default;
 
-std::optional<QString> SideConnection::run(const std::vector<Statement>&, const std::vector<Statement>&, bool,
+std::optional<QString> SideConnection::run(const std::vector<Statement>&, const std::vector<Statement>&,
                                            QStringList& row)
 {
     row.clear();
     return QStringLiteral("This program was built without libpq");
 }
-
-std::optional<QString> SideConnection::commit()
-{
-    return std::nullopt;
-}
-
-void SideConnection::rollback() {}
 
 #endif
 

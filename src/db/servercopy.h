@@ -88,22 +88,16 @@ public:
         QString sql;
         QVariantList values;
     };
-    // Runs statements, all sent at once (one round trip), inside the connection's transaction,
-    // which begins with the statements of opening (when none is open yet) and, with commit, is
-    // committed after them in the same round trip; row receives the first row of the last
-    // statement's result (its columns as texts, empty without a row). The server's message on a
-    // failure: the transaction is then rolled back.
+    // Runs the statements of opening and then statements, all sent at once (one round trip),
+    // as one transaction of their own, committed in the same round trip; row receives the first
+    // row of the last statement's result (its columns as texts, empty without a row). The
+    // server's message on a failure: the transaction is then rolled back.
     std::optional<QString> run(const std::vector<Statement>& opening, const std::vector<Statement>& statements,
-                               bool commit, QStringList& row);
-    bool inTransaction() const { return m_inTransaction; }
-    // Ends the open transaction, if any; the server's message when the commit fails.
-    std::optional<QString> commit();
-    void rollback();
+                               QStringList& row);
 
 private:
     explicit SideConnection(void* connection) : m_connection(connection) {}
     void* m_connection; // the libpq connection
-    bool m_inTransaction = false;
     std::map<QString, QByteArray> m_prepared; // statement texts and their names on the server
 };
 
