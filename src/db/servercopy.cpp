@@ -7,6 +7,8 @@
 #include <QUtf8StringView>
 #include <QVariant>
 
+#include <cstring>
+
 #ifdef CB_HAVE_LIBPQ
 #include <libpq-fe.h>
 #endif
@@ -235,6 +237,61 @@ std::optional<ServerOutcome> runOnServer(const QSqlDatabase& db, const QString& 
     return outcome;
 }
 
+std::optional<QString> copyWordsOut(const QSqlDatabase& db, const QString& select, std::vector<std::uint32_t>& c1,
+                                    std::vector<std::uint32_t>& c2, std::vector<std::uint32_t>& c3)
+{
+    PGconn* connection = serverHandle(db);
+    if (!connection) return QStringLiteral("The server connection is not open");
+    PGresult* start =
+        PQexec(connection, QStringLiteral("COPY (%1) TO STDOUT (FORMAT binary)").arg(select).toUtf8().constData());
+    const bool copying = PQresultStatus(start) == PGRES_COPY_OUT;
+    std::optional<QString> failure;
+    if (!copying) failure = serverText(PQresultErrorMessage(start));
+    PQclear(start);
+    if (!copying) {
+        results(connection);
+        return failure;
+    }
+    auto word = [](const char* at) {
+        const auto* b = reinterpret_cast<const unsigned char*>(at);
+        return std::uint32_t{b[0]} << 24 | std::uint32_t{b[1]} << 16 | std::uint32_t{b[2]} << 8 | std::uint32_t{b[3]};
+    };
+    // The binary form: a header of 19 bytes (the signature, flags, no extension) before the
+    // first row, each row its field count (2 bytes) and per field its length (4) and value, a
+    // count of -1 at the end. Each piece libpq hands over is one row (the header with the first).
+    constexpr int Header = 19;
+    constexpr int RowBytes = 2 + 3 * (4 + 4);
+    bool first = true;
+    char* piece = nullptr;
+    int size;
+    while ((size = PQgetCopyData(connection, &piece, 0)) > 0) {
+        const char* row = piece;
+        if (first) {
+            first = false;
+            if (size < Header || std::memcmp(piece, "PGCOPY\n\377\r\n\0", 11) != 0) {
+                failure = failure.value_or(QStringLiteral("The server sent rows in an unknown form"));
+            } else {
+                row += Header;
+                size -= Header;
+            }
+        }
+        if (!failure && size == RowBytes && row[0] == 0 && row[1] == 3 && word(row + 2) == 4 && word(row + 10) == 4 &&
+            word(row + 18) == 4) {
+            c1.push_back(word(row + 6));
+            c2.push_back(word(row + 14));
+            c3.push_back(word(row + 22));
+        } else if (!failure && !(size == 2 && row[0] == '\xff' && row[1] == '\xff')) {
+            // A Null or a value of another width: the query is not of three 4-byte integers.
+            failure = QStringLiteral("The server sent rows in an unknown form");
+        }
+        PQfreemem(piece);
+    }
+    if (size == -2 && !failure) failure = serverText(PQerrorMessage(connection));
+    if (std::optional<QString> ended = results(connection); ended && !failure) failure = ended;
+    // A copy ends with a result of its own, which results() checks like any command's.
+    return failure;
+}
+
 std::unique_ptr<SideConnection> SideConnection::open(const QSqlDatabase& db)
 {
     PGconn* main = serverHandle(db);
@@ -382,6 +439,12 @@ std::optional<QString> copyText(const QSqlDatabase&, const QString&, const QStri
 std::optional<ServerOutcome> runOnServer(const QSqlDatabase&, const QString&)
 {
     return std::nullopt;
+}
+
+std::optional<QString> copyWordsOut(const QSqlDatabase&, const QString&, std::vector<std::uint32_t>&,
+                                    std::vector<std::uint32_t>&, std::vector<std::uint32_t>&)
+{
+    return QStringLiteral("This program was built without libpq");
 }
 
 std::unique_ptr<SideConnection> SideConnection::open(const QSqlDatabase&)

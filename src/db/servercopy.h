@@ -71,6 +71,14 @@ struct ServerOutcome {
 // Runs statement (no parameters) on the driver's connection; nothing when canCopy(db) is false.
 std::optional<ServerOutcome> runOnServer(const QSqlDatabase& db, const QString& statement);
 
+// Reads the rows of select, a query (no parameters) of three integer columns, with COPY in its
+// binary form: each row's values, as the 32-bit words of their numbers, go to the ends of c1, c2
+// and c3. Millions of rows come in a fraction of the time a statement's rows take through the
+// driver. Inside the caller's transaction, so the rows are those of its snapshot; the server's
+// message on a failure (the arrays then hold a part of the rows).
+std::optional<QString> copyWordsOut(const QSqlDatabase& db, const QString& select, std::vector<std::uint32_t>& c1,
+                                    std::vector<std::uint32_t>& c2, std::vector<std::uint32_t>& c3);
+
 // A second connection to the server library of an open connection, made with the same
 // parameters (libpq's own, the password included when the first one used one), for short
 // transactions of their own beside the long one the first connection may hold: what they write

@@ -3,6 +3,7 @@
 #include "enginehandle.h"
 #include "indexpages.h"
 #include "parallelload.h"
+#include "servercopy.h"
 
 #include <sqlite3.h>
 
@@ -176,6 +177,12 @@ std::optional<QString> CodeColumns::load()
 
 std::optional<QString> CodeColumns::loadThroughQt()
 {
+    // A server sends millions of rows far faster as one copy than as a statement's rows.
+    if (canCopy(m_db->connection())) {
+        std::optional<QString> failure = copyWordsOut(m_db->connection(), LoadSql, m_c1, m_c2, m_c3);
+        if (failure) m_db->noteFailure(*failure, LoadSql);
+        return failure;
+    }
     std::optional<QSqlQuery> rows = m_db->select(LoadSql);
     if (!rows) return m_db->lastError();
     while (rows->next()) {
