@@ -209,7 +209,9 @@ TEST_F(SaveBatchTest, APauseCommitsAndTheNextSaveGoesOn)
             GameDocument& doc = game(saved);
             ASSERT_FALSE(batch.save(doc));
             EXPECT_EQ(doc.gameNumber(), ++saved);
-            if (!onServer()) EXPECT_TRUE(db().inBulkMode()) << "a save after a pause takes up the bulk settings again";
+            if (!onServer()) {
+                EXPECT_TRUE(db().inBulkMode()) << "a save after a pause takes up the bulk settings again";
+            }
         }
         ASSERT_FALSE(batch.pause());
         ASSERT_FALSE(batch.pause()) << "a second pause does nothing";
@@ -228,7 +230,9 @@ TEST_F(SaveBatchTest, APauseCommitsAndTheNextSaveGoesOn)
     EXPECT_EQ(batch.storedGames(), 8);
     EXPECT_EQ(count(db(), "Games"), 8);
     EXPECT_EQ(count(db(), "Sites", R"("Site Description" = 'Meanwhile')"), 2);
-    if (!onServer()) EXPECT_EQ(rows(db(), "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+    if (!onServer()) {
+        EXPECT_EQ(rows(db(), "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+    }
     expectCompleteIndex();
 }
 
@@ -511,7 +515,9 @@ TEST_P(IndexFlushTest, EveryRowGetsItsEntriesInSaveOrder)
 
     EXPECT_EQ(count(db(), "Positions"), f.positions + f.otherRows);
     // A server's column holds bytes by its type; SQLite's would take the text || makes.
-    if (!onServer()) EXPECT_EQ(count(db(), "Positions", R"(typeof("Games") <> 'blob')"), 0);
+    if (!onServer()) {
+        EXPECT_EQ(count(db(), "Positions", R"(typeof("Games") <> 'blob')"), 0);
+    }
     for (int i = 0; i < f.otherRows; ++i)
         ASSERT_EQ(indexBytes(db(), others[static_cast<std::size_t>(i) + 1]), PositionIndex::entry(otherGame, i + 1))
             << "other position " << i;
