@@ -200,8 +200,9 @@ TEST_F(TemplateTest, ByteStringsKeepEveryByte)
     EXPECT_EQ(db().scalar(R"(SELECT "Initial Position/Moves" FROM "Games" WHERE "GameID" = ?)", {*id})
                   ->toByteArray(),
               record);
-    if (!onServer())
+    if (!onServer()) {
         EXPECT_EQ(rows(db(), R"(SELECT typeof("Initial Position/Moves") FROM "Games")"), QStringList{"blob"});
+    }
     std::optional<QSqlQuery> q =
         db().select(R"(SELECT "Position1to4", "Position5to8", "Position9to12", "Games" FROM "Positions")");
     ASSERT_TRUE(q && q->next());
