@@ -300,15 +300,17 @@ void Database::tellClosed(bool destroyed)
         observer->libraryClosed(destroyed);
 }
 
-bool Database::enterBulkMode()
+bool Database::enterBulkMode(BulkStart start)
 {
     // A server has no bulk settings of a client's own: its log and cache are the server's.
     if (onServer()) return false;
-    if (m_bulk) return m_bulkLog;
-    const std::optional<QVariant> cacheSize = scalar(QStringLiteral("PRAGMA cache_size"));
-    if (!cacheSize || !execute(QStringLiteral("PRAGMA cache_size = -%1").arg(BulkCacheKiB))) return false;
-    m_normalCacheSize = cacheSize->toInt();
-    m_bulk = true;
+    if (!m_bulk) {
+        const std::optional<QVariant> cacheSize = scalar(QStringLiteral("PRAGMA cache_size"));
+        if (!cacheSize || !execute(QStringLiteral("PRAGMA cache_size = -%1").arg(BulkCacheKiB))) return false;
+        m_normalCacheSize = cacheSize->toInt();
+        m_bulk = true;
+    }
+    if (m_bulkLog || start == BulkStart::InJournal) return m_bulkLog;
     const std::optional<QVariant> mode = scalar(QStringLiteral("PRAGMA journal_mode = WAL"));
     m_bulkLog = mode && mode->toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0;
     if (m_bulkLog) execute(QStringLiteral("PRAGMA wal_autocheckpoint = 0"));

@@ -100,7 +100,14 @@ public:
     // the engine keeps the rollback journal (a statement on this connection is still reading,
     // or the file system cannot share the log's index): the run then goes on in it, correct
     // and about as fast, but a crash mid-run leaves a journal to roll back.
-    bool enterBulkMode();
+    //
+    // BulkStart::InJournal takes the run's cache but leaves the library in its rollback journal
+    // for now; a later call (between transactions) moves the run into the log. A transaction
+    // whose pages are nearly all new (the first one into an empty library) is written once, to
+    // the file, through the rollback journal, which keeps only the pages that stood before it:
+    // the log would write each page twice, once to the log and again at the checkpoint.
+    enum class BulkStart { InLog, InJournal };
+    bool enterBulkMode(BulkStart start = BulkStart::InLog);
     // Copies the write-ahead log into the library file, so that the next commit starts the log
     // afresh. False on an engine error or when a reader in another program held it back; the
     // log then grows until a later checkpoint succeeds. True outside the write-ahead log.

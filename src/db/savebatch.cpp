@@ -5,6 +5,7 @@
 #include "transaction.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace cb {
 namespace {
@@ -33,8 +34,10 @@ std::optional<QString> SaveBatch::begin()
     m_writer.forgetKeys();
     // The room of a long batch at once, in place of growing it step by step with copies.
     m_index.reserve(std::min<std::size_t>(MaxPendingEntries, static_cast<std::size_t>(m_flushEvery) * 64));
-    // The run works without its bulk settings too, so their refusal is no failure.
-    m_db.enterBulkMode();
+    // The run works without its bulk settings too, so their refusal is no failure. Into an
+    // empty index the first flush writes new pages only, which the rollback journal writes once.
+    m_journalFirst = !m_db.onServer() && indexIsEmpty();
+    m_db.enterBulkMode(m_journalFirst ? Database::BulkStart::InJournal : Database::BulkStart::InLog);
     return beginTransaction();
 }
 
@@ -73,6 +76,13 @@ std::optional<SaveFailure> SaveBatch::save(GameDocument& doc, const GameMovePart
             return SaveFailure{SaveFailure::Kind::Engine, *error};
     }
     return std::nullopt;
+}
+
+bool SaveBatch::indexIsEmpty()
+{
+    const std::optional<QVariant> held =
+        m_db.scalar(QStringLiteral(R"(SELECT EXISTS (SELECT 1 FROM "Positions"))"));
+    return held && held->toInt() == 0;
 }
 
 bool SaveBatch::flushDue()
@@ -138,6 +148,8 @@ std::optional<QString> SaveBatch::commitPending(Then then)
         m_paused = then == Then::Pause;
         return std::nullopt;
     }
+    // The later flushes change pages the library holds: through the log from now on.
+    if (std::exchange(m_journalFirst, false)) m_db.enterBulkMode();
     // The games are committed whatever the checkpoint does; one that cannot run now leaves a
     // longer log for the next one.
     m_db.checkpoint();

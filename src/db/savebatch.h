@@ -32,7 +32,9 @@ class Transaction;
 // The batch holds the library's one transaction from begin() to finish() (but for a pause()),
 // so nothing else may begin one on the same Database meanwhile, and it puts the library into
 // the engine's bulk settings for the run (Database::enterBulkMode()): a write-ahead log,
-// checkpointed after every flush, and a larger page cache.
+// checkpointed after every flush, and a larger page cache. A run into a library whose index is
+// empty (a new library) writes its first flush through the rollback journal instead: nearly
+// all of its pages are new, and the journal writes them once where the log writes them twice.
 //
 // When a flush is due: new positions land all over the index in code order, so a flush of a
 // thousand games or more touches nearly every page of the index, and its commit writes the
@@ -110,6 +112,8 @@ private:
     enum class Then { BeginNext, Pause, End };
     std::optional<QString> commitPending(Then then);
     bool flushDue();
+    // Whether "Positions" holds no row (false on an engine error).
+    bool indexIsEmpty();
 
     Database& m_db;
     int m_flushEvery;
@@ -121,6 +125,9 @@ private:
     PositionIndex m_index;
     std::unique_ptr<Transaction> m_transaction;
     bool m_paused = false; // the run goes on without a transaction until the next save
+    // The run's first transaction goes through the rollback journal, the later ones through
+    // the log (Database::BulkStart::InJournal).
+    bool m_journalFirst = false;
     int m_stored = 0;
     int m_pending = 0;
     int m_lost = 0;

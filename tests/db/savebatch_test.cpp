@@ -350,6 +350,69 @@ TEST_F(SaveBatchDeathTest, ACrashMidRunLeavesALibraryWithTheFlushedGames)
     EXPECT_EQ(savedTables(db()), savedTables(finished.db()));
 }
 
+// A run into an empty index writes its first flush through the rollback journal (its pages
+// are new, written once to the file) and the later ones through the log; a run into an index
+// that holds rows goes through the log from its start.
+TEST_F(SaveBatchTest, TheFirstFlushIntoAnEmptyIndexGoesThroughTheRollbackJournal)
+{
+    CB_SQLITE_ONLY(m_library);
+    const QString path = m_library.path();
+    auto batch = std::make_unique<SaveBatch>(db(), 3, 0.0);
+    ASSERT_FALSE(batch->begin());
+    for (int g = 0; g < 2; ++g) ASSERT_FALSE(batch->save(game(g)));
+    EXPECT_TRUE(db().inBulkMode());
+    EXPECT_EQ(journalMode(db()), "delete");
+    EXPECT_TRUE(QFileInfo::exists(path + "-journal"));
+    EXPECT_TRUE(logFilesBeside(path).empty());
+
+    ASSERT_FALSE(batch->save(game(2)));
+    EXPECT_EQ(batch->storedGames(), 3);
+    EXPECT_EQ(journalMode(db()), "wal") << "the flushes after the first go through the log";
+    for (int g = 3; g < 5; ++g) ASSERT_FALSE(batch->save(game(g)));
+    EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
+    EXPECT_EQ(logFilesBeside(path), (std::vector<std::string>{"-wal", "-shm"}));
+    ASSERT_FALSE(batch->finish());
+    EXPECT_EQ(journalMode(db()), "delete");
+    EXPECT_EQ(count(db(), "Games"), 5);
+    expectCompleteIndex();
+
+    batch = std::make_unique<SaveBatch>(db(), 3, 0.0);
+    ASSERT_FALSE(batch->begin());
+    EXPECT_EQ(journalMode(db()), "wal") << "an index with rows: the log from the first flush on";
+    ASSERT_FALSE(batch->save(game(5)));
+    ASSERT_FALSE(batch->finish());
+    EXPECT_EQ(count(db(), "Games"), 6);
+    EXPECT_EQ(rows(db(), "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+}
+
+TEST_F(SaveBatchDeathTest, ACrashInTheFirstFlushIntoAnEmptyIndexLeavesTheLibraryAsItWas)
+{
+    CB_SQLITE_ONLY(m_library);
+    const QString path = m_library.path();
+    const std::vector<std::string> before = savedTables(db());
+    db().close();
+    // Another process saves five games into the new library, with a page cache so small that
+    // their pages reach the file before the flush, and dies before it.
+    EXPECT_EXIT(
+        {
+            Database crashing;
+            if (!crashing.open(path)) std::_Exit(2);
+            SaveBatch batch(crashing, 1000, 0.0);
+            if (batch.begin() || !crashing.execute("PRAGMA cache_size = 2")) std::_Exit(3);
+            for (int g = 0; g < 5; ++g)
+                if (batch.save(game(g))) std::_Exit(4);
+            std::_Exit(batch.storedGames() == 0 && batch.pendingGames() == 5 ? 0 : 5);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(QFileInfo::exists(path + "-journal")) << "the crash left the journal";
+    EXPECT_GT(QFileInfo(path).size(), 0);
+
+    ASSERT_TRUE(db().open(path)) << db().lastError().toStdString();
+    EXPECT_EQ(savedTables(db()), before);
+    EXPECT_FALSE(QFileInfo::exists(path + "-journal"));
+    EXPECT_EQ(rows(db(), "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
+}
+
 TEST_F(SaveBatchTest, ARunBesideAStatementStillReadingKeepsTheRollbackJournal)
 {
     CB_SQLITE_ONLY(m_library);
