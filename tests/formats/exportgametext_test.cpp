@@ -295,8 +295,12 @@ TEST(ExportPdn, StandardFormWrapsAtEightyCharacters)
     std::size_t start = 0;
     for (std::size_t end; (end = text.find("\r\n", start)) != std::string::npos; start = end + 2) {
         const std::string line = text.substr(start, end - start);
-        if (line.find('c') == std::string::npos) EXPECT_LE(line.size(), 80u) << line;
-        if (!line.empty()) EXPECT_NE(line.back(), ' ') << line;
+        if (line.find('c') == std::string::npos) {
+            EXPECT_LE(line.size(), 80u) << line;
+        }
+        if (!line.empty()) {
+            EXPECT_NE(line.back(), ' ') << line;
+        }
     }
 }
 

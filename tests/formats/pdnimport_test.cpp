@@ -91,7 +91,9 @@ TEST_P(PdnImportAsk, SkipsAsTheUserChooses)
     progress.choices.assign(c.choices.begin(), c.choices.end());
     const PdnImportSummary summary = PdnImport(sink, progress, PdnImportMode::AskAtError).run(ThreeBadOfFour);
     EXPECT_EQ(static_cast<int>(progress.asked.size()), c.asked);
-    if (!progress.asked.empty()) EXPECT_EQ(progress.asked[0].substr(progress.asked[0].size() - 19), "in line 2 (game #1)");
+    if (!progress.asked.empty()) {
+        EXPECT_EQ(progress.asked[0].substr(progress.asked[0].size() - 19), "in line 2 (game #1)");
+    }
     EXPECT_TRUE(progress.errors.empty()) << progress.errorLog();
     EXPECT_EQ(summary.imported, c.imported);
     EXPECT_EQ(summary.message, c.message);

@@ -109,8 +109,9 @@ TEST(Undo, ManyLevelsBackToTheEmptyGameAndForwardAgain)
     std::vector<Snapshot> states{snapshot(f.doc)};
     for (int i = 0; i < 40; ++i) {
         // A forced capture may leave one move only.
-        if (enterLegal(f.doc, i % 3) != GameDocument::ClickResult::Moved)
+        if (enterLegal(f.doc, i % 3) != GameDocument::ClickResult::Moved) {
             ASSERT_EQ(enterLegal(f.doc, 0), GameDocument::ClickResult::Moved) << i;
+        }
         states.push_back(snapshot(f.doc));
         if (i % 10 == 5) {
             ASSERT_TRUE(f.doc.applyAnnotation("?", "move " + std::to_string(i)));
