@@ -8,6 +8,7 @@
 #include "playernames.h"
 #include "sessionflags.h"
 
+#include <QScopeGuard>
 #include <QSqlQuery>
 
 #include <functional>
@@ -207,6 +208,10 @@ PdnImportSummary importPdnFile(Database& db, Prompter&, SessionFlags& flags, Pdn
     std::size_t totalBytes = 0;
     // What PdnImport::run does for each game once it is read, in the same order.
     while (std::optional<PdnReadAhead::Event> event = reading.next()) {
+        // Whatever becomes of the game, its document is freed by the reading threads.
+        const auto release = qScopeGuard([&] {
+            if (event->game) reading.release(std::move(event->game->doc));
+        });
         if (event->number == 0) { // the file could not be read
             progress.reportError(event->error);
             continue;

@@ -187,15 +187,25 @@ void PdnReadAhead::readParts()
 {
     for (;;) {
         std::shared_ptr<Part> part;
+        std::vector<std::unique_ptr<GameDocument>> released;
         {
             std::unique_lock lock(m_mutex);
             m_room.wait(lock, [this] { return m_stopped || !m_planning || m_parts.size() < m_partsAhead; });
             if (m_stopped) return;
+            released.swap(m_released);
             part = planPart();
-            if (!part) return;
         }
+        released.clear();
+        if (!part) return;
         read(*part);
     }
+}
+
+void PdnReadAhead::release(std::unique_ptr<GameDocument> doc)
+{
+    if (!doc) return;
+    std::lock_guard lock(m_mutex);
+    m_released.push_back(std::move(doc));
 }
 
 void PdnReadAhead::read(Part& part)
@@ -334,7 +344,9 @@ void PdnReadAhead::stop()
     }
     for (std::thread& thread : m_threads)
         if (thread.joinable()) thread.join();
-    // The documents of the games not taken go, on this thread; the sinks stay for those taken.
+    // The documents of the games not taken go, on this thread, and those handed back since the
+    // reading ended; the sinks stay for those taken.
+    m_released.clear();
     m_taking.clear();
     for (std::shared_ptr<Part>& part : m_parts) {
         part->events.clear();

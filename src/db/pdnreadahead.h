@@ -76,6 +76,9 @@ public:
     void stop();
     // Whether the file could not be read (its event, number 0, is the first and only one).
     bool unreadable() const { return m_unreadable; }
+    // Takes back the document of a game that came out, once the caller is done with it: the
+    // reading threads free it between two parts, off the caller's thread.
+    void release(std::unique_ptr<GameDocument> doc);
 
 private:
     class Forwarding;
@@ -112,6 +115,9 @@ private:
     std::size_t m_partsAhead = 1;
     // The parts taken or dropped, kept for the flags their sinks lend the documents handed over.
     std::vector<std::shared_ptr<Part>> m_finished;
+    // Documents handed back, for a reading thread to free; declared after the parts, so that
+    // they go before the sinks whose flags they use.
+    std::vector<std::unique_ptr<GameDocument>> m_released;
     // Where the next part to plan starts, and the lines before it.
     std::size_t m_planned = 0;
     int m_linesBefore = 0;
