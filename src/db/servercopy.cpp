@@ -269,7 +269,7 @@ std::optional<QString> copyWordsOut(const QSqlDatabase& db, const QString& selec
         if (first) {
             first = false;
             if (size < Header || std::memcmp(piece, "PGCOPY\n\377\r\n\0", 11) != 0) {
-                failure = failure.value_or(QStringLiteral("The server sent rows in an unknown form"));
+                failure = QStringLiteral("The server sent rows in an unknown form");
             } else {
                 row += Header;
                 size -= Header;
@@ -287,8 +287,8 @@ std::optional<QString> copyWordsOut(const QSqlDatabase& db, const QString& selec
         PQfreemem(piece);
     }
     if (size == -2 && !failure) failure = serverText(PQerrorMessage(connection));
-    if (std::optional<QString> ended = results(connection); ended && !failure) failure = ended;
     // A copy ends with a result of its own, which results() checks like any command's.
+    if (std::optional<QString> ended = results(connection); ended && !failure) failure = ended;
     return failure;
 }
 
