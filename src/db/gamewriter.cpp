@@ -115,6 +115,7 @@ void GameWriter::gather(const GameDocument& doc, std::int64_t id, const std::str
     m_games.text(info.round);
     m_games.integer(info.black);
     m_games.integer(info.white);
+    m_provisionalPlayers = m_provisionalPlayers || info.black < 0 || info.white < 0;
     m_games.text(info.result);
     m_games.text(info.notes);
     m_games.bytes(record);
@@ -137,6 +138,29 @@ void GameWriter::gather(const GameDocument& doc, std::int64_t id, const std::str
 // finds as the lookups of a single save do (the lowest key of a row with that text, Null when
 // none has it): the reference rows the run adds are written in the same flush, just before.
 const QString GameWriter::Staging = QStringLiteral("Games Staging");
+
+// The provisional player keys of a flush and the keys they stand for, in a table of the
+// session's own like the games' (gone when it ends, emptied by every commit).
+const QString GameWriter::ProvisionalPlayers = QStringLiteral("Players Staging");
+
+std::optional<QString> GameWriter::writeProvisionalPlayers(Database& db, const std::vector<std::pair<int, int>>& keys)
+{
+    if (!db.execute(QStringLiteral(R"(CREATE TEMPORARY TABLE IF NOT EXISTS %1 ("Provisional" INTEGER PRIMARY KEY, )"
+                                   R"("PlayerID" INTEGER) ON COMMIT DELETE ROWS)")
+                        .arg(Database::quoted(ProvisionalPlayers))))
+        return db.lastError();
+    CopyTextRows rows;
+    for (const auto& [provisional, key] : keys) {
+        rows.integer(provisional);
+        rows.integer(key);
+        rows.endRow();
+    }
+    if (db.injectedFailure()) return db.lastError();
+    std::optional<QString> failure =
+        copyText(db.connection(), ProvisionalPlayers, {QStringLiteral("Provisional"), QStringLiteral("PlayerID")}, rows);
+    if (failure) db.noteFailure(*failure, QStringLiteral("COPY %1").arg(Database::quoted(ProvisionalPlayers)));
+    return failure;
+}
 
 std::optional<QString> GameWriter::writeGathered()
 {
@@ -176,14 +200,25 @@ std::optional<QString> GameWriter::writeGatheredRows()
             .arg(QLatin1String(alias), Database::quoted(key), Database::quoted(field), Database::quoted(table),
                  Database::quoted(text), staging);
     };
+    // A provisional player key is replaced by the key it stands for.
+    QString players = QStringLiteral(R"(g."Player1", g."Player2")");
+    QString playerJoins;
+    if (m_provisionalPlayers) {
+        players = QStringLiteral(R"(CASE WHEN g."Player1" < 0 THEN p1."PlayerID" ELSE g."Player1" END, )"
+                                 R"(CASE WHEN g."Player2" < 0 THEN p2."PlayerID" ELSE g."Player2" END)");
+        const QString provisional = Database::quoted(ProvisionalPlayers);
+        playerJoins = QStringLiteral(R"(LEFT JOIN %1 p1 ON p1."Provisional" = g."Player1" )"
+                                     R"(LEFT JOIN %1 p2 ON p2."Provisional" = g."Player2")")
+                          .arg(provisional);
+    }
     if (!m_db.execute(
             QStringLiteral(R"(INSERT INTO "Games" ("GameID", "Source", "Site", "Event", "Date", "Round/Game", )"
                            R"("Player1", "Player2", "Result", "Notes", "Initial Position/Moves") )"
-                           R"(SELECT g."GameID", 0, s.k, e.k, g."Date", g."Round/Game", g."Player1", g."Player2", )"
-                           R"(r.k, g."Notes", g."Initial Position/Moves" FROM %1 g %2 %3 %4 ORDER BY g."GameID")")
+                           R"(SELECT g."GameID", 0, s.k, e.k, g."Date", g."Round/Game", %5, )"
+                           R"(r.k, g."Notes", g."Initial Position/Moves" FROM %1 g %2 %3 %4 %6 ORDER BY g."GameID")")
                 .arg(staging, keys("s", "SiteID", "Sites", "Site Description", "Site"),
                      keys("e", "EventID", "Events", "Event Description", "Event"),
-                     keys("r", "ResultID", "Results", "Result Description", "Result"))))
+                     keys("r", "ResultID", "Results", "Result Description", "Result"), players, playerJoins)))
         return m_db.lastError();
     const QStringList numbered{QStringLiteral("GameID"), QStringLiteral("Number")};
     if (std::optional<QString> failure =
@@ -200,6 +235,7 @@ std::optional<QString> GameWriter::writeGatheredRows()
 
 void GameWriter::dropGathered()
 {
+    m_provisionalPlayers = false;
     m_gatheredIds.clear();
     m_voided.clear();
     m_games.clear();

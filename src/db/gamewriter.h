@@ -13,6 +13,7 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace cb {
@@ -67,6 +68,12 @@ public:
     std::optional<QString> writeGathered();
     // Forgets the gathered rows unwritten (their transaction was rolled back).
     void dropGathered();
+    // A gathered game's player key below zero is a provisional one, which stands for a player
+    // that is found or added in the flush, before the games' rows are written
+    // (InformationImporter::NewRows::GatheredWithPlayers): keys gives for each provisional key
+    // the player's key, and writeGathered() writes the games with those. Inside the flush's
+    // transaction; the engine's message on a failure.
+    static std::optional<QString> writeProvisionalPlayers(Database& db, const std::vector<std::pair<int, int>>& keys);
     // The numbers drawn in one statement: the first block is small, each next one twice the
     // last, up to MaxNumberBlock, so a short run leaves few numbers unused.
     static constexpr int FirstNumberBlock = 64;
@@ -97,6 +104,7 @@ private:
     void gather(const GameDocument& doc, std::int64_t id, const std::string& record);
     std::optional<QString> writeGatheredRows();
     static const QString Staging;
+    static const QString ProvisionalPlayers;
 
     Database& m_db;
     Keys m_keys;
@@ -108,6 +116,7 @@ private:
     std::size_t m_nextNumber = 0;
     int m_blockSize = FirstNumberBlock;
     CopyTextRows m_games, m_comments, m_markers;
+    bool m_provisionalPlayers = false; // a gathered game has a provisional player key
     std::unordered_set<std::int64_t> m_gatheredIds; // the games whose rows are gathered
     std::vector<std::int64_t> m_voided;             // gathered games saved again since
 };

@@ -3,7 +3,10 @@
 #include "database.h"
 #include "datetext.h"
 #include "gamedocument.h"
+#include "gamewriter.h"
 #include "playernames.h"
+
+#include <algorithm>
 
 namespace cb {
 namespace {
@@ -25,10 +28,13 @@ const char* const ByInitial = R"sql("Last Name" = ? AND substr(COALESCE("First N
 const char* const ByEmptyFirstNames = R"sql("Last Name" = ? AND COALESCE("First Name(s)", '') = '')sql";
 const char* const ByNames = R"sql("Last Name" = ? AND COALESCE("First Name(s)", '') = ?)sql";
 
+// The lock that every client's additions of players take on a server (see playerBeside).
+const QString PlayersLock = QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('Players'))");
+
 } // namespace
 
-InformationImporter::InformationImporter(Database& db, bool gatherRows)
-    : m_db(db), m_gatherRows(gatherRows), m_names(db)
+InformationImporter::InformationImporter(Database& db, NewRows newRows)
+    : m_db(db), m_newRows(newRows), m_gatherRows(newRows != NewRows::AtOnce), m_names(db)
 {
 }
 
@@ -101,17 +107,76 @@ std::optional<QVariant> InformationImporter::playerBeside(const QString& conditi
                                                           const QVariantList& add)
 {
     const QString sql = playerStatement(condition, true);
-    QStringList row;
-    const std::optional<QString> failure =
-        m_side->run({{QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('Players'))"), {}}}, {{sql, values + add}},
-                    row);
-    if (failure || row.size() < 2) {
+    std::vector<QStringList> rows;
+    const std::optional<QString> failure = m_side->run({{PlayersLock, {}}}, {{sql, values + add}}, rows);
+    if (failure || rows.empty() || rows[0].size() < 2) {
         m_db.noteFailure(failure.value_or(QStringLiteral("The engine gave no key for the new row")), sql);
         return std::nullopt;
     }
-    const int key = row[0].toInt();
-    m_names.remember(key, row[1]);
+    const int key = rows[0][0].toInt();
+    m_names.remember(key, rows[0][1]);
     return key;
+}
+
+// A waiting player's name is the one its row gets when none matches (playerNameExpression).
+int InformationImporter::waitingPlayer(const QString& text, const QString& condition, const QVariantList& values,
+                                       const QVariantList& add)
+{
+    const int key = -(m_firstProvisional + static_cast<int>(m_waiting.size()));
+    m_waiting.push_back({text, {playerStatement(condition, true), values + add}});
+    const QString last = add.value(0).toString();
+    const QString first = add.value(1).toString();
+    m_names.remember(key, (last.isEmpty() ? QStringLiteral("Not Specified") : last) +
+                              (first.isEmpty() ? QString() : QLatin1Char(',') + first));
+    return key;
+}
+
+// The waiting players are found or added as playerBeside does each, in groups of
+// PlayersPerRoundTrip, one round trip and one transaction under the lock each: a statement sees
+// the rows the ones before it added, so two texts that name one player get its one row, and
+// another client waits for the lock no longer than one group.
+std::optional<QString> InformationImporter::writeWaitingPlayers()
+{
+    constexpr std::size_t PlayersPerRoundTrip = 512;
+    if (m_waiting.empty()) return std::nullopt;
+    std::vector<std::pair<int, int>> keys;
+    keys.reserve(m_waiting.size());
+    for (std::size_t first = 0; first < m_waiting.size(); first += PlayersPerRoundTrip) {
+        const std::size_t last = std::min(m_waiting.size(), first + PlayersPerRoundTrip);
+        std::vector<SideConnection::Statement> statements;
+        for (std::size_t i = first; i < last; ++i) statements.push_back(m_waiting[i].statement);
+        std::vector<QStringList> rows;
+        std::optional<QString> failure = m_side->run({{PlayersLock, {}}}, statements, rows);
+        for (std::size_t i = 0; !failure && i < rows.size(); ++i) {
+            if (rows[i].size() < 2) {
+                failure = QStringLiteral("The engine gave no key for the new row");
+                break;
+            }
+            const int key = rows[i][0].toInt();
+            keys.emplace_back(-(m_firstProvisional + static_cast<int>(first + i)), key);
+            m_names.remember(key, rows[i][1]);
+        }
+        if (failure) {
+            m_db.noteFailure(*failure, statements.front().sql);
+            return failure;
+        }
+    }
+    if (std::optional<QString> failure = GameWriter::writeProvisionalPlayers(m_db, keys)) return failure;
+    for (std::size_t i = 0; i < m_waiting.size(); ++i) m_players.insert(m_waiting[i].text, keys[i].second);
+    m_firstProvisional += static_cast<int>(m_waiting.size());
+    m_waiting.clear();
+    return std::nullopt;
+}
+
+bool InformationImporter::openSide()
+{
+    if (!m_sideTried) {
+        m_sideTried = true;
+        m_side = SideConnection::open(m_db.connection());
+        std::vector<QStringList> none;
+        if (m_side && m_side->run({}, {{QStringLiteral("SET synchronous_commit = off"), {}}}, none)) m_side.reset();
+    }
+    return m_side != nullptr;
 }
 
 std::optional<int> InformationImporter::findOrAddPlayer(const QString& nameText)
@@ -164,12 +229,10 @@ std::optional<int> InformationImporter::findOrAddPlayer(const QString& nameText)
         values = {last};
     }
     const QVariantList newRow{last, first.isEmpty() ? QVariant() : QVariant(first)};
-    if (m_db.onServer() && !m_sideTried) {
-        m_sideTried = true;
-        m_side = SideConnection::open(m_db.connection());
-        QStringList none;
-        if (m_side && m_side->run({}, {{QStringLiteral("SET synchronous_commit = off"), {}}}, none))
-            m_side.reset();
+    if (m_db.onServer() && openSide() && m_newRows == NewRows::GatheredWithPlayers) {
+        const int key = waitingPlayer(s, condition, values, newRow);
+        m_players.insert(s, key);
+        return key;
     }
     const std::optional<QVariant> found =
         m_side ? playerBeside(condition, values, newRow)
@@ -237,6 +300,10 @@ bool InformationImporter::ensureRow(Reference& reference, const char* table, con
 
 std::optional<QString> InformationImporter::writeGathered()
 {
+    if (std::optional<QString> failure = writeWaitingPlayers()) {
+        dropGathered();
+        return failure;
+    }
     const bool written = writeGathered(m_results, "Results", "Result Description", true) &&
                          writeGathered(m_events, "Events", "Event Description", false) &&
                          writeGathered(m_sites, "Sites", "Site Description", false);
@@ -274,6 +341,9 @@ bool InformationImporter::writeGathered(Reference& reference, const char* table,
 
 void InformationImporter::dropGathered()
 {
+    for (const WaitingPlayer& player : m_waiting) m_players.remove(player.text);
+    m_firstProvisional += static_cast<int>(m_waiting.size());
+    m_waiting.clear();
     for (Reference* reference : {&m_results, &m_events, &m_sites}) {
         for (const QString& text : std::as_const(reference->gathered)) reference->known.remove(text);
         reference->gathered.clear();

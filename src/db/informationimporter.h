@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace cb {
 
@@ -30,11 +31,26 @@ class GameDocument;
 // always gets a key above every row that matched before.
 class InformationImporter {
 public:
-    // The rows of new results, events and sites either go in at once, or (gatherRows) wait in
-    // memory, once per text and in the order the texts came, until writeGathered(): a run of
-    // saves on a server (GameWriter::gathers()) writes them in its flush before the games,
-    // which find their keys there. db must outlive the importer.
-    explicit InformationImporter(Database& db, bool gatherRows = false);
+    // When the rows of new results, events, sites and players go in.
+    //   AtOnce                each as its text first comes.
+    //   Gathered              the rows of new results, events and sites wait in memory, once
+    //                         per text and in the order the texts came, until writeGathered():
+    //                         a run of saves on a server (GameWriter::gathers()) writes them in
+    //                         its flush before the games, which find their keys there. Players
+    //                         are found or added at once, so every game has its players' keys
+    //                         as it is imported (a run that compares games by them needs that).
+    //   GatheredWithPlayers   the same, and on a server a name text that the run has not met
+    //                         is not looked up at once: it gets a provisional key (below zero)
+    //                         and waits as well. writeGathered() finds or adds the waiting
+    //                         players first, in the order their texts came, and writes the key
+    //                         each provisional key stands for into the session's table of
+    //                         GameWriter::ProvisionalPlayers, which the games' rows are then
+    //                         written through. The games' player names are then those of the
+    //                         rows a new player would get ("Smith,John").
+    enum class NewRows { AtOnce, Gathered, GatheredWithPlayers };
+
+    // db must outlive the importer.
+    explicit InformationImporter(Database& db, NewRows newRows = NewRows::AtOnce);
     ~InformationImporter();
     InformationImporter(const InformationImporter&) = delete;
     InformationImporter& operator=(const InformationImporter&) = delete;
@@ -46,7 +62,7 @@ public:
     std::optional<int> findOrAddPlayer(const QString& nameText);
 
     // Adds the gathered rows whose texts no row holds yet and forgets them; the engine's message
-    // on a failure. Nothing to do without gatherRows.
+    // on a failure. Nothing to do with NewRows::AtOnce.
     std::optional<QString> writeGathered();
     // Forgets the gathered rows unwritten.
     void dropGathered();
@@ -55,7 +71,7 @@ private:
     struct Reference {
         std::optional<QSqlQuery> find, add;
         QSet<QString> known; // descriptions that have their row (or wait for it)
-        QStringList gathered; // with gatherRows: the texts whose rows wait, in order
+        QStringList gathered; // unless NewRows::AtOnce: the texts whose rows wait, in order
     };
 
     bool importPlayer(const std::string& text, int& player, std::string& name);
@@ -68,6 +84,11 @@ private:
                                         QVariantList values, const QVariantList& add);
     std::optional<QVariant> playerBeside(const QString& condition, const QVariantList& values,
                                          const QVariantList& add);
+    // The provisional key of a player that waits for writeGathered().
+    int waitingPlayer(const QString& text, const QString& condition, const QVariantList& values,
+                      const QVariantList& add);
+    std::optional<QString> writeWaitingPlayers();
+    bool openSide();
     std::optional<QVariant> scalar(QSqlQuery& query, const QVariantList& values);
     // The first column of query's first row (Null when none), its second kept as the player name
     // of that key.
@@ -77,6 +98,7 @@ private:
     bool run(std::optional<QSqlQuery>& statement, const QString& sql, const QVariantList& values);
 
     Database& m_db;
+    NewRows m_newRows;
     bool m_gatherRows;
     std::optional<QSqlQuery> m_byInitial, m_byCommaName, m_byLastName, m_addPlayer;
     Reference m_results, m_events, m_sites;
@@ -85,6 +107,15 @@ private:
     // On a server: the connection new players are added through (see playerBeside).
     std::unique_ptr<SideConnection> m_side;
     bool m_sideTried = false;
+    // With NewRows::GatheredWithPlayers: the players waiting, in the order their texts came,
+    // each with its text and its statement (playerStatement with add, and its values); the
+    // provisional key of m_waiting[i] is -(m_firstProvisional + i).
+    struct WaitingPlayer {
+        QString text;
+        SideConnection::Statement statement;
+    };
+    std::vector<WaitingPlayer> m_waiting;
+    int m_firstProvisional = 1;
 };
 
 } // namespace cb

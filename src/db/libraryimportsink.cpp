@@ -82,7 +82,7 @@ SinkError LibraryImportSink::begin()
     if (m_skipDuplicates) {
         if (const std::optional<QString> error = readLibraryGames()) return engineFailure(*error);
     }
-    m_information.emplace(m_db, m_batch.gathers());
+    m_information.emplace(m_db, newRows());
     m_wasInteractive = m_flags.interactive;
     m_flags.interactive = false;
     m_running = true;
@@ -96,6 +96,14 @@ void LibraryImportSink::endRun()
     m_batch.abort();
     m_flags.interactive = m_wasInteractive;
     m_running = false;
+}
+
+// On a server the run's new players wait for the flush as well, unless duplicates are skipped:
+// the check compares games by their players' keys as it imports them.
+InformationImporter::NewRows LibraryImportSink::newRows() const
+{
+    using NewRows = InformationImporter::NewRows;
+    return !m_batch.gathers() ? NewRows::AtOnce : m_skipDuplicates ? NewRows::Gathered : NewRows::GatheredWithPlayers;
 }
 
 SinkFailure LibraryImportSink::engineFailure(const QString& message)
@@ -173,7 +181,7 @@ SinkError LibraryImportSink::pause()
 {
     if (!m_running) return std::nullopt;
     if (const std::optional<QString> error = m_batch.pause()) return engineFailure(*error);
-    m_information.emplace(m_db, m_batch.gathers());
+    m_information.emplace(m_db, newRows());
     return std::nullopt;
 }
 

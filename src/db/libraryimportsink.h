@@ -84,6 +84,7 @@ public:
 
 private:
     void endRun();
+    InformationImporter::NewRows newRows() const;
     SinkFailure engineFailure(const QString& message);
     std::optional<QString> readLibraryGames();
     std::optional<QString> isDuplicate(const std::string& key, std::uint64_t hash, bool& duplicate);

@@ -349,19 +349,24 @@ QByteArray numbered(const QString& sql)
 } // namespace
 
 std::optional<QString> SideConnection::run(const std::vector<Statement>& opening,
-                                           const std::vector<Statement>& statements, QStringList& row)
+                                           const std::vector<Statement>& statements, std::vector<QStringList>& rows)
 {
     PGconn* connection = static_cast<PGconn*>(m_connection);
-    row.clear();
+    rows.assign(statements.size(), QStringList());
     // Statements sent together up to the sync form one transaction of their own, which the sync
     // commits, or ends after a failure.
     std::vector<Statement> all = opening;
     all.insert(all.end(), statements.begin(), statements.end());
     if (PQenterPipelineMode(connection) != 1) return serverText(PQerrorMessage(connection));
     bool sent = true;
-    // The results of the statements and of the preparations; the row is of the last statement.
-    std::size_t results = all.size();
-    for (const Statement& statement : all) {
+    // Each statement's results, and a preparation's, end with a null result; for each result,
+    // the statement of statements whose row it gives (none for openings and preparations).
+    std::vector<std::optional<std::size_t>> resultOf;
+    resultOf.reserve(2 * all.size());
+    for (std::size_t s = 0; s < all.size(); ++s) {
+        const Statement& statement = all[s];
+        const std::optional<std::size_t> of =
+            s < opening.size() ? std::nullopt : std::optional<std::size_t>(s - opening.size());
         std::vector<QByteArray> texts;
         std::vector<const char*> values;
         texts.reserve(static_cast<std::size_t>(statement.values.size()));
@@ -373,6 +378,7 @@ std::optional<QString> SideConnection::run(const std::vector<Statement>& opening
         if (values.empty()) {
             sent = sent && PQsendQueryParams(connection, numbered(statement.sql).constData(), 0, nullptr, nullptr,
                                              nullptr, nullptr, 0) == 1;
+            resultOf.push_back(of);
             continue;
         }
         auto [kept, added] = m_prepared.try_emplace(statement.sql, QByteArray());
@@ -381,10 +387,11 @@ std::optional<QString> SideConnection::run(const std::vector<Statement>& opening
             const QByteArray sql = numbered(statement.sql);
             sent = sent && PQsendPrepare(connection, kept->second.constData(), sql.constData(),
                                          static_cast<int>(values.size()), nullptr) == 1;
-            ++results;
+            resultOf.push_back(std::nullopt);
         }
         sent = sent && PQsendQueryPrepared(connection, kept->second.constData(), static_cast<int>(values.size()),
                                            values.data(), nullptr, nullptr, 0) == 1;
+        resultOf.push_back(of);
     }
     sent = sent && PQpipelineSync(connection) == 1;
     std::optional<QString> failure;
@@ -403,14 +410,15 @@ std::optional<QString> SideConnection::run(const std::vector<Statement>& opening
             break;
         }
         if (status == PGRES_FATAL_ERROR && !failure) failure = serverText(PQresultErrorMessage(result));
-        if (i + 1 == results && status == PGRES_TUPLES_OK && PQntuples(result) > 0) {
+        if (i < resultOf.size() && resultOf[i] && status == PGRES_TUPLES_OK && PQntuples(result) > 0) {
+            QStringList& row = rows[*resultOf[i]];
             for (int c = 0; c < PQnfields(result); ++c) row << QString::fromUtf8(PQgetvalue(result, 0, c));
         }
         PQclear(result);
     }
     PQexitPipelineMode(connection);
     if (failure) {
-        row.clear();
+        rows.clear();
         // A statement prepared in the failed pipeline may not have been.
         m_prepared.clear();
         PQclear(PQexec(connection, "DEALLOCATE ALL"));
@@ -455,9 +463,9 @@ std::unique_ptr<SideConnection> SideConnection::open(const QSqlDatabase&)
 SideConnection::~SideConnection() = default;
 
 std::optional<QString> SideConnection::run(const std::vector<Statement>&, const std::vector<Statement>&,
-                                           QStringList& row)
+                                           std::vector<QStringList>& rows)
 {
-    row.clear();
+    rows.clear();
     return QStringLiteral("This program was built without libpq");
 }
 

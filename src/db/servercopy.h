@@ -97,11 +97,12 @@ public:
         QVariantList values;
     };
     // Runs the statements of opening and then statements, all sent at once (one round trip),
-    // as one transaction of their own, committed in the same round trip; row receives the first
-    // row of the last statement's result (its columns as texts, empty without a row). The
-    // server's message on a failure: the transaction is then rolled back.
+    // as one transaction of their own, committed in the same round trip; rows receives, for each
+    // of statements in order, the first row of its result (its columns as texts, empty without a
+    // row). Each statement sees what the ones before it wrote. The server's message on a
+    // failure: the transaction is then rolled back and rows is empty.
     std::optional<QString> run(const std::vector<Statement>& opening, const std::vector<Statement>& statements,
-                               QStringList& row);
+                               std::vector<QStringList>& rows);
 
 private:
     explicit SideConnection(void* connection) : m_connection(connection) {}

@@ -208,6 +208,38 @@ TEST_F(ImportInformationTest, TwoClientsAddingTheSameNewPlayerMakeOneRow)
     EXPECT_EQ(count(db(), "Players", R"sql("Last Name" = 'Jones' AND "First Name(s)" = 'Ann')sql"), 1);
 }
 
+// The same when the new players wait for the flush (an import's run on a server): the flush
+// that comes second finds the row of the first, and each text gets the row's key after it.
+TEST_F(ImportInformationTest, TwoClientsWhosePlayersWaitForTheFlushMakeOneRow)
+{
+    if (!onServer()) GTEST_SKIP() << "a library file takes one writer at a time";
+    Database other;
+    ASSERT_TRUE(other.open(db().path())) << other.lastError().toStdString();
+    ASSERT_TRUE(db().begin());
+    ASSERT_TRUE(other.begin());
+    using NewRows = InformationImporter::NewRows;
+    InformationImporter mine(db(), NewRows::GatheredWithPlayers);
+    InformationImporter theirs(other, NewRows::GatheredWithPlayers);
+    const std::optional<int> waiting = mine.findOrAddPlayer(QStringLiteral("Jones, Ann"));
+    ASSERT_TRUE(waiting);
+    EXPECT_LT(*waiting, 0) << "a new player waits for the flush";
+    EXPECT_EQ(mine.findOrAddPlayer(QStringLiteral("Jones, Ann")), waiting);
+    ASSERT_TRUE(mine.findOrAddPlayer(QStringLiteral("Jones,Ann")));
+    ASSERT_TRUE(theirs.findOrAddPlayer(QStringLiteral("Ann Jones")));
+    EXPECT_EQ(count(db(), "Players", R"("Last Name" = 'Jones')"), 0);
+
+    ASSERT_FALSE(mine.writeGathered());
+    ASSERT_FALSE(theirs.writeGathered());
+    const std::optional<int> jones = mine.findOrAddPlayer(QStringLiteral("Jones, Ann"));
+    ASSERT_TRUE(jones);
+    EXPECT_GT(*jones, 0);
+    EXPECT_EQ(mine.findOrAddPlayer(QStringLiteral("Jones,Ann")), jones);
+    EXPECT_EQ(theirs.findOrAddPlayer(QStringLiteral("Ann Jones")), jones);
+    ASSERT_TRUE(other.commit());
+    ASSERT_TRUE(db().commit());
+    EXPECT_EQ(count(db(), "Players", R"("Last Name" = 'Jones')"), 1);
+}
+
 // Event texts and the event and round they give.
 struct EventCase {
     const char* name;

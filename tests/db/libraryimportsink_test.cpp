@@ -216,18 +216,62 @@ TEST_F(LibraryImport, AnEngineErrorEndsTheRunAndLosesOnlyTheGamesSinceTheLastCom
     EXPECT_TRUE(flags.interactive);
 }
 
+// On a server the run's new players are found or added in its flush, so their failure shows
+// there; those added before it in the flush's group of players go back with it.
 TEST_F(LibraryImport, AnEngineErrorInTheInformationEndsAKeepGoingRunToo)
 {
     failInsertsInto(db(), "Players", "database is locked", R"(NEW."Last Name" = 'Broken')");
     const ImportRun run =
         import("[Black \"Smith\"]\n1. 11-15 *\n\n[Black \"Broken\"]\n1. 11-15 *\n\n1. 11-15 *\n",
                PdnImportMode::KeepGoing);
-    EXPECT_EQ(run.errors, (std::vector<std::string>{"database is locked in line 7 (game #2)",
-                                                     "1 game read since the last commit was not stored."}));
-    EXPECT_EQ(run.summary.message, "0 games imported, 2 games failed.");
+    if (onServer()) {
+        EXPECT_EQ(run.errors, std::vector<std::string>{
+                                  "database is locked (the games read since the last commit were not stored)"});
+        EXPECT_EQ(run.summary.message, "0 games imported, 3 games failed.");
+    } else {
+        EXPECT_EQ(run.errors, (std::vector<std::string>{"database is locked in line 7 (game #2)",
+                                                         "1 game read since the last commit was not stored."}));
+        EXPECT_EQ(run.summary.message, "0 games imported, 2 games failed.");
+    }
     EXPECT_EQ(count(db(), "Games"), 0);
-    // A server commits a new player as it is added (so that other clients find it).
-    EXPECT_EQ(count(db(), "Players", R"("Last Name" = 'Smith')"), onServer() ? 1 : 0);
+    EXPECT_EQ(count(db(), "Players", R"("Last Name" = 'Smith')"), 0);
+}
+
+// The texts that name one player give its one row, whether the player was in the library
+// before, came earlier in the same flush or in an earlier one, and whether the run compares
+// games by their players (on a server the new players then go in at once, else in the flush).
+TEST_F(LibraryImport, EveryTextOfAPlayerGivesItsOneRow)
+{
+    for (const bool skipDuplicates : {false, true}) {
+        SCOPED_TRACE(skipDuplicates);
+        ASSERT_TRUE(db().execute(R"(DELETE FROM "Games")"));
+        ASSERT_TRUE(db().execute(R"(DELETE FROM "Players" WHERE "Last Name" <> '')"));
+        ASSERT_TRUE(db().execute(
+            R"sql(INSERT INTO "Players" ("Last Name", "First Name(s)") VALUES ('Tinsley', 'Marion'))sql"));
+        const char* const pairs[][2] = {{"Marion Tinsley", "Smith, John"}, {"J.Smith", "M.Tinsley"},
+                                        {"Jones", "John Smith"},           {"Smith,John", "Jones"},
+                                        {"Ann Jones", "Jones, Ann"},       {"Tinsley, Marion", "J.Smith"}};
+        std::string pdn;
+        int round = 0;
+        for (const auto& [black, white] : pairs)
+            pdn += std::string("[Black \"") + black + "\"]\n[White \"" + white + "\"]\n[Round \"" +
+                   std::to_string(++round) + "\"]\n1. 11-15 23-19 *\n\n";
+        // Two games a flush: a flush's second game finds the rows of its first, a later flush
+        // those of the earlier ones.
+        const ImportRun run = import(pdn, PdnImportMode::StopAtError, 2, skipDuplicates);
+        ASSERT_EQ(run.errors, std::vector<std::string>{});
+        ASSERT_EQ(run.summary.message, "6 games imported.");
+        EXPECT_EQ(rows(db(), R"sql(SELECT p1."Last Name" || ',' || COALESCE(p1."First Name(s)", ''),
+                                          p2."Last Name" || ',' || COALESCE(p2."First Name(s)", '')
+                                     FROM "Games" g LEFT JOIN "Players" p1 ON p1."PlayerID" = g."Player1"
+                                     LEFT JOIN "Players" p2 ON p2."PlayerID" = g."Player2" ORDER BY g."GameID")sql"),
+                  (std::vector<std::string>{"Tinsley,Marion|Smith,John", "Smith,John|Tinsley,Marion",
+                                            "Jones,|Smith,John", "Smith,John|Jones,", "Jones,Ann|Jones,Ann",
+                                            "Tinsley,Marion|Smith,John"}));
+        EXPECT_EQ(rows(db(), R"sql(SELECT "Last Name" || ',' || COALESCE("First Name(s)", '') FROM "Players"
+                                     WHERE "Last Name" <> '' ORDER BY "PlayerID")sql"),
+                  (std::vector<std::string>{"Tinsley,Marion", "Smith,John", "Jones,", "Jones,Ann"}));
+    }
 }
 
 TEST_F(LibraryImport, BatchesOfAnyLengthStoreEveryGame)
