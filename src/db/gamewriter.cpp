@@ -145,10 +145,9 @@ const QString GameWriter::ProvisionalPlayers = QStringLiteral("Players Staging")
 
 std::optional<QString> GameWriter::writeProvisionalPlayers(Database& db, const std::vector<std::pair<int, int>>& keys)
 {
-    if (!db.execute(QStringLiteral(R"(CREATE TEMPORARY TABLE IF NOT EXISTS %1 ("Provisional" INTEGER PRIMARY KEY, )"
-                                   R"("PlayerID" INTEGER) ON COMMIT DELETE ROWS)")
-                        .arg(Database::quoted(ProvisionalPlayers))))
-        return db.lastError();
+    if (std::optional<QString> failure = makeStagingTable(
+            db, ProvisionalPlayers, QStringLiteral(R"("Provisional" INTEGER PRIMARY KEY, "PlayerID" INTEGER)")))
+        return failure;
     CopyTextRows rows;
     for (const auto& [provisional, key] : keys) {
         rows.integer(provisional);
@@ -179,13 +178,13 @@ std::optional<QString> GameWriter::writeGatheredRows()
         if (failure) m_db.noteFailure(*failure, QStringLiteral("COPY %1").arg(Database::quoted(table)));
         return failure;
     };
-    if (!m_db.execute(QStringLiteral(R"(CREATE TEMPORARY TABLE IF NOT EXISTS %1 ("GameID" INTEGER, "Site" TEXT, )"
-                                     R"("Event" TEXT, "Date" INTEGER, "Round/Game" TEXT, "Player1" INTEGER, )"
-                                     R"("Player2" INTEGER, "Result" TEXT, "Notes" TEXT, )"
-                                     R"("Initial Position/Moves" %2) ON COMMIT DELETE ROWS)")
-                          .arg(staging, m_db.dialect().byteString)) ||
-        !m_db.execute(QStringLiteral("TRUNCATE %1").arg(staging)))
-        return m_db.lastError();
+    if (std::optional<QString> failure =
+            makeStagingTable(m_db, Staging,
+                             QStringLiteral(R"("GameID" INTEGER, "Site" TEXT, "Event" TEXT, "Date" INTEGER, )"
+                                            R"("Round/Game" TEXT, "Player1" INTEGER, "Player2" INTEGER, )"
+                                            R"("Result" TEXT, "Notes" TEXT, "Initial Position/Moves" %1)")
+                                 .arg(m_db.dialect().byteString)))
+        return failure;
     const QStringList columns{QStringLiteral("GameID"), QStringLiteral("Site"), QStringLiteral("Event"),
                               QStringLiteral("Date"), QStringLiteral("Round/Game"), QStringLiteral("Player1"),
                               QStringLiteral("Player2"), QStringLiteral("Result"), QStringLiteral("Notes"),

@@ -133,7 +133,10 @@ QByteArray PositionIndex::entry(std::int64_t gameId, int entry)
 
 PositionIndex::PositionIndex(Database& db) : m_db(db) {}
 
-PositionIndex::~PositionIndex() = default;
+PositionIndex::~PositionIndex()
+{
+    awaitSort();
+}
 
 void PositionIndex::add(std::int64_t gameId, const std::vector<Codes>& codesAfterEntries)
 {
@@ -149,7 +152,20 @@ void PositionIndex::reserve(std::size_t entries)
 
 void PositionIndex::clear()
 {
+    awaitSort();
     m_pending.clear();
+}
+
+void PositionIndex::sortAhead()
+{
+    awaitSort();
+    if (m_pending.empty()) return;
+    m_sorting = std::async(std::launch::async, [this] { sortByCodes(m_pending, m_sorted); });
+}
+
+void PositionIndex::awaitSort()
+{
+    if (m_sorting.valid()) m_sorting.get();
 }
 
 bool PositionIndex::s_engineInterface = true;
@@ -161,8 +177,11 @@ void PositionIndex::useEngineInterface(bool use)
 
 std::optional<QString> PositionIndex::flush()
 {
+    if (m_sorting.valid())
+        awaitSort();
+    else if (!m_pending.empty())
+        sortByCodes(m_pending, m_sorted);
     if (m_pending.empty()) return std::nullopt;
-    sortByCodes(m_pending, m_sorted);
     sqlite3* engine = s_engineInterface ? sqliteHandle(m_db.connection()) : nullptr;
     std::optional<QString> error = engine ? flushThroughEngine(engine, m_pending)
                                    : s_engineInterface && canCopy(m_db.connection()) ? flushThroughCopy(m_pending)
@@ -197,15 +216,13 @@ std::optional<QString> PositionIndex::flushThroughCopy(const std::vector<Pending
     else if (*copied)
         return std::nullopt;
     const QString staging = Database::quoted(Staging);
-    const QString bytesType = m_db.dialect().byteString;
     // The sort of the merges keeps the flush's rows in memory.
-    if (!m_db.execute(QStringLiteral(R"(CREATE TEMPORARY TABLE IF NOT EXISTS %1 ("Position1to4" INTEGER, )"
-                                     R"("Position5to8" INTEGER, "Position9to12" INTEGER, "Games" %2) )"
-                                     "ON COMMIT DELETE ROWS")
-                          .arg(staging, bytesType)) ||
-        !m_db.execute(QStringLiteral("TRUNCATE %1").arg(staging)) ||
-        !m_db.execute(QStringLiteral("SET LOCAL work_mem = '256MB'")))
-        return m_db.lastError();
+    if (std::optional<QString> failure = makeStagingTable(
+            m_db, Staging,
+            QStringLiteral(R"("Position1to4" INTEGER, "Position5to8" INTEGER, "Position9to12" INTEGER, "Games" %1)")
+                .arg(m_db.dialect().byteString),
+            QStringLiteral("SET LOCAL work_mem = '256MB'")))
+        return failure;
     if (std::optional<QString> failure = copyRows(m_db.connection(), Staging, rows, bytes)) {
         m_db.noteFailure(*failure, QStringLiteral("COPY %1").arg(staging));
         return failure;

@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <future>
 #include <optional>
 #include <string>
 #include <vector>
@@ -74,6 +75,10 @@ public:
     // them. On an engine error the message is returned and the gathered entries are dropped as
     // well: the caller rolls its transaction back, which takes the rows written so far with it.
     std::optional<QString> flush();
+    // Begins the flush's sort of the gathered entries on a thread of its own, so that it runs
+    // while the caller writes other rows of the flush first; flush() or clear() waits for it,
+    // and nothing may be added meanwhile.
+    void sortAhead();
     // Makes room for entries gathered entries, for a run of many saves.
     void reserve(std::size_t entries);
     // Forgets the gathered entries without writing them.
@@ -117,8 +122,12 @@ private:
 
     static bool s_engineInterface;
 
+    // Waits for the sort that sortAhead() began, if any.
+    void awaitSort();
+
     Database& m_db;
     std::vector<Pending> m_pending;
+    std::future<void> m_sorting; // sortAhead()'s sort; m_pending is sorted once it is done
     std::vector<Pending> m_sorted; // the room of the flush's sort, kept for the next flush
     // The same upsert for RowsPerStatement rows and for one row (the rest of a flush).
     std::optional<QSqlQuery> m_writeMany, m_writeOne;

@@ -128,6 +128,8 @@ std::optional<QString> SaveBatch::finish()
 
 std::optional<QString> SaveBatch::commitPending(Then then)
 {
+    // The index's entries are sorted while the rows before them are written.
+    m_index.sortAhead();
     std::optional<QString> error = m_beforeFlush ? m_beforeFlush() : std::nullopt;
     if (!error) error = m_writer.writeGathered();
     if (!error) error = m_index.flush();

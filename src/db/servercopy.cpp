@@ -152,8 +152,15 @@ public:
 
     std::optional<QString> end(std::string& out, QString* state = nullptr)
     {
+        if (m_copying) put(out, true);
+        return endWith(std::string_view(), state);
+    }
+
+    // Sends last as the rest of the data and ends the copy.
+    std::optional<QString> endWith(std::string_view last, QString* state = nullptr)
+    {
         if (!m_copying) return m_failure;
-        put(out, true);
+        m_sent = m_sent && (last.empty() || PQputCopyData(m_connection, last.data(), static_cast<int>(last.size())) == 1);
         const bool ended = PQputCopyEnd(m_connection, m_sent ? nullptr : "the rows could not be sent") == 1;
         std::optional<QString> failure = results(m_connection, state);
         if (!failure && (!m_sent || !ended)) failure = serverText(PQerrorMessage(m_connection));
@@ -218,8 +225,7 @@ std::optional<QString> copyText(const QSqlDatabase& db, const QString& table, co
     PGconn* connection = serverHandle(db);
     if (!connection) return QStringLiteral("The server connection is not open");
     CopyIn copy(connection, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(Database::quoted(table), columnList(columns)));
-    std::string out = rows.text();
-    return copy.end(out);
+    return copy.endWith(rows.text());
 }
 
 std::optional<ServerOutcome> runOnServer(const QSqlDatabase& db, const QString& statement)
@@ -290,6 +296,20 @@ std::optional<QString> copyWordsOut(const QSqlDatabase& db, const QString& selec
     // A copy ends with a result of its own, which results() checks like any command's.
     if (std::optional<QString> ended = results(connection); ended && !failure) failure = ended;
     return failure;
+}
+
+std::optional<QString> makeStagingTable(Database& db, const QString& table, const QString& columns,
+                                        const QString& then)
+{
+    QString sql = QStringLiteral("SET LOCAL client_min_messages = warning; CREATE TEMPORARY TABLE IF NOT EXISTS "
+                                 "%1 (%2) ON COMMIT DELETE ROWS; DELETE FROM %1")
+                      .arg(Database::quoted(table), columns);
+    if (!then.isEmpty()) sql += QStringLiteral("; ") + then;
+    if (db.injectedFailure()) return db.lastError();
+    std::optional<ServerOutcome> outcome = runOnServer(db.connection(), sql);
+    if (!outcome) outcome = ServerOutcome{QStringLiteral("The server connection is not open"), QString()};
+    if (outcome->failure) db.noteFailure(*outcome->failure, sql);
+    return outcome->failure;
 }
 
 std::unique_ptr<SideConnection> SideConnection::open(const QSqlDatabase& db)
@@ -451,6 +471,11 @@ std::optional<ServerOutcome> runOnServer(const QSqlDatabase&, const QString&)
 
 std::optional<QString> copyWordsOut(const QSqlDatabase&, const QString&, std::vector<std::uint32_t>&,
                                     std::vector<std::uint32_t>&, std::vector<std::uint32_t>&)
+{
+    return QStringLiteral("This program was built without libpq");
+}
+
+std::optional<QString> makeStagingTable(Database&, const QString&, const QString&, const QString&)
 {
     return QStringLiteral("This program was built without libpq");
 }
