@@ -306,6 +306,7 @@ LibraryImportSummary importLibrary(Database& db, const QString& otherPath, Promp
 
     QuietSession quiet(flags);
     SaveBatch batch(db, flushEvery);
+    batch.setFlushProgress([&progress] { progress.whileWriting(); });
     ReferenceCopier references(source, db);
     GameStorage reader(source);
     if (std::optional<QString> error = batch.begin())

@@ -23,6 +23,9 @@ public:
     // Asked before each game with the games done so far (imported or failed) and the games the
     // other library holds; true ends the import there, and the games imported so far stay.
     virtual bool stopRequested(int done, int total) = 0;
+    // Now and then while a commit writes the position index of the games imported (seconds in
+    // a large library), where the program may let window events run; no stop is taken there.
+    virtual void whileWriting() {}
 };
 
 struct LibraryImportSummary {

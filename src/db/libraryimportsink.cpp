@@ -210,6 +210,12 @@ PdnImportSummary importPdnFile(Database& db, Prompter&, SessionFlags& flags, Pdn
     }
     LibraryImportSink sink(db, flags, flushEvery);
     sink.setSkipDuplicates(skipDuplicates);
+    // The calls of a flush's writing, to put "Ready" back after those of the last one.
+    int writing = 0;
+    sink.setFlushProgress([&] {
+        ++writing;
+        progress.whileWriting();
+    });
     PdnReadAhead reading(path, mode);
     PdnImportSummary summary;
     bool asking = mode == PdnImportMode::AskAtError;
@@ -281,7 +287,10 @@ PdnImportSummary importPdnFile(Database& db, Prompter&, SessionFlags& flags, Pdn
 
     summary.skipped = sink.skippedDuplicates();
     const int saved = summary.imported - summary.skipped;
-    if (const std::optional<QString> error = sink.finish()) {
+    const int writingBefore = writing;
+    const std::optional<QString> finishError = sink.finish();
+    if (writing != writingBefore) progress.setStatus("Ready");
+    if (const std::optional<QString>& error = finishError) {
         progress.reportError(error->toStdString() +
                              " (the games read since the last commit were not stored)");
         summary.fatal = true;

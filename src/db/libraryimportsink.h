@@ -7,7 +7,9 @@
 
 #include <QString>
 
+
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -79,6 +81,8 @@ public:
 
     // Set before the first game.
     void setSkipDuplicates(bool skip) { m_skipDuplicates = skip; }
+    // Called now and then while a commit writes the index (SaveBatch::setFlushProgress).
+    void setFlushProgress(std::function<void()> progress) { m_batch.setFlushProgress(std::move(progress)); }
     // The games store() left out as duplicates.
     int skippedDuplicates() const { return m_skipped; }
 

@@ -209,6 +209,7 @@ std::optional<QString> PositionIndex::flushThroughCopy(const std::vector<Pending
             const std::uint32_t word = pending[i].entry;
             for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((word >> shift) & 0xFF));
         }
+        countRow();
         rows.push_back({codes.c1, codes.c2, codes.c3, offset, bytes.size() - offset});
     }
     if (std::optional<bool> copied = copyIntoEmptyIndex(rows, bytes); !copied)
@@ -324,6 +325,7 @@ std::optional<QString> PositionIndex::flushThroughQt(const std::vector<Pending>&
         const Codes& codes = pending[i].codes;
         QByteArray entries;
         for (; i < pending.size() && pending[i].codes == codes; ++i) appendWord(entries, pending[i].entry);
+        countRow();
         values << codes.c1 << codes.c2 << codes.c3 << entries;
         if (values.size() == 4 * RowsPerStatement) {
             if (!m_db.run(*m_writeMany, values)) return m_db.lastError();
@@ -381,6 +383,7 @@ std::optional<QString> PositionIndex::flushThroughEngine(sqlite3* engine, const 
     };
     // Ends the row whose entry bytes begin at offset.
     auto endRow = [&](const Codes& codes, std::size_t offset) {
+        countRow();
         rows.push_back({codes, offset, bytes.size() - offset});
         if (rows.size() == RowsPerStatement) {
             write(many, 0, rows.size());
@@ -466,6 +469,7 @@ std::optional<QString> PositionIndex::takeTableForRewrite(sqlite3* engine, std::
                 const Codes codes{sqlite3_column_int(row, 0), sqlite3_column_int(row, 1), sqlite3_column_int(row, 2)};
                 const void* entries = sqlite3_column_blob(row, 3);
                 const std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(row, 3));
+                countRow();
                 old.rows.push_back({codes, old.bytes.size(), size});
                 if (size > 0) old.bytes.append(static_cast<const char*>(entries), size);
                 return old.bytes.size() <= MaxRewriteBytes;
@@ -477,6 +481,15 @@ std::optional<QString> PositionIndex::takeTableForRewrite(sqlite3* engine, std::
         return std::nullopt;
     }
     return run(R"(DELETE FROM "Positions")", -1, [](sqlite3_stmt*) { return true; });
+}
+
+std::size_t PositionIndex::s_progressRows = FlushProgressRows;
+
+void PositionIndex::countRow()
+{
+    if (++m_rowsSinceProgress < s_progressRows) return;
+    m_rowsSinceProgress = 0;
+    if (m_progress) m_progress();
 }
 
 bool PositionIndex::prepare()

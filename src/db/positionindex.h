@@ -9,6 +9,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <optional>
 #include <string>
@@ -81,6 +82,14 @@ public:
     void sortAhead();
     // Makes room for entries gathered entries, for a run of many saves.
     void reserve(std::size_t entries);
+    // Called every FlushProgressRows rows that a flush reads or writes (on a server: makes ready
+    // for its copy), so that a program can keep its windows alive through a flush of millions of
+    // rows (seconds on a large library). Nothing may be written to the library from it.
+    void setFlushProgress(std::function<void()> progress) { m_progress = std::move(progress); }
+    static constexpr std::size_t FlushProgressRows = 16384;
+    // The rows between two calls of every writer's flush progress; 0 puts back
+    // FlushProgressRows (the tests call it more often).
+    static void setFlushProgressRows(std::size_t rows) { s_progressRows = rows > 0 ? rows : FlushProgressRows; }
     // Forgets the gathered entries without writing them.
     void clear();
 
@@ -121,11 +130,17 @@ private:
     std::optional<QString> takeTableForRewrite(sqlite3* engine, std::size_t flushRows, TableRows& old);
 
     static bool s_engineInterface;
+    static std::size_t s_progressRows;
+
+    // Calls the flush's progress once every FlushProgressRows calls.
+    void countRow();
 
     // Waits for the sort that sortAhead() began, if any.
     void awaitSort();
 
     Database& m_db;
+    std::function<void()> m_progress;
+    std::size_t m_rowsSinceProgress = 0;
     std::vector<Pending> m_pending;
     std::future<void> m_sorting; // sortAhead()'s sort; m_pending is sorted once it is done
     std::vector<Pending> m_sorted; // the room of the flush's sort, kept for the next flush

@@ -95,6 +95,10 @@ public:
     // beside the games (InformationImporter's), which the games refer to. Its message fails the
     // flush.
     void setBeforeFlush(std::function<std::optional<QString>()> beforeFlush) { m_beforeFlush = std::move(beforeFlush); }
+    // Called now and then during a flush's index writing (PositionIndex::setFlushProgress); a
+    // window shows WritingIndexStatus meanwhile.
+    static constexpr const char* WritingIndexStatus = "Writing the position index...";
+    void setFlushProgress(std::function<void()> progress) { m_index.setFlushProgress(std::move(progress)); }
 
     bool isRunning() const { return m_transaction != nullptr || m_paused; }
     // Games committed by the flushes of this run, games saved since the last flush, and the

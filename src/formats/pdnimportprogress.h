@@ -36,6 +36,10 @@ public:
         (void)done;
         (void)total;
     }
+    // Now and then while the games read so far are written to the library in one go (the
+    // position index of many games at a commit, which takes seconds in a large library), where
+    // the program may let window events run; no stop is taken there.
+    virtual void whileWriting() {}
     // In PdnImportMode::AskAtError, in place of reportError: the failed game's text as above,
     // and what to do about it. Without an answer the import stops.
     virtual FailedGameChoice askAboutFailedGame(const std::string& text)

@@ -6,12 +6,15 @@
 #include "fen.h"
 #include "gametestsupport.h"
 #include "librarytest.h"
+#include "positionindex.h"
 #include "recordingprogress.h"
 #include "rowname.h"
 #include "storagetestsupport.h"
 
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace cb::test {
 namespace {
@@ -304,6 +307,33 @@ public:
 private:
     const SessionFlags& m_flags;
 };
+
+// The commits' index writing is told to the progress, and the status comes back to "Ready"
+// after the last commit's.
+TEST_F(LibraryImport, TheIndexWritingIsToldAndReadyComesBackAfterIt)
+{
+    struct WritingProgress : RecordingProgress {
+        void whileWriting() override { statuses.push_back("(writing)"); }
+    };
+    PositionIndex::setFlushProgressRows(4);
+    const std::string pdn = kingWalkGame(30) + "\n" + kingWalkGame(12) + "\n1. 11-15 23-19 2. 8-11 22-17 *\n";
+    const QString path =
+        m_library.writeFile(QStringLiteral("games.pdn"), QByteArray(pdn.data(), static_cast<qsizetype>(pdn.size())));
+    WritingProgress progress;
+    const PdnImportSummary summary =
+        importPdnFile(db(), prompter, flags, progress, path.toStdString(), PdnImportMode::StopAtError, 2);
+    PositionIndex::setFlushProgressRows(0);
+    EXPECT_EQ(summary.message, "3 games imported.");
+    EXPECT_EQ(progress.errors, std::vector<std::string>{});
+    const std::vector<std::string>& s = progress.statuses;
+    ASSERT_GE(s.size(), 3u);
+    EXPECT_EQ(s.back(), "Ready");
+    EXPECT_EQ(s[s.size() - 2], "(writing)") << "the last commit writes after the reading's Ready";
+    // The first commit (two games) writes before the third game is read.
+    const auto third = std::find(s.begin(), s.end(), "Importing PGN game file #3");
+    ASSERT_NE(third, s.end());
+    EXPECT_NE(std::find(s.begin(), third, "(writing)"), third);
+}
 
 TEST_F(LibraryImport, TheInteractiveFlagIsOffOnlyWhileTheImportRuns)
 {

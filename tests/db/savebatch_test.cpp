@@ -413,6 +413,39 @@ TEST_F(SaveBatchDeathTest, ACrashInTheFirstFlushIntoAnEmptyIndexLeavesTheLibrary
     EXPECT_EQ(rows(db(), "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
 }
 
+// A flush tells its progress every so many rows it writes, and reads back for a rewrite, through
+// the engine's own interface and through QtSql; a save between flushes tells none.
+TEST_F(SaveBatchTest, AFlushTellsItsProgressAsItWritesTheIndex)
+{
+    CB_SQLITE_ONLY(m_library);
+    constexpr int Every = 16;
+    PositionIndex::setFlushProgressRows(Every);
+    // The same six games each time: the first run writes their rows, the second (the table no
+    // larger than twice the flush) reads them back and writes them again, the third appends to
+    // them through QtSql.
+    auto run = [&](bool engine) {
+        PositionIndex::useEngineInterface(engine);
+        int calls = 0;
+        SaveBatch batch(db(), 1000, 0.0);
+        batch.setFlushProgress([&] { ++calls; });
+        EXPECT_FALSE(batch.begin());
+        for (int g = 0; g < 6; ++g) EXPECT_FALSE(batch.save(game(g)));
+        EXPECT_EQ(calls, 0);
+        EXPECT_FALSE(batch.finish());
+        PositionIndex::useEngineInterface(true);
+        return calls;
+    };
+    const int first = run(true);
+    const int rows = static_cast<int>(count(db(), "Positions"));
+    ASSERT_GT(rows, 4 * Every);
+    EXPECT_EQ(first, rows / Every);
+    EXPECT_EQ(run(true), 2 * rows / Every);
+    EXPECT_EQ(run(false), rows / Every);
+    PositionIndex::setFlushProgressRows(0);
+    EXPECT_EQ(count(db(), "Games"), 18);
+    expectCompleteIndex();
+}
+
 TEST_F(SaveBatchTest, ARunBesideAStatementStillReadingKeepsTheRollbackJournal)
 {
     CB_SQLITE_ONLY(m_library);

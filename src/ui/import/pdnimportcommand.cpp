@@ -8,6 +8,7 @@
 #include "libraryimportsink.h"
 #include "pdnimport.h"
 #include "pdnimportprogress.h"
+#include "savebatch.h"
 #include "prompter.h"
 #include "stopdialog.h"
 #include "windowhost.h"
@@ -18,6 +19,7 @@
 #include <QFileInfo>
 #include <QProgressDialog>
 
+#include <utility>
 #include <vector>
 
 namespace cb {
@@ -70,12 +72,21 @@ public:
     bool stopRequested() override
     {
         ++m_game;
-        if (!m_eventsRun.isValid() || m_eventsRun.elapsed() >= RefreshMs) {
-            QCoreApplication::processEvents();
-            m_eventsRun.start();
-        }
+        m_writing = false;
+        letEventsRun();
         if (m_beforeGame) m_beforeGame(m_game);
         return m_dialog.wasCanceled();
+    }
+
+    // The window stays alive while a commit writes the index of many games, and says so at once.
+    void whileWriting() override
+    {
+        if (!std::exchange(m_writing, true)) {
+            m_shown.invalidate();
+            m_eventsRun.invalidate();
+        }
+        setStatus(SaveBatch::WritingIndexStatus);
+        letEventsRun();
     }
 
     void reportError(const std::string& text) override { errors.push_back(text); }
@@ -85,11 +96,20 @@ public:
     std::vector<std::string> notes;
 
 private:
+    void letEventsRun()
+    {
+        if (!m_eventsRun.isValid() || m_eventsRun.elapsed() >= RefreshMs) {
+            QCoreApplication::processEvents();
+            m_eventsRun.start();
+        }
+    }
+
     WindowHost* m_host;
     Prompter& m_prompter;
     QProgressDialog& m_dialog;
     const std::function<void(int)>& m_beforeGame;
     int m_game = 0;
+    bool m_writing = false; // a commit's writing has been shown since the last game
     QElapsedTimer m_shown;
     QElapsedTimer m_eventsRun;
 };

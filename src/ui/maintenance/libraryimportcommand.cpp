@@ -4,6 +4,7 @@
 #include "filepicker.h"
 #include "libraryimport.h"
 #include "prompter.h"
+#include "savebatch.h"
 #include "stopdialog.h"
 #include "windowhost.h"
 
@@ -11,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProgressDialog>
+
+#include <utility>
 
 namespace cb {
 namespace {
@@ -30,6 +33,7 @@ public:
 
     bool stopRequested(int done, int total) override
     {
+        m_writing = false;
         if (!m_shown.isValid() || m_shown.elapsed() >= RefreshMs) {
             const QString text = QStringLiteral("Importing game %1 of %2").arg(done + 1).arg(total);
             m_dialog.setMaximum(total);
@@ -43,10 +47,22 @@ public:
         return m_dialog.wasCanceled();
     }
 
+    // The window stays alive while a commit writes the index of many games, and says so at once.
+    void whileWriting() override
+    {
+        if (std::exchange(m_writing, true) && m_shown.isValid() && m_shown.elapsed() < RefreshMs) return;
+        const QString text = QString::fromLatin1(SaveBatch::WritingIndexStatus);
+        m_dialog.setLabelText(text);
+        if (m_host) m_host->SetStatus(text);
+        QCoreApplication::processEvents();
+        m_shown.start();
+    }
+
 private:
     WindowHost* m_host;
     QProgressDialog& m_dialog;
     const std::function<void(int)>& m_beforeGame;
+    bool m_writing = false; // a commit's writing has been shown since the last game
     QElapsedTimer m_shown;
 };
 

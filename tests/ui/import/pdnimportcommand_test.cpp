@@ -5,6 +5,8 @@
 
 #include "commandsession.h"
 #include "mainmenus.h"
+#include "positionindex.h"
+#include "savebatch.h"
 
 #include <QLabel>
 #include <QProgressDialog>
@@ -68,6 +70,7 @@ private slots:
     void faultyGamesAreSkippedAsTheUserChooses_data();
     void faultyGamesAreSkippedAsTheUserChooses();
     void manySkippedGamesAreListedUpToACap();
+    void theIndexWritingIsShownWhileItLasts();
 };
 
 void PdnImportCommandTest::importsTheChosenFile()
@@ -382,4 +385,29 @@ void PdnImportCommandTest::manySkippedGamesAreListedUpToACap()
 }
 
 QTEST_MAIN(PdnImportCommandTest)
+// The commit's writing of the index, seconds in a large library, shows in the status line at
+// once and lets the window's events run; the status is "Ready" again after it.
+void PdnImportCommandTest::theIndexWritingIsShownWhileItLasts()
+{
+    CommandSession s;
+    const QString path = s.writeFile("games.pdn", ThreeGames);
+    s.filePicker.answers = {path.toStdString()};
+    PositionIndex::setFlushProgressRows(1);
+    const QString writing = QString::fromLatin1(SaveBatch::WritingIndexStatus);
+    int eventsWhileWriting = 0;
+    QTimer ticking;
+    QObject::connect(&ticking, &QTimer::timeout, [&] {
+        if (s.host.statuses.value(s.host.statuses.size() - 1) == writing) ++eventsWhileWriting;
+    });
+    ticking.start(0);
+    PdnImportCommand command(s.context);
+    command.run();
+    PositionIndex::setFlushProgressRows(0);
+    QCOMPARE(shown(s.prompter), QStringList{"Import Complete|3 games imported."});
+    QVERIFY2(s.host.statuses.contains(writing), qPrintable(s.host.statuses.join(QStringLiteral(", "))));
+    QCOMPARE(s.host.statuses.last(), QStringLiteral("Ready"));
+    QVERIFY(s.host.statuses.lastIndexOf(writing) > s.host.statuses.indexOf(QStringLiteral("Ready")));
+    QVERIFY(eventsWhileWriting > 0);
+}
+
 #include "pdnimportcommand_test.moc"

@@ -15,7 +15,9 @@
 #include "librarycommands.h"
 #include "libraryimportcommand.h"
 #include "librarymaintenance.h"
+#include "positionindex.h"
 #include "programfolder.h"
+#include "savebatch.h"
 #include "serveraddress.h"
 #include "squares.h"
 #include "storagetestsupport.h"
@@ -25,6 +27,7 @@
 #include <QLabel>
 #include <QProgressDialog>
 #include <QSqlQueryModel>
+#include <QTimer>
 #include <QtTest>
 
 using namespace cb;
@@ -96,6 +99,7 @@ private slots:
     void aDamagedLibraryIsReportedAndStaysOpen();
     void theLibraryImportRunsFromTheMenu();
     void stopEndsTheImportAndKeepsItsGames();
+    void theImportsIndexWritingIsShown();
     void refusedSourcesAreShownAndImportNothing();
 };
 
@@ -338,6 +342,28 @@ void LibraryCommandsTest::stopEndsTheImportAndKeepsItsGames()
     QVERIFY(!command.isRunning());
     QCOMPARE(p.prompter.last().text, std::string("2 games imported."));
     QCOMPARE(p.count(R"(SELECT count(*) FROM "Games")"), 2);
+}
+
+// The commit's writing of the index shows in the progress window at once, with the window's
+// events running; the status line says "Ready" after it.
+void LibraryCommandsTest::theImportsIndexWritingIsShown()
+{
+    Program p;
+    const QString other = makeOtherLibrary(p, "club.db", 3);
+    LibraryImportCommand command(p.context);
+    const QString writing = QString::fromLatin1(SaveBatch::WritingIndexStatus);
+    int seenWriting = 0;
+    QTimer watching;
+    QObject::connect(&watching, &QTimer::timeout, [&] {
+        if (command.progressDialog() && command.progressDialog()->labelText() == writing) ++seenWriting;
+    });
+    watching.start(0);
+    PositionIndex::setFlushProgressRows(1);
+    command.importFrom(other);
+    PositionIndex::setFlushProgressRows(0);
+    QCOMPARE(p.prompter.last().text, std::string("3 games imported."));
+    QVERIFY(seenWriting > 0);
+    QCOMPARE(p.window->statusLabel()->text(), QStringLiteral("Ready"));
 }
 
 void LibraryCommandsTest::refusedSourcesAreShownAndImportNothing()
