@@ -4,6 +4,7 @@
 #include "indexpages.h"
 #include "parallelload.h"
 #include "servercopy.h"
+#include "serversnapshot.h"
 
 #include <sqlite3.h>
 
@@ -88,6 +89,7 @@ void CodeColumns::forget()
 {
     m_loaded = false;
     m_dataVersion.reset();
+    m_serverSnapshot.reset();
     m_pending.clear();
     m_pending.shrink_to_fit();
     std::vector<std::uint32_t>().swap(m_c1);
@@ -103,9 +105,12 @@ std::optional<QString> CodeColumns::refresh()
     }
     // The data version changes with every commit of another connection and never with this
     // connection's own. A server has none (and a statement it refuses would end the search's
-    // transaction): its columns are read at every refresh.
-    const std::optional<QVariant> version =
-        m_db->onServer() ? std::optional<QVariant>() : m_db->scalar(QStringLiteral("PRAGMA data_version"));
+    // transaction); its snapshot, taken before the columns are read, tells which transactions
+    // had ended, so a later one tells whether any has ended since, which may have written
+    // index rows (this connection's own saves among them: their transactions cannot be told
+    // from the savepoints' inside them).
+    if (m_db->onServer()) return refreshFromServer();
+    const std::optional<QVariant> version = m_db->scalar(QStringLiteral("PRAGMA data_version"));
     const std::optional<std::int64_t> now =
         version && version->isValid() && !version->isNull() ? std::optional(version->toLongLong()) : std::nullopt;
     if (m_loaded && now && m_dataVersion == now) {
@@ -118,6 +123,29 @@ std::optional<QString> CodeColumns::refresh()
         return error;
     }
     m_dataVersion = now;
+    m_loaded = true;
+    ++m_loads;
+    return std::nullopt;
+}
+
+std::optional<QString> CodeColumns::refreshFromServer()
+{
+    const std::optional<QVariant> snapshot = m_db->scalar(QStringLiteral("SELECT CAST(txid_current_snapshot() AS TEXT)"));
+    if (!snapshot) {
+        forget();
+        return m_db->lastError();
+    }
+    const QString now = snapshot->toString();
+    if (m_loaded && m_serverSnapshot && !transactionsEndedBetween(*m_serverSnapshot, now)) {
+        m_serverSnapshot = now;
+        return std::nullopt;
+    }
+    forget();
+    if (std::optional<QString> error = load()) {
+        forget();
+        return error;
+    }
+    m_serverSnapshot = now;
     m_loaded = true;
     ++m_loads;
     return std::nullopt;

@@ -19,7 +19,10 @@ namespace cb {
 // them through the Database's index notifications and are merged in at the next refresh, so a
 // save never costs a reload. A commit by another connection (SQLite's data version tells),
 // another library opened on the Database, or a run of writes too large to merge makes the next
-// refresh read the columns again.
+// refresh read the columns again. On a server, whose snapshots tell only whether any
+// transaction has ended since the columns were read (of any client, its own saves' too), they
+// are read again after any ended, and kept while none has: searches one after another with no
+// write between them read them once.
 class CodeColumns : public IndexObserver {
 public:
     // The columns of db, made when first asked for and kept until db is destroyed.
@@ -69,6 +72,7 @@ public:
     void libraryClosed(bool destroyed) override;
 
 private:
+    std::optional<QString> refreshFromServer();
     std::optional<QString> load();
     std::optional<QString> loadThroughQt();
     void mergePending();
@@ -81,6 +85,8 @@ private:
     std::vector<std::uint32_t> m_c1, m_c2, m_c3;
     std::vector<Codes> m_pending;
     std::optional<std::int64_t> m_dataVersion;
+    // On a server: its snapshot when the columns were read or last found current.
+    std::optional<QString> m_serverSnapshot;
     bool m_loaded = false;
     int m_loads = 0;
     int m_parallelLoads = 0;

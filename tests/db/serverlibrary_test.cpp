@@ -4,6 +4,7 @@
 #include "librarytest.h"
 #include "libraryfile.h"
 #include "serveraddress.h"
+#include "serversnapshot.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -184,6 +185,40 @@ TEST_F(ServerLibraryTest, AServerThatCannotBeReachedIsNamedWithoutThePassword)
     EXPECT_FALSE(other.lastError().contains("secret")) << other.lastError().toStdString();
     EXPECT_FALSE(other.isOpen());
 }
+
+// Two snapshots of a server, and whether a transaction ended between them.
+struct SnapshotCase {
+    const char* name;
+    const char* before;
+    const char* now;
+    bool ended;
+};
+
+void PrintTo(const SnapshotCase& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
+class ServerSnapshotTest : public ::testing::TestWithParam<SnapshotCase> {};
+
+TEST_P(ServerSnapshotTest, TellsWhetherATransactionEndedBetweenThem)
+{
+    const SnapshotCase& c = GetParam();
+    EXPECT_EQ(transactionsEndedBetween(QString::fromLatin1(c.before), QString::fromLatin1(c.now)), c.ended);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Snapshots, ServerSnapshotTest,
+    ::testing::Values(SnapshotCase{"same", "100:104:100,102", "100:104:100,102", false},
+                      SnapshotCase{"newOnesStillRunning", "100:104:100,102", "100:107:100,102,104,105,106", false},
+                      SnapshotCase{"aRunningOneEnded", "100:104:100,102", "100:104:100", true},
+                      SnapshotCase{"aNewOneEnded", "100:104:100,102", "100:106:100,102,104", true},
+                      SnapshotCase{"theOldestRunningEnded", "100:104:100,102", "102:105:102,104", true},
+                      SnapshotCase{"manyBegunFewRunning", "100:100:", "100:5000:4999", true},
+                      SnapshotCase{"nowOlder", "100:104:", "99:103:", true},
+                      SnapshotCase{"noSnapshot", "", "100:104:", true},
+                      SnapshotCase{"runningOutsideItsBounds", "100:104:", "100:104:104", true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace cb

@@ -312,8 +312,8 @@ TEST_F(ScanTest, FastScanListsWhatThePlainScanLists)
     const std::vector<SearchHit> own = search.findSimilar(boards[2].position, 0).hits;
     EXPECT_NE(std::find_if(own.begin(), own.end(), [](const SearchHit& h) { return h.game == 33; }), own.end());
     EXPECT_TRUE(search.findSimilar(boards[2].position, -1).hits.empty());
-    // A library file's columns are read once; a server's at every search (it tells no data
-    // version).
+    // A library file's columns are read once; a server's again after any transaction of
+    // another client ended, of the server's other databases too (the tests that run beside).
     if (!onServer()) {
         EXPECT_EQ(CodeColumns::of(db()).loads(), 1);
     }
@@ -349,10 +349,15 @@ TEST_F(ScanTest, OwnSavesAreMergedAndOtherProgramsCommitsReadAgain)
     CodeColumns& columns = CodeColumns::of(db());
     const PositionCodes everything{};
     // A library file's columns are read again only after another connection's commit; a
-    // server's at every search.
-    auto loadsAfter = [&](int fileLoads, int searches) { return onServer() ? searches : fileLoads; };
+    // server's after any transaction ended, the own save's too: there once per search at most.
+    auto expectLoads = [&](int fileLoads, int searches) {
+        if (onServer())
+            EXPECT_LE(columns.loads(), searches);
+        else
+            EXPECT_EQ(columns.loads(), fileLoads);
+    };
     const std::int64_t before = search.findSimilar(Codes{}, -1).examined;
-    EXPECT_EQ(columns.loads(), loadsAfter(1, 1));
+    EXPECT_EQ(columns.loads(), 1);
 
     // An own save: its new positions are in the columns, in code order, without a reload.
     GameDocument& doc = newGame();
@@ -363,7 +368,7 @@ TEST_F(ScanTest, OwnSavesAreMergedAndOtherProgramsCommitsReadAgain)
             ASSERT_EQ(indexBytes(db(), c).size(), 4);
         }
     const SearchOutcome afterSave = search.findSimilar(doc.codes().position, 0);
-    EXPECT_EQ(columns.loads(), loadsAfter(1, 2));
+    expectLoads(1, 2);
     EXPECT_EQ(afterSave.examined, count(db(), "Positions"));
     EXPECT_GT(afterSave.examined, before);
     EXPECT_EQ(afterSave.hits, plainScan(db(), false, doc.codes(), 0).hits);
@@ -381,10 +386,26 @@ TEST_F(ScanTest, OwnSavesAreMergedAndOtherProgramsCommitsReadAgain)
         addKingWalk(theirs, 5);
         ASSERT_FALSE(otherStorage.save(theirs, otherDocs.prompter, otherDocs.flags));
     }
+    const int loadsBeforeOther = columns.loads();
     const SearchOutcome afterOther = search.findMask(everything);
-    EXPECT_EQ(columns.loads(), loadsAfter(2, 4));
+    EXPECT_GT(columns.loads(), loadsBeforeOther);
+    expectLoads(2, 4);
     EXPECT_EQ(afterOther.hits, plainScan(db(), true, everything, 0).hits);
     EXPECT_EQ(search.findSimilar(Codes{}, -1).examined, count(db(), "Positions"));
+}
+
+// Within one snapshot nothing can have changed: the columns are not read again (on a server its
+// snapshot shows that no transaction ended meanwhile).
+TEST_F(ScanTest, SearchesInOneSnapshotReadTheColumnsOnce)
+{
+    CodeColumns& columns = CodeColumns::of(db());
+    ASSERT_TRUE(db().beginSnapshot());
+    ASSERT_FALSE(columns.refresh());
+    const int loads = columns.loads();
+    ASSERT_FALSE(columns.refresh());
+    EXPECT_EQ(columns.loads(), loads);
+    EXPECT_EQ(static_cast<std::int64_t>(columns.size()), count(db(), "Positions"));
+    ASSERT_TRUE(db().commit());
 }
 
 // The index notifications behind the columns: told at commit, forgotten at rollback, at once
