@@ -117,12 +117,18 @@ std::optional<QString> CodeColumns::refresh()
         mergePending();
         return std::nullopt;
     }
+    if (std::optional<QString> error = reload()) return error;
+    m_dataVersion = now;
+    return std::nullopt;
+}
+
+std::optional<QString> CodeColumns::reload()
+{
     forget();
     if (std::optional<QString> error = load()) {
         forget();
         return error;
     }
-    m_dataVersion = now;
     m_loaded = true;
     ++m_loads;
     return std::nullopt;
@@ -140,14 +146,8 @@ std::optional<QString> CodeColumns::refreshFromServer()
         m_serverSnapshot = now;
         return std::nullopt;
     }
-    forget();
-    if (std::optional<QString> error = load()) {
-        forget();
-        return error;
-    }
+    if (std::optional<QString> error = reload()) return error;
     m_serverSnapshot = now;
-    m_loaded = true;
-    ++m_loads;
     return std::nullopt;
 }
 

@@ -73,6 +73,8 @@ public:
 
 private:
     std::optional<QString> refreshFromServer();
+    // Reads the columns whole (forgetting what they held); empty on failure, with its message.
+    std::optional<QString> reload();
     std::optional<QString> load();
     std::optional<QString> loadThroughQt();
     void mergePending();
