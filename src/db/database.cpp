@@ -3,6 +3,7 @@
 #include "enginehandle.h"
 #include "libraryfile.h"
 #include "serveraddress.h"
+#include "servercopy.h"
 #include "serverlibrary.h"
 #include "strictnames.h"
 
@@ -17,6 +18,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <utility>
 
 #include <unistd.h>
 
@@ -149,6 +151,8 @@ SchemaDialect Database::dialect() const
 void Database::close()
 {
     if (!QSqlDatabase::contains(m_connectionName)) return;
+    settleAhead();
+    m_aheadFailure.reset();
     m_positionsWritten.clear();
     m_inTransaction = false;
     tellClosed(false);
@@ -191,6 +195,12 @@ bool Database::isOpen() const
 
 QSqlDatabase Database::connection() const
 {
+    settleAhead();
+    return rawConnection();
+}
+
+QSqlDatabase Database::rawConnection() const
+{
     return QSqlDatabase::contains(m_connectionName) ? QSqlDatabase::database(m_connectionName, false)
                                                     : QSqlDatabase();
 }
@@ -230,12 +240,14 @@ bool Database::beginWith(const QString& statement)
     if (!q.exec(statement)) return fail(engineText(q.lastError(), m_engine));
     m_failedInTransaction = false;
     m_inTransaction = true;
+    m_aheadFailure.reset();
     m_positionsWritten.clear();
     return true;
 }
 
 bool Database::commit()
 {
+    if (awaitAhead()) return false;
     if (injectedFailure()) return false;
     QSqlQuery q(connection());
     if (!q.exec(QStringLiteral("COMMIT"))) return fail(engineText(q.lastError(), m_engine));
@@ -254,6 +266,7 @@ bool Database::rollback()
     QSqlQuery q(connection());
     m_inTransaction = false;
     m_positionsWritten.clear();
+    m_aheadFailure.reset();
     if (q.exec(QStringLiteral("ROLLBACK"))) return true;
     const QString text = engineText(q.lastError(), m_engine);
     if (m_failedInTransaction) {
@@ -386,6 +399,7 @@ std::optional<QSqlQuery> Database::prepared(const QString& sql, const QVariantLi
 
 bool Database::run(QSqlQuery& query, const QVariantList& values)
 {
+    settleAhead();
     if (injectedFailure()) return false;
     for (qsizetype i = 0; i < values.size(); ++i) query.bindValue(static_cast<int>(i), values[i]);
     return query.exec() || failed(query, values);
@@ -442,6 +456,41 @@ std::optional<QVariant> Database::scalar(const QString& sql, const QVariantList&
     if (!query) return std::nullopt;
     if (!query->next()) return QVariant();
     return query->value(0);
+}
+
+bool Database::sendAhead(const QString& sql)
+{
+    settleAhead();
+    if (!onServer()) return fail(QStringLiteral("Only a server runs a statement ahead"));
+    if (injectedFailure()) return false;
+    if (const std::optional<QString> failure = sendOnServer(rawConnection(), sql)) {
+        noteFailure(*failure, sql);
+        return fail(*failure);
+    }
+    m_ahead = sql;
+    return true;
+}
+
+void Database::settleAhead() const
+{
+    if (!m_ahead) return;
+    const QString sql = *std::exchange(m_ahead, std::nullopt);
+    const ServerOutcome outcome = awaitOnServer(rawConnection());
+    if (outcome.failure && !m_aheadFailure) {
+        m_aheadFailure = outcome.failure;
+        m_aheadFailedSql = sql;
+        m_aheadNoted = false;
+    }
+}
+
+std::optional<QString> Database::awaitAhead()
+{
+    settleAhead();
+    if (m_aheadFailure && !std::exchange(m_aheadNoted, true)) {
+        noteFailure(*m_aheadFailure, m_aheadFailedSql);
+        fail(*m_aheadFailure);
+    }
+    return m_aheadFailure;
 }
 
 QString Database::quoted(const QString& name)

@@ -141,6 +141,15 @@ public:
     // The first column of the first row: Null when there is no row, nothing on an error.
     std::optional<QVariant> scalar(const QString& sql, const QVariantList& values = {});
 
+    // On a server: sends sql (no values) and returns before the server has run it, so that the
+    // program goes on with other work meanwhile. Every later use of the connection (through
+    // connection(), run() or any statement of this class) first waits for the outcome, and
+    // awaitAhead() gives it: the engine's message when the statement failed, noted as
+    // lastError() and kept until the transaction ends, so that commit() refuses to end a
+    // transaction that the server has rolled back. False when sql could not be sent.
+    bool sendAhead(const QString& sql);
+    std::optional<QString> awaitAhead();
+
     // A seam for tests of failed writes: the n-th statement from now fails as if the engine had
     // refused it ("disk I/O error (injected)") without running; 0 turns it
     // off. Every run of a statement counts, and so do begin and commit (not rollback, which
@@ -186,8 +195,18 @@ private:
     bool useRollbackJournal(Wait wait = Wait::ForTheSwitch);
     void tellClosed(bool destroyed);
 
+    // Waits for the statement sent ahead, if one is on its way, and keeps its failure.
+    void settleAhead() const;
+    // The Qt connection as it stands, a statement sent ahead or not.
+    QSqlDatabase rawConnection() const;
+
     QString m_connectionName;
     QString m_path;
+    // The statement sent ahead while the server runs it, and the failure it came to.
+    mutable std::optional<QString> m_ahead;
+    mutable std::optional<QString> m_aheadFailure;
+    mutable QString m_aheadFailedSql;
+    mutable bool m_aheadNoted = false; // the failure is lastError() already
     Engine m_engine = Engine::SQLite;
     QString m_lastError;
     bool m_failedInTransaction = false; // a failure since begin()

@@ -15,6 +15,10 @@ QString fromStd(const std::string& text)
     return QString::fromStdString(text);
 }
 
+const QString DrawNumbers =
+    QStringLiteral(R"(SELECT n FROM (SELECT nextval(pg_get_serial_sequence('"Games"', 'GameID')) AS n )"
+                   "FROM generate_series(1, ?)) AS drawn ORDER BY n");
+
 } // namespace
 
 GameMoveParts GameMoveParts::of(const GameDocument& doc)
@@ -79,10 +83,11 @@ bool GameWriter::prepare()
     if (!m_site.query || !m_event.query || !m_result.query || !game || !m_comment || !m_marker) return false;
     m_gather = gathers();
     if (m_gather) {
-        m_drawNumbers = m_db.prepare(QStringLiteral(
-            R"(SELECT n FROM (SELECT nextval(pg_get_serial_sequence('"Games"', 'GameID')) AS n )"
-            "FROM generate_series(1, ?)) AS drawn ORDER BY n"));
-        if (!m_drawNumbers) return false;
+        m_numberSide = SideConnection::open(m_db.connection());
+        if (!m_numberSide) {
+            m_drawNumbers = m_db.prepare(DrawNumbers);
+            if (!m_drawNumbers) return false;
+        }
     }
     m_game = std::move(game);
     return true;
@@ -90,19 +95,40 @@ bool GameWriter::prepare()
 
 std::optional<std::int64_t> GameWriter::nextGatheredId()
 {
-    if (m_nextNumber == m_numbers.size()) {
-        if (!m_db.run(*m_drawNumbers, {m_blockSize})) return std::nullopt;
-        m_numbers.clear();
-        m_nextNumber = 0;
+    if (m_nextNumber == m_numbers.size() && !drawNumbers()) return std::nullopt;
+    if (m_numberSide && !m_drawOnItsWay && m_numbers.size() >= MaxNumberBlock / 2 &&
+        2 * m_nextNumber >= m_numbers.size() && !sendDraw())
+        return std::nullopt;
+    return m_numbers[m_nextNumber++];
+}
+
+bool GameWriter::sendDraw()
+{
+    if (const std::optional<QString> failure = m_numberSide->send({DrawNumbers, {m_blockSize}}))
+        return m_db.noteFailure(*failure, DrawNumbers);
+    m_drawOnItsWay = true;
+    m_blockSize = std::min(2 * m_blockSize, MaxNumberBlock);
+    return true;
+}
+
+bool GameWriter::drawNumbers()
+{
+    m_numbers.clear();
+    m_nextNumber = 0;
+    if (m_numberSide) {
+        if (!m_drawOnItsWay && !sendDraw()) return false;
+        m_drawOnItsWay = false;
+        if (const std::optional<QString> failure = m_numberSide->receiveIntegers(m_numbers))
+            return m_db.noteFailure(*failure, DrawNumbers);
+    } else {
+        if (!m_db.run(*m_drawNumbers, {m_blockSize})) return false;
         while (m_drawNumbers->next()) m_numbers.push_back(m_drawNumbers->value(0).toLongLong());
         m_drawNumbers->finish();
-        if (m_numbers.empty()) {
-            m_db.noteFailure(QStringLiteral("The server gave no game numbers"), QStringLiteral("nextval"));
-            return std::nullopt;
-        }
         m_blockSize = std::min(2 * m_blockSize, MaxNumberBlock);
     }
-    return m_numbers[m_nextNumber++];
+    if (m_numbers.empty())
+        return m_db.noteFailure(QStringLiteral("The server gave no game numbers"), QStringLiteral("nextval"));
+    return true;
 }
 
 void GameWriter::gather(const GameDocument& doc, std::int64_t id, const std::string& record)
@@ -161,15 +187,17 @@ std::optional<QString> GameWriter::writeProvisionalPlayers(Database& db, const s
     return failure;
 }
 
-std::optional<QString> GameWriter::writeGathered()
+std::optional<QString> GameWriter::writeGathered(Ahead ahead)
 {
-    std::optional<QString> failure = writeGatheredRows();
+    std::optional<QString> failure = writeGatheredRows(ahead);
     dropGathered();
     return failure;
 }
 
-std::optional<QString> GameWriter::writeGatheredRows()
+std::optional<QString> GameWriter::writeGatheredRows(Ahead ahead)
 {
+    // What an earlier call sent ahead has run by now.
+    if (std::optional<QString> failure = m_db.awaitAhead()) return failure;
     if (m_games.count() == 0) return std::nullopt;
     const QString staging = Database::quoted(Staging);
     auto copy = [this](const QString& table, const QStringList& columns, const CopyTextRows& rows) {
@@ -210,15 +238,6 @@ std::optional<QString> GameWriter::writeGatheredRows()
                                      R"(LEFT JOIN %1 p2 ON p2."Provisional" = g."Player2")")
                           .arg(provisional);
     }
-    if (!m_db.execute(
-            QStringLiteral(R"(INSERT INTO "Games" ("GameID", "Source", "Site", "Event", "Date", "Round/Game", )"
-                           R"("Player1", "Player2", "Result", "Notes", "Initial Position/Moves") )"
-                           R"(SELECT g."GameID", 0, s.k, e.k, g."Date", g."Round/Game", %5, )"
-                           R"(r.k, g."Notes", g."Initial Position/Moves" FROM %1 g %2 %3 %4 %6 ORDER BY g."GameID")")
-                .arg(staging, keys("s", "SiteID", "Sites", "Site Description", "Site"),
-                     keys("e", "EventID", "Events", "Event Description", "Event"),
-                     keys("r", "ResultID", "Results", "Result Description", "Result"), players, playerJoins)))
-        return m_db.lastError();
     const QStringList numbered{QStringLiteral("GameID"), QStringLiteral("Number")};
     if (std::optional<QString> failure =
             copy(QStringLiteral("Move Comments"), numbered + QStringList{QStringLiteral("Comment")}, m_comments))
@@ -226,6 +245,20 @@ std::optional<QString> GameWriter::writeGatheredRows()
     if (std::optional<QString> failure =
             copy(QStringLiteral("Move Qualities"), numbered + QStringList{QStringLiteral("Quality")}, m_markers))
         return failure;
+    const QString insert =
+        QStringLiteral(R"(INSERT INTO "Games" ("GameID", "Source", "Site", "Event", "Date", "Round/Game", )"
+                       R"("Player1", "Player2", "Result", "Notes", "Initial Position/Moves") )"
+                       R"(SELECT g."GameID", 0, s.k, e.k, g."Date", g."Round/Game", %5, )"
+                       R"(r.k, g."Notes", g."Initial Position/Moves" FROM %1 g %2 %3 %4 %6 ORDER BY g."GameID")")
+            .arg(staging, keys("s", "SiteID", "Sites", "Site Description", "Site"),
+                 keys("e", "EventID", "Events", "Event Description", "Event"),
+                 keys("r", "ResultID", "Results", "Result Description", "Result"), players, playerJoins);
+    // The rows of games saved again go once the games' rows are in.
+    if (ahead == Ahead::Yes && m_voided.empty()) {
+        if (!m_db.sendAhead(insert)) return m_db.lastError();
+        return std::nullopt;
+    }
+    if (!m_db.execute(insert)) return m_db.lastError();
     for (const std::int64_t id : m_voided) {
         if (!removeOld(id)) return m_db.lastError();
     }

@@ -63,9 +63,16 @@ public:
     // that stand at that moment. Numbers of a block that the run leaves unused are never
     // handed out again. A library file writes every row at once.
     bool gathers() const;
+    // The games whose rows are gathered.
+    int gatheredGames() const { return m_games.count(); }
     // Writes the gathered rows and forgets them; the engine's message on a failure (the caller
-    // rolls back). Nothing to do when nothing is gathered.
-    std::optional<QString> writeGathered();
+    // rolls back). Nothing to do when nothing is gathered. With Ahead::Yes the last statement,
+    // the one that adds the "Games" rows, is sent ahead (Database::sendAhead()): the server
+    // runs it while the run gathers its next games, and the next statement on the connection
+    // waits for it; its failure shows in that statement, in the next writeGathered() and in
+    // the commit. Ahead::No leaves nothing running.
+    enum class Ahead { No, Yes };
+    std::optional<QString> writeGathered(Ahead ahead = Ahead::No);
     // Forgets the gathered rows unwritten (their transaction was rolled back).
     void dropGathered();
     // A gathered game's player key below zero is a provisional one, which stands for a player
@@ -75,7 +82,11 @@ public:
     // transaction; the engine's message on a failure.
     static std::optional<QString> writeProvisionalPlayers(Database& db, const std::vector<std::pair<int, int>>& keys);
     // The numbers drawn in one statement: the first block is small, each next one twice the
-    // last, up to MaxNumberBlock, so a short run leaves few numbers unused.
+    // last, up to MaxNumberBlock, so a short run leaves few numbers unused. The numbers are
+    // drawn through a connection of their own beside the run's (drawing is no part of a
+    // transaction: a number drawn is never handed out again, whatever becomes of the
+    // transaction), and once the run has used half of a block of at least MaxNumberBlock / 2,
+    // the next block is drawn there while the run goes on, so that the run rarely waits for one.
     static constexpr int FirstNumberBlock = 64;
     static constexpr int MaxNumberBlock = 1024;
 
@@ -101,8 +112,13 @@ private:
     bool removeOld(std::int64_t oldId);
     // The next number of the block, drawing a new block when it is used up.
     std::optional<std::int64_t> nextGatheredId();
+    // Draws the next block into m_numbers (taking the one on its way, if any); false on a
+    // failure, noted on m_db.
+    bool drawNumbers();
+    // Sends the statement that draws the next block through m_numberSide.
+    bool sendDraw();
     void gather(const GameDocument& doc, std::int64_t id, const std::string& record);
-    std::optional<QString> writeGatheredRows();
+    std::optional<QString> writeGatheredRows(Ahead ahead);
     static const QString Staging;
     static const QString ProvisionalPlayers;
 
@@ -111,7 +127,9 @@ private:
     KeyLookup m_site, m_event, m_result;
     std::unique_ptr<EngineStatement> m_game, m_comment, m_marker;
     bool m_gather = false;
-    std::optional<QSqlQuery> m_drawNumbers;
+    std::optional<QSqlQuery> m_drawNumbers; // on the run's own connection, without a side one
+    std::unique_ptr<SideConnection> m_numberSide;
+    bool m_drawOnItsWay = false; // a block is being drawn through m_numberSide
     std::vector<std::int64_t> m_numbers; // the block drawn, used from m_nextNumber on
     std::size_t m_nextNumber = 0;
     int m_blockSize = FirstNumberBlock;

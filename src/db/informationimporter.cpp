@@ -108,7 +108,9 @@ std::optional<QVariant> InformationImporter::playerBeside(const QString& conditi
 {
     const QString sql = playerStatement(condition, true);
     std::vector<QStringList> rows;
-    const std::optional<QString> failure = m_side->run({{PlayersLock, {}}}, {{sql, values + add}}, rows);
+    std::optional<QString> failure = m_sideFailure;
+    if (!failure) failure = receivePlayers();
+    if (!failure) failure = m_side->run({{PlayersLock, {}}}, {{sql, values + add}}, rows);
     if (failure || rows.empty() || rows[0].size() < 2) {
         m_db.noteFailure(failure.value_or(QStringLiteral("The engine gave no key for the new row")), sql);
         return std::nullopt;
@@ -119,6 +121,8 @@ std::optional<QVariant> InformationImporter::playerBeside(const QString& conditi
 }
 
 // A waiting player's name is the one its row gets when none matches (playerNameExpression).
+std::size_t InformationImporter::s_playersPerRoundTrip = PlayersPerRoundTrip;
+
 int InformationImporter::waitingPlayer(const QString& text, const QString& condition, const QVariantList& values,
                                        const QVariantList& add)
 {
@@ -128,44 +132,76 @@ int InformationImporter::waitingPlayer(const QString& text, const QString& condi
     const QString first = add.value(1).toString();
     m_names.remember(key, (last.isEmpty() ? QStringLiteral("Not Specified") : last) +
                               (first.isEmpty() ? QString() : QLatin1Char(',') + first));
+    if (m_waiting.size() - m_sentPlayers >= s_playersPerRoundTrip && !m_sideFailure) m_sideFailure = sendPlayers();
     return key;
 }
 
 // The waiting players are found or added as playerBeside does each, in groups of
 // PlayersPerRoundTrip, one round trip and one transaction under the lock each: a statement sees
 // the rows the ones before it added, so two texts that name one player get its one row, and
-// another client waits for the lock no longer than one group.
+// another client waits for the lock no longer than one group. A group goes as soon as it is
+// full, and the server works on it while the run goes on; its keys are read when the next
+// group goes, or at writeGathered().
+std::optional<QString> InformationImporter::sendPlayers()
+{
+    if (std::optional<QString> failure = receivePlayers()) return failure;
+    const std::size_t first = m_sentPlayers;
+    const std::size_t last = std::min(m_waiting.size(), first + s_playersPerRoundTrip);
+    std::vector<SideConnection::Statement> statements;
+    for (std::size_t i = first; i < last; ++i) statements.push_back(m_waiting[i].statement);
+    if (std::optional<QString> failure = m_side->start({{PlayersLock, {}}}, statements)) {
+        m_db.noteFailure(*failure, statements.front().sql);
+        return failure;
+    }
+    m_sentPlayers = last;
+    return std::nullopt;
+}
+
+std::optional<QString> InformationImporter::receivePlayers()
+{
+    if (!m_side || !m_side->started()) return std::nullopt;
+    std::vector<QStringList> rows;
+    const std::size_t first = m_playerKeys.size();
+    std::optional<QString> failure = m_side->finish(rows);
+    if (!failure && rows.size() != m_sentPlayers - first) failure = QStringLiteral("The engine gave no key for the new row");
+    for (std::size_t i = 0; !failure && i < rows.size(); ++i) {
+        if (rows[i].size() < 2) {
+            failure = QStringLiteral("The engine gave no key for the new row");
+            break;
+        }
+        const int key = rows[i][0].toInt();
+        m_playerKeys.emplace_back(-(m_firstProvisional + static_cast<int>(first + i)), key);
+        m_names.remember(key, rows[i][1]);
+    }
+    if (failure) m_db.noteFailure(*failure, playerStatement(QString(), true));
+    return failure;
+}
+
 std::optional<QString> InformationImporter::writeWaitingPlayers()
 {
-    constexpr std::size_t PlayersPerRoundTrip = 512;
+    if (m_sideFailure) return m_sideFailure;
     if (m_waiting.empty()) return std::nullopt;
-    std::vector<std::pair<int, int>> keys;
-    keys.reserve(m_waiting.size());
-    for (std::size_t first = 0; first < m_waiting.size(); first += PlayersPerRoundTrip) {
-        const std::size_t last = std::min(m_waiting.size(), first + PlayersPerRoundTrip);
-        std::vector<SideConnection::Statement> statements;
-        for (std::size_t i = first; i < last; ++i) statements.push_back(m_waiting[i].statement);
-        std::vector<QStringList> rows;
-        std::optional<QString> failure = m_side->run({{PlayersLock, {}}}, statements, rows);
-        for (std::size_t i = 0; !failure && i < rows.size(); ++i) {
-            if (rows[i].size() < 2) {
-                failure = QStringLiteral("The engine gave no key for the new row");
-                break;
-            }
-            const int key = rows[i][0].toInt();
-            keys.emplace_back(-(m_firstProvisional + static_cast<int>(first + i)), key);
-            m_names.remember(key, rows[i][1]);
-        }
-        if (failure) {
-            m_db.noteFailure(*failure, statements.front().sql);
-            return failure;
-        }
+    while (m_sentPlayers < m_waiting.size()) {
+        if (std::optional<QString> failure = sendPlayers()) return failure;
     }
-    if (std::optional<QString> failure = GameWriter::writeProvisionalPlayers(m_db, keys)) return failure;
-    for (std::size_t i = 0; i < m_waiting.size(); ++i) m_players.insert(m_waiting[i].text, keys[i].second);
+    if (std::optional<QString> failure = receivePlayers()) return failure;
+    if (std::optional<QString> failure = GameWriter::writeProvisionalPlayers(m_db, m_playerKeys)) return failure;
+    for (std::size_t i = 0; i < m_waiting.size(); ++i) m_players.insert(m_waiting[i].text, m_playerKeys[i].second);
+    forgetWaiting();
+    return std::nullopt;
+}
+
+void InformationImporter::forgetWaiting()
+{
+    if (m_side && m_side->started()) {
+        std::vector<QStringList> unread;
+        m_side->finish(unread);
+    }
     m_firstProvisional += static_cast<int>(m_waiting.size());
     m_waiting.clear();
-    return std::nullopt;
+    m_sentPlayers = 0;
+    m_playerKeys.clear();
+    m_sideFailure.reset();
 }
 
 bool InformationImporter::openSide()
@@ -342,8 +378,7 @@ bool InformationImporter::writeGathered(Reference& reference, const char* table,
 void InformationImporter::dropGathered()
 {
     for (const WaitingPlayer& player : m_waiting) m_players.remove(player.text);
-    m_firstProvisional += static_cast<int>(m_waiting.size());
-    m_waiting.clear();
+    forgetWaiting();
     for (Reference* reference : {&m_results, &m_events, &m_sites}) {
         for (const QString& text : std::as_const(reference->gathered)) reference->known.remove(text);
         reference->gathered.clear();

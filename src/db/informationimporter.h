@@ -61,6 +61,15 @@ public:
                                              const std::string& sSite);
     std::optional<int> findOrAddPlayer(const QString& nameText);
 
+    // On a server, the new players a run looks up in one round trip (GatheredWithPlayers): a
+    // group goes as soon as that many wait. 0 puts back PlayersPerRoundTrip (the tests send
+    // smaller groups).
+    static constexpr std::size_t PlayersPerRoundTrip = 512;
+    static void setPlayersPerRoundTrip(std::size_t players)
+    {
+        s_playersPerRoundTrip = players > 0 ? players : PlayersPerRoundTrip;
+    }
+
     // Adds the gathered rows whose texts no row holds yet and forgets them; the engine's message
     // on a failure. Nothing to do with NewRows::AtOnce.
     std::optional<QString> writeGathered();
@@ -88,6 +97,12 @@ private:
     int waitingPlayer(const QString& text, const QString& condition, const QVariantList& values,
                       const QVariantList& add);
     std::optional<QString> writeWaitingPlayers();
+    // Sends the next group of waiting players (reading the keys of the one before it first);
+    // reads the keys of the group on its way, if any.
+    std::optional<QString> sendPlayers();
+    std::optional<QString> receivePlayers();
+    // Forgets the waiting players (their provisional keys are never given again).
+    void forgetWaiting();
     bool openSide();
     std::optional<QVariant> scalar(QSqlQuery& query, const QVariantList& values);
     // The first column of query's first row (Null when none), its second kept as the player name
@@ -96,6 +111,8 @@ private:
     bool writeGathered(Reference& reference, const char* table, const char* field, bool category);
     // Runs the statement of sql that statement keeps (preparing it on first use).
     bool run(std::optional<QSqlQuery>& statement, const QString& sql, const QVariantList& values);
+
+    static std::size_t s_playersPerRoundTrip;
 
     Database& m_db;
     NewRows m_newRows;
@@ -116,6 +133,12 @@ private:
     };
     std::vector<WaitingPlayer> m_waiting;
     int m_firstProvisional = 1;
+    // The waiting players sent to the server so far, and the keys read back for them (each
+    // provisional key with its player's key, in the order of m_waiting); a group's failure,
+    // which writeGathered() then reports.
+    std::size_t m_sentPlayers = 0;
+    std::vector<std::pair<int, int>> m_playerKeys;
+    std::optional<QString> m_sideFailure;
 };
 
 } // namespace cb

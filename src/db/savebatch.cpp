@@ -14,6 +14,8 @@ const QString RunEnded = QStringLiteral("The save run has ended.");
 
 } // namespace
 
+int SaveBatch::s_writeAheadGames = WriteAheadGames;
+
 SaveBatch::SaveBatch(Database& db, int flushEvery, double indexGrowth)
     : m_db(db), m_flushEvery(std::max(flushEvery, 1)), m_indexGrowth(std::max(indexGrowth, 0.0)),
       m_writer(db, GameWriter::Keys::RememberedForTheRun), m_index(db)
@@ -74,8 +76,19 @@ std::optional<SaveFailure> SaveBatch::save(GameDocument& doc, const GameMovePart
     if (flushDue()) {
         if (std::optional<QString> error = commitPending(Then::BeginNext))
             return SaveFailure{SaveFailure::Kind::Engine, *error};
+    } else if (m_writer.gatheredGames() >= s_writeAheadGames) {
+        if (std::optional<QString> error = writeAhead()) {
+            abort();
+            return SaveFailure{SaveFailure::Kind::Engine, *error};
+        }
     }
     return std::nullopt;
+}
+
+std::optional<QString> SaveBatch::writeAhead()
+{
+    if (std::optional<QString> error = m_beforeFlush ? m_beforeFlush() : std::nullopt) return error;
+    return m_writer.writeGathered(GameWriter::Ahead::Yes);
 }
 
 bool SaveBatch::indexIsEmpty()

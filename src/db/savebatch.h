@@ -24,8 +24,12 @@ class Transaction;
 // transaction. Index entries are gathered in memory and each touched "Positions" row is written
 // once per flush, so the cost of a run grows with the games saved, not with their square.
 //
-// On a server the games' own rows wait in memory until the flush as well, which copies them in
-// before the index (GameWriter::gathers()).
+// On a server the games' own rows wait in memory as well (GameWriter::gathers()), until the
+// flush copies them in before the index or, in a long batch, until WriteAheadGames games wait
+// (setWriteAheadGames()):
+// their rows then go in at once, inside the batch's transaction, and the server adds them to
+// "Games" while the batch gathers the next games (GameWriter::Ahead::Yes). The index entries
+// still wait for the flush.
 //
 // Use: begin(); save() each game (the batch flushes by itself when a flush is due); finish()
 // at the end of the run. A flush writes the index, commits and begins the next transaction.
@@ -63,6 +67,12 @@ public:
     static constexpr double DefaultIndexGrowth = 0.5;
     // About 32 MB of gathered entries, a flush of about 22,000 games.
     static constexpr std::size_t MaxPendingEntries = 2'000'000;
+    // On a server, the games whose rows go in ahead of the flush: the server's work on them
+    // takes about as long as gathering the next as many.
+    static constexpr int WriteAheadGames = 2048;
+    // The games written ahead at a time by every batch; 0 puts back WriteAheadGames (the tests
+    // write ahead every few games).
+    static void setWriteAheadGames(int games) { s_writeAheadGames = games > 0 ? games : WriteAheadGames; }
 
     // db must outlive the batch; flushEvery is at least 1, indexGrowth at least 0.
     explicit SaveBatch(Database& db, int flushEvery = DefaultFlushEvery,
@@ -91,9 +101,9 @@ public:
 
     // Whether the games' rows wait in memory for the flush (GameWriter::gathers()).
     bool gathers() const { return m_writer.gathers(); }
-    // Work each flush does first, before the games' rows and the index: rows the run gathered
-    // beside the games (InformationImporter's), which the games refer to. Its message fails the
-    // flush.
+    // Work done each time before the games' rows are written (at each flush, first, and each
+    // time they go in ahead): rows the run gathered beside the games (InformationImporter's),
+    // which the games refer to. Its message fails the flush, or the save that wrote ahead.
     void setBeforeFlush(std::function<std::optional<QString>()> beforeFlush) { m_beforeFlush = std::move(beforeFlush); }
     // Called now and then during a flush's index writing (PositionIndex::setFlushProgress); a
     // window shows WritingIndexStatus meanwhile.
@@ -115,9 +125,13 @@ private:
     std::optional<QString> beginTransaction();
     enum class Then { BeginNext, Pause, End };
     std::optional<QString> commitPending(Then then);
+    // Writes the gathered games' rows ahead of the flush.
+    std::optional<QString> writeAhead();
     bool flushDue();
     // Whether "Positions" holds no row (false on an engine error).
     bool indexIsEmpty();
+
+    static int s_writeAheadGames;
 
     Database& m_db;
     int m_flushEvery;

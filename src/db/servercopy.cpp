@@ -7,6 +7,7 @@
 #include <QUtf8StringView>
 #include <QVariant>
 
+#include <cstdlib>
 #include <cstring>
 
 #ifdef CB_HAVE_LIBPQ
@@ -243,6 +244,36 @@ std::optional<ServerOutcome> runOnServer(const QSqlDatabase& db, const QString& 
     return outcome;
 }
 
+std::optional<QString> sendOnServer(const QSqlDatabase& db, const QString& statement)
+{
+    PGconn* connection = serverHandle(db);
+    if (!connection) return QStringLiteral("The server connection is not open");
+    if (PQsendQuery(connection, statement.toUtf8().constData()) != 1) return serverText(PQerrorMessage(connection));
+    return std::nullopt;
+}
+
+ServerOutcome awaitOnServer(const QSqlDatabase& db)
+{
+    ServerOutcome outcome;
+    PGconn* connection = serverHandle(db);
+    if (!connection) {
+        outcome.failure = QStringLiteral("The server connection is not open");
+        return outcome;
+    }
+    while (PGresult* result = PQgetResult(connection)) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && !outcome.failure) {
+            outcome.failure = serverText(PQresultErrorMessage(result));
+            if (const char* code = PQresultErrorField(result, PG_DIAG_SQLSTATE)) outcome.state = QString::fromLatin1(code);
+        }
+        PQclear(result);
+    }
+    // A connection lost on the way leaves no result to read.
+    if (!outcome.failure && PQstatus(connection) != CONNECTION_OK)
+        outcome.failure = serverText(PQerrorMessage(connection));
+    return outcome;
+}
+
 std::optional<QString> copyWordsOut(const QSqlDatabase& db, const QString& select, std::vector<std::uint32_t>& c1,
                                     std::vector<std::uint32_t>& c2, std::vector<std::uint32_t>& c3)
 {
@@ -366,34 +397,60 @@ QByteArray numbered(const QString& sql)
     return out.toUtf8();
 }
 
+// A statement's values as libpq takes them: each as its text, Null as no text.
+struct BoundValues {
+    explicit BoundValues(const QVariantList& list)
+    {
+        texts.reserve(static_cast<std::size_t>(list.size()));
+        for (const QVariant& v : list) {
+            texts.push_back(v.isNull() ? QByteArray() : v.toString().toUtf8());
+            values.push_back(v.isNull() ? nullptr : texts.back().constData());
+        }
+    }
+    std::vector<QByteArray> texts;
+    std::vector<const char*> values;
+};
+
 } // namespace
 
 std::optional<QString> SideConnection::run(const std::vector<Statement>& opening,
                                            const std::vector<Statement>& statements, std::vector<QStringList>& rows)
 {
+    if (std::optional<QString> failure = start(opening, statements)) {
+        rows.clear();
+        return failure;
+    }
+    return finish(rows);
+}
+
+std::optional<QString> SideConnection::start(const std::vector<Statement>& opening,
+                                             const std::vector<Statement>& statements)
+{
     PGconn* connection = static_cast<PGconn*>(m_connection);
-    rows.assign(statements.size(), QStringList());
+    if (m_started) {
+        std::vector<QStringList> unread;
+        if (std::optional<QString> failure = finish(unread)) return failure;
+    }
     // Statements sent together up to the sync form one transaction of their own, which the sync
     // commits, or ends after a failure.
     std::vector<Statement> all = opening;
     all.insert(all.end(), statements.begin(), statements.end());
     if (PQenterPipelineMode(connection) != 1) return serverText(PQerrorMessage(connection));
-    bool sent = true;
+    m_started = true;
+    m_startedStatements = statements.size();
+    m_sent = true;
     // Each statement's results, and a preparation's, end with a null result; for each result,
     // the statement of statements whose row it gives (none for openings and preparations).
-    std::vector<std::optional<std::size_t>> resultOf;
+    std::vector<std::optional<std::size_t>>& resultOf = m_resultOf;
+    resultOf.clear();
     resultOf.reserve(2 * all.size());
+    bool& sent = m_sent;
     for (std::size_t s = 0; s < all.size(); ++s) {
         const Statement& statement = all[s];
         const std::optional<std::size_t> of =
             s < opening.size() ? std::nullopt : std::optional<std::size_t>(s - opening.size());
-        std::vector<QByteArray> texts;
-        std::vector<const char*> values;
-        texts.reserve(static_cast<std::size_t>(statement.values.size()));
-        for (const QVariant& v : statement.values) {
-            texts.push_back(v.isNull() ? QByteArray() : v.toString().toUtf8());
-            values.push_back(v.isNull() ? nullptr : texts.back().constData());
-        }
+        const BoundValues bound(statement.values);
+        const std::vector<const char*>& values = bound.values;
         // A statement with values is prepared once (the server plans it once) and kept.
         if (values.empty()) {
             sent = sent && PQsendQueryParams(connection, numbered(statement.sql).constData(), 0, nullptr, nullptr,
@@ -414,6 +471,19 @@ std::optional<QString> SideConnection::run(const std::vector<Statement>& opening
         resultOf.push_back(of);
     }
     sent = sent && PQpipelineSync(connection) == 1;
+    // The statements are on their way: the server runs them while the caller goes on.
+    sent = sent && PQflush(connection) == 0;
+    return std::nullopt;
+}
+
+std::optional<QString> SideConnection::finish(std::vector<QStringList>& rows)
+{
+    PGconn* connection = static_cast<PGconn*>(m_connection);
+    rows.assign(m_startedStatements, QStringList());
+    if (!m_started) return std::nullopt;
+    m_started = false;
+    const bool sent = m_sent;
+    const std::vector<std::optional<std::size_t>>& resultOf = m_resultOf;
     std::optional<QString> failure;
     if (!sent) failure = serverText(PQerrorMessage(connection));
     // Each statement's results end with a null result, and the sync's comes last; after a
@@ -446,6 +516,34 @@ std::optional<QString> SideConnection::run(const std::vector<Statement>& opening
     return failure;
 }
 
+std::optional<QString> SideConnection::send(const Statement& statement)
+{
+    PGconn* connection = static_cast<PGconn*>(m_connection);
+    const BoundValues bound(statement.values);
+    if (PQsendQueryParams(connection, numbered(statement.sql).constData(), static_cast<int>(bound.values.size()),
+                          nullptr, bound.values.data(), nullptr, nullptr, 0) != 1)
+        return serverText(PQerrorMessage(connection));
+    return std::nullopt;
+}
+
+std::optional<QString> SideConnection::receiveIntegers(std::vector<std::int64_t>& values)
+{
+    PGconn* connection = static_cast<PGconn*>(m_connection);
+    std::optional<QString> failure;
+    bool answered = false;
+    while (PGresult* result = PQgetResult(connection)) {
+        answered = true;
+        if (PQresultStatus(result) == PGRES_TUPLES_OK && PQnfields(result) > 0) {
+            for (int r = 0; r < PQntuples(result); ++r) values.push_back(std::strtoll(PQgetvalue(result, r, 0), nullptr, 10));
+        } else if (!failure) {
+            failure = serverText(PQresultErrorMessage(result));
+        }
+        PQclear(result);
+    }
+    if (!answered && !failure) failure = serverText(PQerrorMessage(connection));
+    return failure;
+}
+
 #else
 
 bool canCopy(const QSqlDatabase&)
@@ -467,6 +565,16 @@ std::optional<QString> copyText(const QSqlDatabase&, const QString&, const QStri
 std::optional<ServerOutcome> runOnServer(const QSqlDatabase&, const QString&)
 {
     return std::nullopt;
+}
+
+std::optional<QString> sendOnServer(const QSqlDatabase&, const QString&)
+{
+    return QStringLiteral("This program was built without libpq");
+}
+
+ServerOutcome awaitOnServer(const QSqlDatabase&)
+{
+    return ServerOutcome{QStringLiteral("This program was built without libpq"), QString()};
 }
 
 std::optional<QString> copyWordsOut(const QSqlDatabase&, const QString&, std::vector<std::uint32_t>&,
@@ -491,6 +599,27 @@ std::optional<QString> SideConnection::run(const std::vector<Statement>&, const 
                                            std::vector<QStringList>& rows)
 {
     rows.clear();
+    return QStringLiteral("This program was built without libpq");
+}
+
+std::optional<QString> SideConnection::start(const std::vector<Statement>&, const std::vector<Statement>&)
+{
+    return QStringLiteral("This program was built without libpq");
+}
+
+std::optional<QString> SideConnection::finish(std::vector<QStringList>& rows)
+{
+    rows.clear();
+    return QStringLiteral("This program was built without libpq");
+}
+
+std::optional<QString> SideConnection::send(const Statement&)
+{
+    return QStringLiteral("This program was built without libpq");
+}
+
+std::optional<QString> SideConnection::receiveIntegers(std::vector<std::int64_t>&)
+{
     return QStringLiteral("This program was built without libpq");
 }
 

@@ -73,6 +73,13 @@ struct ServerOutcome {
 // Runs statement (no parameters) on the driver's connection; nothing when canCopy(db) is false.
 std::optional<ServerOutcome> runOnServer(const QSqlDatabase& db, const QString& statement);
 
+// Sends statement (no parameters) on the driver's connection and returns before the server has
+// run it; awaitOnServer() gives its outcome, which the connection must take before it runs
+// anything else (Database::sendAhead() sees to that). The connection's message when it could
+// not be sent.
+std::optional<QString> sendOnServer(const QSqlDatabase& db, const QString& statement);
+ServerOutcome awaitOnServer(const QSqlDatabase& db);
+
 // Reads the rows of select, a query (no parameters) of three integer columns, with COPY in its
 // binary form: each row's values, as the 32-bit words of their numbers, go to the ends of c1, c2
 // and c3. Millions of rows come in a fraction of the time a statement's rows take through the
@@ -114,11 +121,31 @@ public:
     // failure: the transaction is then rolled back and rows is empty.
     std::optional<QString> run(const std::vector<Statement>& opening, const std::vector<Statement>& statements,
                                std::vector<QStringList>& rows);
+    // run() in two halves: start() sends the statements and returns while the server runs
+    // them; finish() waits for their rows. A start() while the statements of another are
+    // unfinished finishes those first, their rows unread.
+    std::optional<QString> start(const std::vector<Statement>& opening, const std::vector<Statement>& statements);
+    std::optional<QString> finish(std::vector<QStringList>& rows);
+    // Whether statements sent by start() wait for finish().
+    bool started() const { return m_started; }
+
+    // Sends statement and returns before the server has run it, as a transaction of its own;
+    // receiveIntegers() then waits for its rows, the first column of each as a number, which
+    // must come before anything else runs on this connection. The server's message on a
+    // failure.
+    std::optional<QString> send(const Statement& statement);
+    std::optional<QString> receiveIntegers(std::vector<std::int64_t>& values);
 
 private:
     explicit SideConnection(void* connection) : m_connection(connection) {}
     void* m_connection; // the libpq connection
     std::map<QString, QByteArray> m_prepared; // statement texts and their names on the server
+    // The statements start() sent, until finish(): whether they all went, how many of them give
+    // rows, and for each result the statement whose row it gives.
+    bool m_started = false;
+    bool m_sent = true;
+    std::size_t m_startedStatements = 0;
+    std::vector<std::optional<std::size_t>> m_resultOf;
 };
 
 } // namespace cb

@@ -208,6 +208,36 @@ TEST_F(DatabaseTest, TwoHandlesOnOneFileSeeEachOthersCommits)
     EXPECT_EQ(second.scalar(R"(SELECT count(*) FROM "Sites")").value_or(-1).toInt(), 1);
 }
 
+// A statement sent ahead to a server runs while the program goes on; whatever runs next on the
+// connection waits for it and sees what it did, and a failure it came to is told by the commit,
+// which does not end the transaction as if it had worked. A library file sends nothing ahead.
+TEST_F(DatabaseTest, AStatementSentAheadIsWaitedForAndItsFailureFailsTheCommit)
+{
+    if (!m_library.onServer()) {
+        EXPECT_FALSE(db().sendAhead(R"(DELETE FROM "Sites")"));
+        return;
+    }
+    ASSERT_TRUE(db().begin());
+    ASSERT_TRUE(db().sendAhead(R"(INSERT INTO "Sites" ("Site Description") VALUES ('Ahead'))"));
+    EXPECT_EQ(db().scalar(R"(SELECT count(*) FROM "Sites" WHERE "Site Description" = 'Ahead')").value_or(-1).toInt(), 1);
+    EXPECT_FALSE(db().awaitAhead());
+    ASSERT_TRUE(db().commit());
+
+    ASSERT_TRUE(db().begin());
+    ASSERT_TRUE(db().execute(R"(INSERT INTO "Sites" ("Site Description") VALUES ('Lost'))"));
+    ASSERT_TRUE(db().sendAhead("SELECT 1 / 0"));
+    EXPECT_FALSE(db().commit());
+    EXPECT_TRUE(db().lastError().contains("division by zero")) << db().lastError().toStdString();
+    db().rollback();
+    EXPECT_EQ(db().scalar(R"(SELECT count(*) FROM "Sites" WHERE "Site Description" = 'Lost')").value_or(-1).toInt(), 0);
+
+    // The failure belonged to that transaction only.
+    ASSERT_TRUE(db().begin());
+    ASSERT_TRUE(db().sendAhead(R"(DELETE FROM "Sites" WHERE "Site Description" = 'Ahead')"));
+    ASSERT_TRUE(db().commit()) << db().lastError().toStdString();
+    EXPECT_EQ(db().scalar(R"(SELECT count(*) FROM "Sites" WHERE "Site Description" = 'Ahead')").value_or(-1).toInt(), 0);
+}
+
 // A disk that fills up during a commit: the engine ends the transaction itself, so the guard's
 // rollback fails too; the message that comes back is the first one, which says what happened.
 TEST_F(DatabaseTest, AFailedRollbackKeepsTheFirstFailure)

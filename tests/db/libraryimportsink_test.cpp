@@ -5,10 +5,12 @@
 
 #include "fen.h"
 #include "gametestsupport.h"
+#include "informationimporter.h"
 #include "librarytest.h"
 #include "positionindex.h"
 #include "recordingprogress.h"
 #include "rowname.h"
+#include "savebatch.h"
 #include "storagetestsupport.h"
 
 
@@ -243,10 +245,25 @@ TEST_F(LibraryImport, AnEngineErrorInTheInformationEndsAKeepGoingRunToo)
 // The texts that name one player give its one row, whether the player was in the library
 // before, came earlier in the same flush or in an earlier one, and whether the run compares
 // games by their players (on a server the new players then go in at once, else in the flush).
+// On a server the same holds when the games' rows go in ahead of the flush after every game,
+// and the new players are looked up two at a time as they come.
 TEST_F(LibraryImport, EveryTextOfAPlayerGivesItsOneRow)
 {
-    for (const bool skipDuplicates : {false, true}) {
-        SCOPED_TRACE(skipDuplicates);
+    struct Ahead {
+        explicit Ahead(bool on)
+        {
+            SaveBatch::setWriteAheadGames(on ? 1 : 0);
+            InformationImporter::setPlayersPerRoundTrip(on ? 2 : 0);
+        }
+        ~Ahead()
+        {
+            SaveBatch::setWriteAheadGames(0);
+            InformationImporter::setPlayersPerRoundTrip(0);
+        }
+    };
+    for (const auto& [skipDuplicates, ahead] : {std::pair{false, false}, std::pair{true, false}, std::pair{false, true}}) {
+        SCOPED_TRACE(testing::Message() << "skip duplicates " << skipDuplicates << ", ahead " << ahead);
+        const Ahead writingAhead(ahead);
         ASSERT_TRUE(db().execute(R"(DELETE FROM "Games")"));
         ASSERT_TRUE(db().execute(R"(DELETE FROM "Players" WHERE "Last Name" <> '')"));
         ASSERT_TRUE(db().execute(
@@ -260,8 +277,8 @@ TEST_F(LibraryImport, EveryTextOfAPlayerGivesItsOneRow)
             pdn += std::string("[Black \"") + black + "\"]\n[White \"" + white + "\"]\n[Round \"" +
                    std::to_string(++round) + "\"]\n1. 11-15 23-19 *\n\n";
         // Two games a flush: a flush's second game finds the rows of its first, a later flush
-        // those of the earlier ones.
-        const ImportRun run = import(pdn, PdnImportMode::StopAtError, 2, skipDuplicates);
+        // those of the earlier ones. Written ahead, all in one flush.
+        const ImportRun run = import(pdn, PdnImportMode::StopAtError, ahead ? 100 : 2, skipDuplicates);
         ASSERT_EQ(run.errors, std::vector<std::string>{});
         ASSERT_EQ(run.summary.message, "6 games imported.");
         EXPECT_EQ(rows(db(), R"sql(SELECT p1."Last Name" || ',' || COALESCE(p1."First Name(s)", ''),

@@ -160,6 +160,125 @@ TEST_F(SaveBatchTest, AnEngineErrorInAFlushLosesTheWholeBatch)
     expectCompleteIndex();
 }
 
+// On a server the games' rows go in ahead of the flush, every few games (three here), while
+// the run gathers the next ones: the library is the one single saves leave, a game saved again
+// after its rows went in loses them, and a failure of the rows sent ahead loses the whole batch,
+// told by the next save that meets it or by the flush.
+class WriteAheadTest : public SaveBatchTest {
+protected:
+    void SetUp() override
+    {
+        SaveBatchTest::SetUp();
+        if (!IsSkipped() && !onServer()) GTEST_SKIP() << "a server batch's own behaviour";
+        SaveBatch::setWriteAheadGames(3);
+    }
+    void TearDown() override
+    {
+        SaveBatch::setWriteAheadGames(0);
+        SaveBatchTest::TearDown();
+    }
+};
+
+TEST_F(WriteAheadTest, GamesWrittenAheadLeaveTheLibraryThatSingleSavesLeave)
+{
+    constexpr int Games = 23;
+    std::vector<std::string> single;
+    {
+        TempLibrary other;
+        ASSERT_TRUE(other.ok());
+        GameStorage storage(other.db());
+        std::vector<GameDocument*> made;
+        for (int g = 0; g < Games; ++g) {
+            made.push_back(&game(g));
+            ASSERT_FALSE(storage.save(*made.back(), docs.prompter, docs.flags));
+            // Saved again at once, and a game saved three games before, whose rows went ahead.
+            if (g % 5 == 0) {
+                ASSERT_FALSE(storage.save(*made.back(), docs.prompter, docs.flags));
+            }
+            if (g % 7 == 6) {
+                ASSERT_FALSE(storage.save(*made[made.size() - 4], docs.prompter, docs.flags));
+            }
+        }
+        single = savedTables(other.db());
+    }
+
+    SaveBatch batch(db(), 1000);
+    ASSERT_FALSE(batch.begin());
+    ASSERT_TRUE(batch.gathers());
+    std::vector<GameDocument*> made;
+    for (int g = 0; g < Games; ++g) {
+        made.push_back(&game(g));
+        ASSERT_FALSE(batch.save(*made.back()));
+        if (g % 5 == 0) {
+            ASSERT_FALSE(batch.save(*made.back()));
+        }
+        if (g % 7 == 6) {
+            ASSERT_FALSE(batch.save(*made[made.size() - 4]));
+        }
+    }
+    EXPECT_GT(count(db(), "Games"), 0) << "rows went in ahead of the flush";
+    ASSERT_FALSE(batch.finish());
+    EXPECT_EQ(savedTables(db()), single);
+}
+
+// The game numbers come in blocks drawn beside the run's transaction, the next block drawn
+// while the run uses up the last one: the numbers rise in the order the games were saved.
+TEST_F(WriteAheadTest, NumbersRiseInSaveOrderAcrossTheBlocksDrawn)
+{
+    SaveBatch::setWriteAheadGames(500);
+    constexpr int Games = 64 + 128 + 256 + 512 + 1024 + 10;
+    SaveBatch batch(db(), 100000);
+    ASSERT_FALSE(batch.begin());
+    std::vector<int> numbers;
+    for (int g = 0; g < Games; ++g) {
+        GameDocument& doc = docs.make();
+        doc.setNotSpecifiedPlayer(m_notSpecified);
+        GameInformation info = doc.information();
+        info.round = std::to_string(g);
+        doc.setInformation(info);
+        ASSERT_FALSE(batch.save(doc));
+        numbers.push_back(doc.gameNumber());
+    }
+    ASSERT_FALSE(batch.finish());
+    EXPECT_TRUE(std::is_sorted(numbers.begin(), numbers.end()));
+    EXPECT_EQ(std::adjacent_find(numbers.begin(), numbers.end()), numbers.end()) << "a number given twice";
+    std::vector<std::string> rounds;
+    for (int g = 0; g < Games; ++g) rounds.push_back(std::to_string(g));
+    EXPECT_EQ(rows(db(), R"(SELECT "Round/Game" FROM "Games" ORDER BY "GameID")"), rounds);
+}
+
+TEST_F(WriteAheadTest, AFailureOfTheRowsSentAheadLosesTheWholeBatch)
+{
+    // The second time rows go ahead, the server refuses them (the save that sent them has
+    // returned by then).
+    failInsertsInto(db(), "Games", "disk I/O error", R"(NEW."GameID" > 3 + (SELECT min("GameID") FROM "Games"))");
+    SaveBatch batch(db(), 1000);
+    ASSERT_FALSE(batch.begin());
+    std::optional<SaveFailure> failure;
+    int g = 0;
+    while (!failure && g < 20) failure = batch.save(game(g++));
+    ASSERT_TRUE(failure);
+    EXPECT_EQ(g, 9) << "the next time rows go ahead, the failure is met";
+    EXPECT_EQ(failure->kind, SaveFailure::Kind::Engine);
+    EXPECT_EQ(failure->message, "disk I/O error");
+    EXPECT_FALSE(batch.isRunning());
+    EXPECT_EQ(batch.storedGames(), 0);
+    EXPECT_EQ(batch.lostGames(), 9);
+    EXPECT_EQ(count(db(), "Games"), 0);
+    EXPECT_EQ(count(db(), "Positions"), 0);
+
+    // Failing in the flush: the rows of the last games went ahead and failed.
+    SaveBatch second(db(), 1000);
+    ASSERT_FALSE(second.begin());
+    for (int h = 0; h < 6; ++h) ASSERT_FALSE(second.save(game(h)));
+    const std::optional<QString> flushed = second.finish();
+    ASSERT_TRUE(flushed);
+    EXPECT_EQ(*flushed, "disk I/O error");
+    EXPECT_EQ(second.lostGames(), 6);
+    EXPECT_EQ(count(db(), "Games"), 0);
+    EXPECT_EQ(count(db(), "Positions"), 0);
+}
+
 TEST_F(SaveBatchTest, ARefusedGameIsSkippedAndTheRunGoesOn)
 {
     SaveBatch batch(db(), 3);
