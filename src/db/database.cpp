@@ -516,6 +516,12 @@ bool Database::noteFailure(const QString& message, const QString& sql)
 
 bool Database::failed(const QSqlQuery& query, const QVariantList& values)
 {
+    // After a statement sent ahead has failed, the server refuses every statement of the
+    // transaction; the failure that says what went wrong is that statement's.
+    if (const std::optional<QString> ahead = awaitAhead()) {
+        m_lastError = *ahead;
+        return false;
+    }
     m_lastError = engineText(query.lastError(), m_engine);
     m_failedInTransaction = true;
     qCWarning(lcDatabase).noquote() << "statement failed:" << m_lastError << "| SQL:" << query.lastQuery()

@@ -87,8 +87,17 @@ std::optional<SaveFailure> SaveBatch::save(GameDocument& doc, const GameMovePart
 
 std::optional<QString> SaveBatch::writeAhead()
 {
-    if (std::optional<QString> error = m_beforeFlush ? m_beforeFlush() : std::nullopt) return error;
-    return m_writer.writeGathered(GameWriter::Ahead::Yes);
+    std::optional<QString> error = m_beforeFlush ? m_beforeFlush() : std::nullopt;
+    if (!error) error = m_writer.writeGathered(GameWriter::Ahead::Yes);
+    if (error) return firstFailure(*error);
+    return std::nullopt;
+}
+
+// Once rows sent ahead have failed, the server refuses every later statement of the
+// transaction; the message that says what went wrong is theirs.
+QString SaveBatch::firstFailure(const QString& error)
+{
+    return m_db.awaitAhead().value_or(error);
 }
 
 bool SaveBatch::indexIsEmpty()
@@ -141,13 +150,15 @@ std::optional<QString> SaveBatch::finish()
 
 std::optional<QString> SaveBatch::commitPending(Then then)
 {
-    // The index's entries are sorted while the rows before them are written.
+    // The index's entries are sorted while the rows before them are written; on a server the
+    // games' rows go ahead, and the index's rows are made ready while the server adds them.
     m_index.sortAhead();
     std::optional<QString> error = m_beforeFlush ? m_beforeFlush() : std::nullopt;
-    if (!error) error = m_writer.writeGathered();
+    if (!error) error = m_writer.writeGathered(GameWriter::Ahead::Yes);
     if (!error) error = m_index.flush();
     if (!error && !m_transaction->commit()) error = m_db.lastError();
     if (error) {
+        error = firstFailure(*error);
         abort();
         return error;
     }

@@ -127,6 +127,8 @@ private:
     std::optional<QString> commitPending(Then then);
     // Writes the gathered games' rows ahead of the flush.
     std::optional<QString> writeAhead();
+    // The message of the failure error followed from.
+    QString firstFailure(const QString& error);
     bool flushDue();
     // Whether "Positions" holds no row (false on an engine error).
     bool indexIsEmpty();

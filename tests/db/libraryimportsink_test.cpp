@@ -221,6 +221,41 @@ TEST_F(LibraryImport, AnEngineErrorEndsTheRunAndLosesOnlyTheGamesSinceTheLastCom
     EXPECT_TRUE(flags.interactive);
 }
 
+// On a server the games' rows that go in ahead of the flush fail while the run reads on: the
+// run ends at its next write with their message, and the games since the last commit are lost.
+TEST_F(LibraryImport, RowsThatFailAheadOfTheFlushEndTheRunWithTheirMessage)
+{
+    if (!onServer()) GTEST_SKIP() << "a server import's own behaviour";
+    struct Ahead {
+        Ahead() { SaveBatch::setWriteAheadGames(2); }
+        ~Ahead() { SaveBatch::setWriteAheadGames(0); }
+    } writingAhead;
+    failInsertsInto(db(), "Games", "disk is full", R"(NEW."Date" = 130744320)");
+    // Five games: the rows of games 3 and 4 fail while game 5 is read, and the flush meets the
+    // failure. Six: the next rows to go ahead, after game 6, meet it.
+    const struct {
+        int games;
+        std::vector<std::string> errors;
+        std::string summary;
+    } cases[] = {
+        {5, {"disk is full (the games read since the last commit were not stored)"}, "0 games imported, 5 games failed."},
+        {6, {"disk is full in line 19 (game #6)", "5 games read since the last commit were not stored."},
+         "0 games imported, 6 games failed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.games);
+        std::string pdn;
+        for (int g = 1; g <= c.games; ++g)
+            pdn += "[Black \"Player " + std::to_string(g) + "\"]\n" + (g == 4 ? "[Date \"1995\"]\n" : "") +
+                   "1. 11-15 23-19 *\n\n";
+        const ImportRun run = import(pdn, PdnImportMode::KeepGoing, 100);
+        EXPECT_EQ(run.errors, c.errors);
+        EXPECT_EQ(run.summary.message, c.summary);
+        EXPECT_EQ(count(db(), "Games"), 0);
+        EXPECT_EQ(count(db(), "Positions"), 0);
+    }
+}
+
 // On a server the run's new players are found or added in its flush, so their failure shows
 // there; those added before it in the flush's group of players go back with it.
 TEST_F(LibraryImport, AnEngineErrorInTheInformationEndsAKeepGoingRunToo)
