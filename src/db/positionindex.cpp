@@ -197,22 +197,49 @@ std::optional<QString> PositionIndex::flush()
     return error;
 }
 
+// The rows are made ready for the copy in up to SortThreads pieces at once, each a stretch of
+// whole rows; the progress is told on this thread as the pieces stand ready.
+std::vector<CopyPositionRows> PositionIndex::copyPieces(const std::vector<Pending>& pending)
+{
+    const std::size_t n = pending.size();
+    const std::size_t pieces =
+        n < ParallelSortEntries ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, SortThreads);
+    // Piece p begins at bounds[p], where a row begins.
+    std::vector<std::size_t> bounds{0};
+    for (std::size_t p = 1; p < pieces; ++p) {
+        std::size_t at = std::max(bounds.back(), n * p / pieces);
+        while (at > bounds.back() && at < n && pending[at].codes == pending[at - 1].codes) ++at;
+        bounds.push_back(at);
+    }
+    bounds.push_back(n);
+    std::vector<CopyPositionRows> made(pieces);
+    std::vector<std::size_t> rows(pieces, 0);
+    auto make = [&](std::size_t p) {
+        std::vector<std::uint32_t> entries;
+        made[p].reserve((bounds[p + 1] - bounds[p]) * 2 / 3, 4 * (bounds[p + 1] - bounds[p]));
+        for (std::size_t i = bounds[p]; i < bounds[p + 1];) {
+            const Codes& codes = pending[i].codes;
+            entries.clear();
+            for (; i < bounds[p + 1] && pending[i].codes == codes; ++i) entries.push_back(pending[i].entry);
+            const std::int32_t row[3] = {codes.c1, codes.c2, codes.c3};
+            made[p].row(row, entries.data(), entries.size());
+            ++rows[p];
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t p = 1; p < pieces; ++p) helpers.emplace_back(make, p);
+    make(0);
+    for (std::thread& helper : helpers) helper.join();
+    for (const std::size_t r : rows)
+        for (std::size_t i = 0; i < r; ++i) countRow();
+    return made;
+}
+
 std::optional<QString> PositionIndex::flushThroughCopy(const std::vector<Pending>& pending)
 {
     if (m_db.injectedFailure()) return m_db.lastError();
-    std::vector<CopyRow> rows;
-    std::string bytes;
-    for (std::size_t i = 0; i < pending.size();) {
-        const Codes& codes = pending[i].codes;
-        const std::size_t offset = bytes.size();
-        for (; i < pending.size() && pending[i].codes == codes; ++i) {
-            const std::uint32_t word = pending[i].entry;
-            for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<char>((word >> shift) & 0xFF));
-        }
-        countRow();
-        rows.push_back({codes.c1, codes.c2, codes.c3, offset, bytes.size() - offset});
-    }
-    if (std::optional<bool> copied = copyIntoEmptyIndex(rows, bytes); !copied)
+    const std::vector<CopyPositionRows> rows = copyPieces(pending);
+    if (std::optional<bool> copied = copyIntoEmptyIndex(rows); !copied)
         return m_db.lastError();
     else if (*copied)
         return std::nullopt;
@@ -224,7 +251,7 @@ std::optional<QString> PositionIndex::flushThroughCopy(const std::vector<Pending
                 .arg(m_db.dialect().byteString),
             QStringLiteral("SET LOCAL work_mem = '256MB'")))
         return failure;
-    if (std::optional<QString> failure = copyRows(m_db.connection(), Staging, rows, bytes)) {
+    if (std::optional<QString> failure = copyRows(m_db.connection(), Staging, rows)) {
         m_db.noteFailure(*failure, QStringLiteral("COPY %1").arg(staging));
         return failure;
     }
@@ -237,7 +264,7 @@ std::optional<QString> PositionIndex::flushThroughCopy(const std::vector<Pending
 // positions meanwhile, the copy fails on the key and is undone to its savepoint, and the flush
 // goes the staging way. True when the rows went in, false when the staging way must take them,
 // nothing on an engine error.
-std::optional<bool> PositionIndex::copyIntoEmptyIndex(const std::vector<CopyRow>& rows, const std::string& bytes)
+std::optional<bool> PositionIndex::copyIntoEmptyIndex(const std::vector<CopyPositionRows>& rows)
 {
     const std::optional<QVariant> empty =
         m_db.scalar(QStringLiteral(R"(SELECT CASE WHEN EXISTS (SELECT 1 FROM "Positions") THEN 0 ELSE 1 END)"));
@@ -248,7 +275,7 @@ std::optional<bool> PositionIndex::copyIntoEmptyIndex(const std::vector<CopyRow>
     if (m_db.injectedFailure()) return std::nullopt;
     QString state;
     const std::optional<QString> failure =
-        copyRows(m_db.connection(), QStringLiteral("Positions"), rows, bytes, &state);
+        copyRows(m_db.connection(), QStringLiteral("Positions"), rows, &state);
     if (!failure) {
         if (!m_db.execute(QStringLiteral("RELEASE SAVEPOINT %1").arg(savepoint))) return std::nullopt;
         return true;

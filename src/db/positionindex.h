@@ -109,7 +109,8 @@ private:
     std::optional<QString> flushThroughQt(const std::vector<Pending>& pending);
     // On a server: COPY into a staging table, then one merge (servercopy.h).
     std::optional<QString> flushThroughCopy(const std::vector<Pending>& pending);
-    std::optional<bool> copyIntoEmptyIndex(const std::vector<CopyRow>& rows, const std::string& bytes);
+    std::vector<CopyPositionRows> copyPieces(const std::vector<Pending>& pending);
+    std::optional<bool> copyIntoEmptyIndex(const std::vector<CopyPositionRows>& rows);
     std::optional<QString> mergeStaged();
     // Rounds of the staged rows' merge before it falls back to the upsert alone.
     static constexpr int MergeRounds = 8;

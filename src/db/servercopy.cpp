@@ -7,6 +7,7 @@
 #include <QUtf8StringView>
 #include <QVariant>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -82,6 +83,41 @@ void CopyTextRows::separate()
     if (m_fieldsInRow++ > 0) m_rows += '\t';
 }
 
+void CopyPositionRows::reserve(std::size_t rows, std::size_t entryBytes)
+{
+    m_data.reserve(m_data.size() + rows * (2 + 3 * 8 + 4) + entryBytes);
+}
+
+// Each row: its field count, then each field's length and value, big-endian.
+void CopyPositionRows::row(const std::int32_t codes[3], const std::uint32_t* entries, std::size_t count)
+{
+    const std::size_t at = m_data.size();
+    m_data.resize(at + 2 + 3 * 8 + 4 + 4 * count);
+    auto* out = reinterpret_cast<unsigned char*>(m_data.data() + at);
+    auto big = [&out](std::uint32_t v) {
+        out[0] = static_cast<unsigned char>(v >> 24);
+        out[1] = static_cast<unsigned char>(v >> 16);
+        out[2] = static_cast<unsigned char>(v >> 8);
+        out[3] = static_cast<unsigned char>(v);
+        out += 4;
+    };
+    *out++ = 0;
+    *out++ = 4;
+    for (int c = 0; c < 3; ++c) {
+        big(4);
+        big(static_cast<std::uint32_t>(codes[c]));
+    }
+    big(static_cast<std::uint32_t>(4 * count));
+    for (std::size_t e = 0; e < count; ++e) {
+        const std::uint32_t w = entries[e];
+        out[0] = static_cast<unsigned char>(w);
+        out[1] = static_cast<unsigned char>(w >> 8);
+        out[2] = static_cast<unsigned char>(w >> 16);
+        out[3] = static_cast<unsigned char>(w >> 24);
+        out += 4;
+    }
+}
+
 #ifdef CB_HAVE_LIBPQ
 namespace {
 
@@ -151,6 +187,16 @@ public:
         out.clear();
     }
 
+    // Sends data in pieces of about a megabyte.
+    void send(std::string_view data)
+    {
+        constexpr std::size_t Piece = std::size_t{1} << 20;
+        for (std::size_t at = 0; at < data.size() && m_sent; at += Piece) {
+            const std::size_t size = std::min(Piece, data.size() - at);
+            m_sent = PQputCopyData(m_connection, data.data() + at, static_cast<int>(size)) == 1;
+        }
+    }
+
     std::optional<QString> end(std::string& out, QString* state = nullptr)
     {
         if (m_copying) put(out, true);
@@ -189,8 +235,8 @@ bool canCopy(const QSqlDatabase& db)
     return serverHandle(db) != nullptr;
 }
 
-std::optional<QString> copyRows(const QSqlDatabase& db, const QString& table, const std::vector<CopyRow>& rows,
-                                const std::string& bytes, QString* state)
+std::optional<QString> copyRows(const QSqlDatabase& db, const QString& table, const std::vector<CopyPositionRows>& pieces,
+                                QString* state)
 {
     PGconn* connection = serverHandle(db);
     if (!connection) return QStringLiteral("The server connection is not open");
@@ -200,21 +246,13 @@ std::optional<QString> copyRows(const QSqlDatabase& db, const QString& table, co
                                                  QStringLiteral("Position9to12"), QStringLiteral("Games")})));
     std::string out;
     if (!copy.copying()) return copy.end(out);
-    // The binary form: a signature, flags and a header extension, then per row its field count
-    // and each field's length and big-endian value, and -1 at the end.
+    // The binary form: a signature, flags and a header extension, then the rows, and -1 at the
+    // end.
     out.assign("PGCOPY\n\377\r\n\0", 11);
     put32(out, 0);
     put32(out, 0);
-    for (const CopyRow& row : rows) {
-        put16(out, 4);
-        for (std::int32_t code : {row.c1, row.c2, row.c3}) {
-            put32(out, 4);
-            put32(out, code);
-        }
-        put32(out, static_cast<std::int32_t>(row.size));
-        out.append(bytes, row.offset, row.size);
-        copy.put(out);
-    }
+    copy.put(out, true);
+    for (const CopyPositionRows& piece : pieces) copy.send(piece.data());
     put16(out, -1);
     return copy.end(out, state);
 }
@@ -551,8 +589,7 @@ bool canCopy(const QSqlDatabase&)
     return false;
 }
 
-std::optional<QString> copyRows(const QSqlDatabase&, const QString&, const std::vector<CopyRow>&, const std::string&,
-                                QString*)
+std::optional<QString> copyRows(const QSqlDatabase&, const QString&, const std::vector<CopyPositionRows>&, QString*)
 {
     return QStringLiteral("This program was built without libpq");
 }

@@ -19,22 +19,30 @@ namespace cb {
 class Database;
 
 // Rows for the bulk path of a PostgreSQL server: COPY into a table through libpq on the
-// connection Qt's driver holds. Each row is the three position codes and the entry bytes.
-struct CopyRow {
-    std::int32_t c1, c2, c3;
-    std::size_t offset; // of the row's bytes in the batch's bytes
-    std::size_t size;
+// connection Qt's driver holds, in COPY's binary form. Each row is the three position codes and
+// the entry bytes of the columns of "Positions"; a piece holds rows one after another, made
+// before the copy (on any thread), and a copy sends its pieces in order.
+class CopyPositionRows {
+public:
+    // Makes room for rows rows of entryBytes entry bytes in all.
+    void reserve(std::size_t rows, std::size_t entryBytes);
+    // Appends a row; its entry bytes are the words of entries, each least significant byte first.
+    void row(const std::int32_t codes[3], const std::uint32_t* entries, std::size_t count);
+    const std::string& data() const { return m_data; }
+
+private:
+    std::string m_data;
 };
 
 // Whether db is an open server connection that copyRows() can use (the program was built with
 // libpq and the driver hands out its connection).
 bool canCopy(const QSqlDatabase& db);
 
-// Copies rows (in their order) into table, which has the columns of "Positions", with COPY in
-// its binary form; the server's message on a failure, and its SQLSTATE code into state when
-// given. Inside the caller's transaction.
-std::optional<QString> copyRows(const QSqlDatabase& db, const QString& table, const std::vector<CopyRow>& rows,
-                                const std::string& bytes, QString* state = nullptr);
+// Copies the rows of pieces (in their order) into table, which has the columns of "Positions",
+// with COPY in its binary form; the server's message on a failure, and its SQLSTATE code into
+// state when given. Inside the caller's transaction.
+std::optional<QString> copyRows(const QSqlDatabase& db, const QString& table, const std::vector<CopyPositionRows>& pieces,
+                                QString* state = nullptr);
 
 // Rows in the text form of COPY, made field by field: fields apart by tabs, a row ended by a
 // newline, Null as \N, and the backslash, tab, newline and carriage return of texts escaped.
