@@ -187,18 +187,19 @@ std::optional<QString> GameWriter::writeProvisionalPlayers(Database& db, const s
     return failure;
 }
 
-std::optional<QString> GameWriter::writeGathered(Ahead ahead)
+std::optional<QString> GameWriter::writeGathered(Ahead ahead, const std::function<std::optional<QString>()>& beforeInsert)
 {
-    std::optional<QString> failure = writeGatheredRows(ahead);
+    std::optional<QString> failure = writeGatheredRows(ahead, beforeInsert);
     dropGathered();
     return failure;
 }
 
-std::optional<QString> GameWriter::writeGatheredRows(Ahead ahead)
+std::optional<QString> GameWriter::writeGatheredRows(Ahead ahead,
+                                                     const std::function<std::optional<QString>()>& beforeInsert)
 {
     // What an earlier call sent ahead has run by now.
     if (std::optional<QString> failure = m_db.awaitAhead()) return failure;
-    if (m_games.count() == 0) return std::nullopt;
+    if (m_games.count() == 0) return beforeInsert ? beforeInsert() : std::nullopt;
     const QString staging = Database::quoted(Staging);
     auto copy = [this](const QString& table, const QStringList& columns, const CopyTextRows& rows) {
         if (m_db.injectedFailure()) return std::optional<QString>(m_db.lastError());
@@ -253,6 +254,9 @@ std::optional<QString> GameWriter::writeGatheredRows(Ahead ahead)
             .arg(staging, keys("s", "SiteID", "Sites", "Site Description", "Site"),
                  keys("e", "EventID", "Events", "Event Description", "Event"),
                  keys("r", "ResultID", "Results", "Result Description", "Result"), players, playerJoins);
+    if (beforeInsert) {
+        if (std::optional<QString> failure = beforeInsert()) return failure;
+    }
     // The rows of games saved again go once the games' rows are in.
     if (ahead == Ahead::Yes && m_voided.empty()) {
         if (!m_db.sendAhead(insert)) return m_db.lastError();

@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -71,8 +72,11 @@ public:
     // runs it while the run gathers its next games, and the next statement on the connection
     // waits for it; its failure shows in that statement, in the next writeGathered() and in
     // the commit. Ahead::No leaves nothing running.
+    // beforeInsert, when given, runs after the other rows are written and before the games'
+    // rows are added (even when no game is gathered); its message fails the write.
     enum class Ahead { No, Yes };
-    std::optional<QString> writeGathered(Ahead ahead = Ahead::No);
+    std::optional<QString> writeGathered(Ahead ahead = Ahead::No,
+                                         const std::function<std::optional<QString>()>& beforeInsert = {});
     // Forgets the gathered rows unwritten (their transaction was rolled back).
     void dropGathered();
     // A gathered game's player key below zero is a provisional one, which stands for a player
@@ -118,7 +122,7 @@ private:
     // Sends the statement that draws the next block through m_numberSide.
     bool sendDraw();
     void gather(const GameDocument& doc, std::int64_t id, const std::string& record);
-    std::optional<QString> writeGatheredRows(Ahead ahead);
+    std::optional<QString> writeGatheredRows(Ahead ahead, const std::function<std::optional<QString>()>& beforeInsert);
     static const QString Staging;
     static const QString ProvisionalPlayers;
 

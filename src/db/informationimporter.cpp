@@ -177,13 +177,19 @@ std::optional<QString> InformationImporter::receivePlayers()
     return failure;
 }
 
-std::optional<QString> InformationImporter::writeWaitingPlayers()
+std::optional<QString> InformationImporter::sendWaitingPlayers()
 {
     if (m_sideFailure) return m_sideFailure;
-    if (m_waiting.empty()) return std::nullopt;
     while (m_sentPlayers < m_waiting.size()) {
         if (std::optional<QString> failure = sendPlayers()) return failure;
     }
+    return std::nullopt;
+}
+
+std::optional<QString> InformationImporter::writeWaitingPlayers()
+{
+    if (std::optional<QString> failure = sendWaitingPlayers()) return failure;
+    if (m_waiting.empty()) return std::nullopt;
     if (std::optional<QString> failure = receivePlayers()) return failure;
     if (std::optional<QString> failure = GameWriter::writeProvisionalPlayers(m_db, m_playerKeys)) return failure;
     for (std::size_t i = 0; i < m_waiting.size(); ++i) m_players.insert(m_waiting[i].text, m_playerKeys[i].second);
@@ -336,7 +342,15 @@ bool InformationImporter::ensureRow(Reference& reference, const char* table, con
 
 std::optional<QString> InformationImporter::writeGathered()
 {
-    if (std::optional<QString> failure = writeWaitingPlayers()) {
+    if (std::optional<QString> failure = startWritingGathered()) return failure;
+    return finishWritingGathered();
+}
+
+// The server finds or adds the last players while the rows of the texts, and the caller's,
+// are written.
+std::optional<QString> InformationImporter::startWritingGathered()
+{
+    if (std::optional<QString> failure = sendWaitingPlayers()) {
         dropGathered();
         return failure;
     }
@@ -346,6 +360,15 @@ std::optional<QString> InformationImporter::writeGathered()
     if (!written) {
         dropGathered();
         return m_db.lastError();
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> InformationImporter::finishWritingGathered()
+{
+    if (std::optional<QString> failure = writeWaitingPlayers()) {
+        dropGathered();
+        return failure;
     }
     return std::nullopt;
 }

@@ -73,6 +73,11 @@ public:
     // Adds the gathered rows whose texts no row holds yet and forgets them; the engine's message
     // on a failure. Nothing to do with NewRows::AtOnce.
     std::optional<QString> writeGathered();
+    // writeGathered() in two halves, for a caller that writes rows of its own between them: the
+    // first sends the waiting players to the server, where they are found or added meanwhile,
+    // and adds the rows of the texts; the second waits for the players' keys and writes them.
+    std::optional<QString> startWritingGathered();
+    std::optional<QString> finishWritingGathered();
     // Forgets the gathered rows unwritten.
     void dropGathered();
 
@@ -97,6 +102,8 @@ private:
     int waitingPlayer(const QString& text, const QString& condition, const QVariantList& values,
                       const QVariantList& add);
     std::optional<QString> writeWaitingPlayers();
+    // Sends the waiting players that have not gone yet.
+    std::optional<QString> sendWaitingPlayers();
     // Sends the next group of waiting players (reading the keys of the one before it first);
     // reads the keys of the group on its way, if any.
     std::optional<QString> sendPlayers();

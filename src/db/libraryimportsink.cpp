@@ -60,8 +60,12 @@ std::string rowKey(const QSqlQuery& row, int notSpecified)
 LibraryImportSink::LibraryImportSink(Database& db, SessionFlags& flags, int flushEvery)
     : m_db(db), m_flags(flags), m_batch(db, flushEvery)
 {
+    // The server finds or adds the run's new players while the other rows are written.
     m_batch.setBeforeFlush([this]() -> std::optional<QString> {
-        return m_information ? m_information->writeGathered() : std::nullopt;
+        return m_information ? m_information->startWritingGathered() : std::nullopt;
+    });
+    m_batch.setBeforeInsert([this]() -> std::optional<QString> {
+        return m_information ? m_information->finishWritingGathered() : std::nullopt;
     });
 }
 

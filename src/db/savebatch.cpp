@@ -88,7 +88,7 @@ std::optional<SaveFailure> SaveBatch::save(GameDocument& doc, const GameMovePart
 std::optional<QString> SaveBatch::writeAhead()
 {
     std::optional<QString> error = m_beforeFlush ? m_beforeFlush() : std::nullopt;
-    if (!error) error = m_writer.writeGathered(GameWriter::Ahead::Yes);
+    if (!error) error = m_writer.writeGathered(GameWriter::Ahead::Yes, m_beforeInsert);
     if (error) return firstFailure(*error);
     return std::nullopt;
 }
@@ -154,7 +154,7 @@ std::optional<QString> SaveBatch::commitPending(Then then)
     // games' rows go ahead, and the index's rows are made ready while the server adds them.
     m_index.sortAhead();
     std::optional<QString> error = m_beforeFlush ? m_beforeFlush() : std::nullopt;
-    if (!error) error = m_writer.writeGathered(GameWriter::Ahead::Yes);
+    if (!error) error = m_writer.writeGathered(GameWriter::Ahead::Yes, m_beforeInsert);
     if (!error) error = m_index.flush();
     if (!error && !m_transaction->commit()) error = m_db.lastError();
     if (error) {

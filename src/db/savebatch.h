@@ -105,6 +105,10 @@ public:
     // time they go in ahead): rows the run gathered beside the games (InformationImporter's),
     // which the games refer to. Its message fails the flush, or the save that wrote ahead.
     void setBeforeFlush(std::function<std::optional<QString>()> beforeFlush) { m_beforeFlush = std::move(beforeFlush); }
+    // Work done each time after the games' other rows are written and before their "Games" rows
+    // are added (GameWriter::writeGathered()): the second half of the work before the flush, for
+    // work that the server does meanwhile. Its message fails the flush, or the save.
+    void setBeforeInsert(std::function<std::optional<QString>()> beforeInsert) { m_beforeInsert = std::move(beforeInsert); }
     // Called now and then during a flush's index writing (PositionIndex::setFlushProgress); a
     // window shows WritingIndexStatus meanwhile.
     static constexpr const char* WritingIndexStatus = "Writing the position index...";
@@ -142,6 +146,7 @@ private:
     std::optional<std::int64_t> m_indexRows;
     GameWriter m_writer;
     std::function<std::optional<QString>()> m_beforeFlush;
+    std::function<std::optional<QString>()> m_beforeInsert;
     PositionIndex m_index;
     std::unique_ptr<Transaction> m_transaction;
     bool m_paused = false; // the run goes on without a transaction until the next save
