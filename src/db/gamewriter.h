@@ -59,7 +59,8 @@ public:
     // the new GameID from a block of numbers drawn from the server's sequence in one statement
     // (rising within the run, so the games keep their order), and the "Games", "Move Comments"
     // and "Move Qualities" rows wait in memory until writeGathered() copies them (COPY) inside
-    // the run's transaction, before its index is flushed. The site, event and result keys are
+    // the run's transaction, before its index is flushed or, in a long run, ahead of the flush
+    // (SaveBatch::WriteAheadGames). The site, event and result keys are
     // then found on the server, by the same rule as a single save's lookups, among the rows
     // that stand at that moment. Numbers of a block that the run leaves unused are never
     // handed out again. A library file writes every row at once.

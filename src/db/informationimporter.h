@@ -41,8 +41,10 @@ public:
     //                         as it is imported (a run that compares games by them needs that).
     //   GatheredWithPlayers   the same, and on a server a name text that the run has not met
     //                         is not looked up at once: it gets a provisional key (below zero)
-    //                         and waits as well. writeGathered() finds or adds the waiting
-    //                         players first, in the order their texts came, and writes the key
+    //                         and waits as well. The waiting players are found or added in
+    //                         groups, in the order their texts came (a group goes to the
+    //                         server as soon as it is full, and the rest with
+    //                         writeGathered()), and writeGathered() writes the key
     //                         each provisional key stands for into the session's table of
     //                         GameWriter::ProvisionalPlayers, which the games' rows are then
     //                         written through. The games' player names are then those of the
