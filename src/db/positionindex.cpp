@@ -287,28 +287,34 @@ std::optional<bool> PositionIndex::copyIntoEmptyIndex(const std::vector<CopyPosi
     return std::nullopt;
 }
 
-// The staged rows go into the index in two sweeps, each in code order: the rows of positions the
-// index holds get their entries appended (the upsert's append, which waits for a row another
-// client is changing and appends after its entries), then the new positions are inserted, which
-// costs the server about half of what the upsert costs for a row it does not hold. A position
-// that another client added since the first sweep looked makes the insert fail on the key; the
-// round is then undone to its savepoint (the staged rows with it) and tried again, when the
-// first sweep finds that position. Each round holds nothing of an earlier one, so a round's locks
-// are always taken in code order and two clients never wait for each other in a circle. After
-// MergeRounds rounds the rows go in through the upsert alone.
+// The staged rows go into the index in two sweeps, each in code order: first the new positions
+// are inserted (which costs the server about half of what the upsert costs for a row it does
+// not hold), then the rows of the positions the index holds get their entries appended (the
+// upsert's append, which waits for a row another client is changing and appends after its
+// entries), just before the commit: the rows every client's flush appends to (the positions
+// early in a game) stay locked from there to the commit only, not through the inserts as well,
+// so that clients flushing at once wait for one another's appends alone. A position that
+// another client added since the insert looked makes it fail on the key; the round is then
+// undone to its savepoint (the staged rows with it) and tried again, when the append takes
+// that position. Each round holds nothing of an earlier one, and within a round the new rows'
+// keys and then the held rows' locks are taken in code order: a client waits in its inserts
+// only for another's new rows, which that client no longer waits for anything to hold, and in
+// its appends only for rows whose holder takes them in the same order, so two clients never
+// wait for each other in a circle. After MergeRounds rounds the rows go in through the upsert
+// alone.
 std::optional<QString> PositionIndex::mergeStaged()
 {
     const QString staging = Database::quoted(Staging);
     const QString columns = QStringLiteral(R"("Position1to4", "Position5to8", "Position9to12", "Games")");
     const QString append = QStringLiteral(R"(INSERT INTO "Positions" (%1) SELECT %1 FROM %2 ORDER BY 1, 2, 3)")
-                               .arg(columns, QStringLiteral("%1")) +
+                               .arg(columns, staging) +
                            appendOnConflict(m_db.dialect().byteString);
-    const QString held = QStringLiteral(
-        R"(WITH held AS (DELETE FROM %1 s WHERE EXISTS (SELECT 1 FROM "Positions" p WHERE )"
-        R"(p."Position1to4" = s."Position1to4" AND p."Position5to8" = s."Position5to8" AND )"
-        R"(p."Position9to12" = s."Position9to12") RETURNING s.*) )").arg(staging) + append.arg(QStringLiteral("held"));
     const QString added =
-        QStringLiteral(R"(INSERT INTO "Positions" (%1) SELECT %1 FROM %2 ORDER BY 1, 2, 3)").arg(columns, staging);
+        QStringLiteral(R"(WITH added AS (DELETE FROM %1 s WHERE NOT EXISTS (SELECT 1 FROM "Positions" p WHERE )"
+                       R"(p."Position1to4" = s."Position1to4" AND p."Position5to8" = s."Position5to8" AND )"
+                       R"(p."Position9to12" = s."Position9to12") RETURNING s.*) )"
+                       R"(INSERT INTO "Positions" (%2) SELECT %2 FROM added ORDER BY 1, 2, 3)")
+            .arg(staging, columns);
     const QString savepoint = QStringLiteral(R"("Index Merge")");
     auto run = [this](const QString& sql) -> std::optional<ServerOutcome> {
         if (m_db.injectedFailure()) return ServerOutcome{m_db.lastError(), QString()};
@@ -316,30 +322,26 @@ std::optional<QString> PositionIndex::mergeStaged()
         if (!outcome) outcome = ServerOutcome{QStringLiteral("The server connection is not open"), QString()};
         return outcome;
     };
+    auto failed = [this](const ServerOutcome& outcome, const QString& sql) {
+        m_db.noteFailure(*outcome.failure, sql);
+        return outcome.failure;
+    };
     for (int round = 0; round < MergeRounds; ++round) {
-        for (const QString& sql : {QStringLiteral("SAVEPOINT %1").arg(savepoint), held}) {
-            if (const std::optional<ServerOutcome> o = run(sql); o->failure) {
-                m_db.noteFailure(*o->failure, sql);
-                return o->failure;
-            }
-        }
+        const QString mark = QStringLiteral("SAVEPOINT %1").arg(savepoint);
+        if (const std::optional<ServerOutcome> o = run(mark); o->failure) return failed(*o, mark);
         const std::optional<ServerOutcome> insert = run(added);
-        if (!insert->failure) {
-            const QString release = QStringLiteral("RELEASE SAVEPOINT %1").arg(savepoint);
-            if (const std::optional<ServerOutcome> o = run(release); o->failure) {
-                m_db.noteFailure(*o->failure, release);
-                return o->failure;
-            }
-            return std::nullopt;
+        if (insert->failure) {
+            const QString back = QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(savepoint);
+            const std::optional<ServerOutcome> undone = runOnServer(m_db.connection(), back);
+            if (insert->state != QLatin1String("23505") || !undone || undone->failure) return failed(*insert, added);
+            continue;
         }
-        const QString back = QStringLiteral("ROLLBACK TO SAVEPOINT %1").arg(savepoint);
-        const std::optional<ServerOutcome> undone = runOnServer(m_db.connection(), back);
-        if (insert->state != QLatin1String("23505") || !undone || undone->failure) {
-            m_db.noteFailure(*insert->failure, added);
-            return insert->failure;
+        for (const QString& sql : {append, QStringLiteral("RELEASE SAVEPOINT %1").arg(savepoint)}) {
+            if (const std::optional<ServerOutcome> o = run(sql); o->failure) return failed(*o, sql);
         }
+        return std::nullopt;
     }
-    if (!m_db.execute(append.arg(staging))) return m_db.lastError();
+    if (!m_db.execute(append)) return m_db.lastError();
     return std::nullopt;
 }
 

@@ -14,9 +14,11 @@
 #include <tuple>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <thread>
 
 namespace cb::test {
 namespace {
@@ -765,6 +767,50 @@ const IndexFlush indexFlushes[] = {
     // another thread's stretch.
     {"SortedByThreads", PositionIndex::MaxEntry, 260, false, false},
 };
+
+// Two clients of one server flush at once: one adds a position (its transaction still open)
+// that the other's flush finds new. The other's insert waits for it, meets the key once it is
+// committed, and goes round again, when its entry is appended to that row: nothing is lost and
+// nothing is there twice.
+TEST_F(SaveBatchTest, APositionAnotherClientAddsDuringAFlushGetsItsEntriesAppended)
+{
+    if (!onServer()) GTEST_SKIP() << "clients of one server library";
+    const Codes held{11, 12, 13}, contested{21, 22, 23}, own{31, 32, 33};
+    {
+        // An index that holds a row, so that the flush goes through its merge.
+        PositionIndex index(db());
+        index.add(1, {Codes{}, held});
+        ASSERT_TRUE(db().begin());
+        ASSERT_FALSE(index.flush());
+        ASSERT_TRUE(db().commit());
+    }
+    Database other;
+    ASSERT_TRUE(other.open(m_library.path())) << other.lastError().toStdString();
+    ASSERT_TRUE(other.begin());
+    ASSERT_TRUE(other.execute(R"(INSERT INTO "Positions" VALUES (?, ?, ?, ?))",
+                              {contested.c1, contested.c2, contested.c3, PositionIndex::entry(7, 1)}));
+
+    std::optional<QString> failure = QStringLiteral("not run");
+    std::thread flushing([&] {
+        Database mine;
+        if (!mine.open(m_library.path()) || !mine.begin()) return;
+        PositionIndex index(mine);
+        index.add(2, {Codes{}, held, contested, own});
+        failure = index.flush();
+        if (!failure && !mine.commit()) failure = mine.lastError();
+    });
+    // The flush waits for the other client's row meanwhile.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    ASSERT_TRUE(other.commit());
+    flushing.join();
+    ASSERT_FALSE(failure) << failure->toStdString();
+    EXPECT_EQ(indexBytes(db(), held), PositionIndex::entry(1, 1) + PositionIndex::entry(2, 1));
+    EXPECT_EQ(indexBytes(db(), contested), PositionIndex::entry(7, 1) + PositionIndex::entry(2, 2));
+    EXPECT_EQ(indexBytes(db(), own), PositionIndex::entry(2, 3));
+    EXPECT_EQ(count(db(), "Positions"), 3);
+    // Rows of no game of the library, for this test only.
+    ASSERT_TRUE(db().execute(R"(DELETE FROM "Positions")"));
+}
 
 INSTANTIATE_TEST_SUITE_P(Flushes, IndexFlushTest,
                          ::testing::Combine(::testing::ValuesIn(indexFlushes), ::testing::Bool()),
