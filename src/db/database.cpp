@@ -478,18 +478,14 @@ void Database::settleAhead() const
     const ServerOutcome outcome = awaitOnServer(rawConnection());
     if (outcome.failure && !m_aheadFailure) {
         m_aheadFailure = outcome.failure;
-        m_aheadFailedSql = sql;
-        m_aheadNoted = false;
+        qCWarning(lcDatabase).noquote() << "statement failed:" << *outcome.failure << "| SQL:" << sql;
     }
 }
 
 std::optional<QString> Database::awaitAhead()
 {
     settleAhead();
-    if (m_aheadFailure && !std::exchange(m_aheadNoted, true)) {
-        noteFailure(*m_aheadFailure, m_aheadFailedSql);
-        fail(*m_aheadFailure);
-    }
+    if (m_aheadFailure) fail(*m_aheadFailure);
     return m_aheadFailure;
 }
 
@@ -518,10 +514,7 @@ bool Database::failed(const QSqlQuery& query, const QVariantList& values)
 {
     // After a statement sent ahead has failed, the server refuses every statement of the
     // transaction; the failure that says what went wrong is that statement's.
-    if (const std::optional<QString> ahead = awaitAhead()) {
-        m_lastError = *ahead;
-        return false;
-    }
+    if (awaitAhead()) return false;
     m_lastError = engineText(query.lastError(), m_engine);
     m_failedInTransaction = true;
     qCWarning(lcDatabase).noquote() << "statement failed:" << m_lastError << "| SQL:" << query.lastQuery()

@@ -205,8 +205,6 @@ private:
     // The statement sent ahead while the server runs it, and the failure it came to.
     mutable std::optional<QString> m_ahead;
     mutable std::optional<QString> m_aheadFailure;
-    mutable QString m_aheadFailedSql;
-    mutable bool m_aheadNoted = false; // the failure is lastError() already
     Engine m_engine = Engine::SQLite;
     QString m_lastError;
     bool m_failedInTransaction = false; // a failure since begin()

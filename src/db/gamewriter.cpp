@@ -187,15 +187,14 @@ std::optional<QString> GameWriter::writeProvisionalPlayers(Database& db, const s
     return failure;
 }
 
-std::optional<QString> GameWriter::writeGathered(Ahead ahead, const std::function<std::optional<QString>()>& beforeInsert)
+std::optional<QString> GameWriter::writeGathered(const std::function<std::optional<QString>()>& beforeInsert)
 {
-    std::optional<QString> failure = writeGatheredRows(ahead, beforeInsert);
+    std::optional<QString> failure = writeGatheredRows(beforeInsert);
     dropGathered();
     return failure;
 }
 
-std::optional<QString> GameWriter::writeGatheredRows(Ahead ahead,
-                                                     const std::function<std::optional<QString>()>& beforeInsert)
+std::optional<QString> GameWriter::writeGatheredRows(const std::function<std::optional<QString>()>& beforeInsert)
 {
     // What an earlier call sent ahead has run by now.
     if (std::optional<QString> failure = m_db.awaitAhead()) return failure;
@@ -258,7 +257,7 @@ std::optional<QString> GameWriter::writeGatheredRows(Ahead ahead,
         if (std::optional<QString> failure = beforeInsert()) return failure;
     }
     // The rows of games saved again go once the games' rows are in.
-    if (ahead == Ahead::Yes && m_voided.empty()) {
+    if (m_voided.empty()) {
         if (!m_db.sendAhead(insert)) return m_db.lastError();
         return std::nullopt;
     }

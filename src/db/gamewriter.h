@@ -68,16 +68,14 @@ public:
     // The games whose rows are gathered.
     int gatheredGames() const { return m_games.count(); }
     // Writes the gathered rows and forgets them; the engine's message on a failure (the caller
-    // rolls back). Nothing to do when nothing is gathered. With Ahead::Yes the last statement,
-    // the one that adds the "Games" rows, is sent ahead (Database::sendAhead()): the server
-    // runs it while the run gathers its next games, and the next statement on the connection
-    // waits for it; its failure shows in that statement, in the next writeGathered() and in
-    // the commit. Ahead::No leaves nothing running.
+    // rolls back). Nothing to do when nothing is gathered. The last statement, the one that adds
+    // the "Games" rows, is sent ahead (Database::sendAhead()): the server runs it while the run
+    // gathers its next games, and the next statement on the connection waits for it; its
+    // failure shows in that statement, in the next writeGathered() and in the commit. (Games
+    // saved again while their rows were gathered lose those rows after it, without waiting.)
     // beforeInsert, when given, runs after the other rows are written and before the games'
     // rows are added (even when no game is gathered); its message fails the write.
-    enum class Ahead { No, Yes };
-    std::optional<QString> writeGathered(Ahead ahead = Ahead::No,
-                                         const std::function<std::optional<QString>()>& beforeInsert = {});
+    std::optional<QString> writeGathered(const std::function<std::optional<QString>()>& beforeInsert = {});
     // Forgets the gathered rows unwritten (their transaction was rolled back).
     void dropGathered();
     // A gathered game's player key below zero is a provisional one, which stands for a player
@@ -123,7 +121,7 @@ private:
     // Sends the statement that draws the next block through m_numberSide.
     bool sendDraw();
     void gather(const GameDocument& doc, std::int64_t id, const std::string& record);
-    std::optional<QString> writeGatheredRows(Ahead ahead, const std::function<std::optional<QString>()>& beforeInsert);
+    std::optional<QString> writeGatheredRows(const std::function<std::optional<QString>()>& beforeInsert);
     static const QString Staging;
     static const QString ProvisionalPlayers;
 

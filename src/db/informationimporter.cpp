@@ -120,9 +120,9 @@ std::optional<QVariant> InformationImporter::playerBeside(const QString& conditi
     return key;
 }
 
-// A waiting player's name is the one its row gets when none matches (playerNameExpression).
 std::size_t InformationImporter::s_playersPerRoundTrip = PlayersPerRoundTrip;
 
+// A waiting player's name is the one its row gets when none matches (playerNameExpression).
 int InformationImporter::waitingPlayer(const QString& text, const QString& condition, const QVariantList& values,
                                        const QVariantList& add)
 {
@@ -173,7 +173,7 @@ std::optional<QString> InformationImporter::receivePlayers()
         m_playerKeys.emplace_back(-(m_firstProvisional + static_cast<int>(first + i)), key);
         m_names.remember(key, rows[i][1]);
     }
-    if (failure) m_db.noteFailure(*failure, playerStatement(QString(), true));
+    if (failure) m_db.noteFailure(*failure, m_waiting[first].statement.sql);
     return failure;
 }
 

@@ -62,6 +62,23 @@ bool inCodeOrder(const Codes& a, const Codes& b)
     return std::tie(a.c1, a.c2, a.c3) < std::tie(b.c1, b.c2, b.c3);
 }
 
+// The threads a flush's work on n entries is shared out to.
+std::size_t threadsFor(std::size_t n)
+{
+    return n < PositionIndex::ParallelSortEntries
+               ? 1
+               : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, PositionIndex::SortThreads);
+}
+
+// Runs work(t) for every t below threads, work(0) on this thread.
+void onThreads(std::size_t threads, const std::function<void(std::size_t)>& work)
+{
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work, t);
+    work(0);
+    for (std::thread& helper : helpers) helper.join();
+}
+
 } // namespace
 
 // In code order the rows are reached in the order the table keeps them (the codes as signed
@@ -85,21 +102,13 @@ void PositionIndex::sortByCodes(std::vector<Pending>& pending, std::vector<Pendi
         return ((static_cast<std::uint32_t>(value) ^ 0x80000000u) >> (RadixBits * (digit % 3))) & Mask;
     };
     const std::size_t n = pending.size();
-    const std::size_t threads =
-        n < ParallelSortEntries ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, SortThreads);
-    // Runs work for every stretch, the first on this thread.
-    auto eachStretch = [threads](const std::function<void(std::size_t)>& work) {
-        std::vector<std::thread> helpers;
-        for (std::size_t t = 1; t < threads; ++t) helpers.emplace_back(work, t);
-        work(0);
-        for (std::thread& helper : helpers) helper.join();
-    };
+    const std::size_t threads = threadsFor(n);
     auto stretch = [n, threads](std::size_t t) { return std::pair(n * t / threads, n * (t + 1) / threads); };
     sorted.resize(n);
     // Each stretch's count of every digit, then where its next entry of that digit goes.
     std::vector<std::size_t> start(threads * Digits);
     for (int digit = 0; digit < 9; ++digit) {
-        eachStretch([&](std::size_t t) {
+        onThreads(threads, [&](std::size_t t) {
             std::size_t* count = start.data() + t * Digits;
             std::fill(count, count + Digits, 0);
             const auto [first, last] = stretch(t);
@@ -115,7 +124,7 @@ void PositionIndex::sortByCodes(std::vector<Pending>& pending, std::vector<Pendi
         std::size_t at = 0;
         for (std::size_t d = 0; d < Digits; ++d)
             for (std::size_t t = 0; t < threads; ++t) at += std::exchange(start[t * Digits + d], at);
-        eachStretch([&](std::size_t t) {
+        onThreads(threads, [&](std::size_t t) {
             std::size_t* next = start.data() + t * Digits;
             const auto [first, last] = stretch(t);
             for (std::size_t i = first; i < last; ++i) sorted[next[bits(pending[i], digit)]++] = pending[i];
@@ -202,8 +211,7 @@ std::optional<QString> PositionIndex::flush()
 std::vector<CopyPositionRows> PositionIndex::copyPieces(const std::vector<Pending>& pending)
 {
     const std::size_t n = pending.size();
-    const std::size_t pieces =
-        n < ParallelSortEntries ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, SortThreads);
+    const std::size_t pieces = threadsFor(n);
     // Piece p begins at bounds[p], where a row begins.
     std::vector<std::size_t> bounds{0};
     for (std::size_t p = 1; p < pieces; ++p) {
@@ -226,12 +234,8 @@ std::vector<CopyPositionRows> PositionIndex::copyPieces(const std::vector<Pendin
             ++rows[p];
         }
     };
-    std::vector<std::thread> helpers;
-    for (std::size_t p = 1; p < pieces; ++p) helpers.emplace_back(make, p);
-    make(0);
-    for (std::thread& helper : helpers) helper.join();
-    for (const std::size_t r : rows)
-        for (std::size_t i = 0; i < r; ++i) countRow();
+    onThreads(pieces, make);
+    for (const std::size_t r : rows) countRows(r);
     return made;
 }
 
@@ -354,7 +358,7 @@ std::optional<QString> PositionIndex::flushThroughQt(const std::vector<Pending>&
         const Codes& codes = pending[i].codes;
         QByteArray entries;
         for (; i < pending.size() && pending[i].codes == codes; ++i) appendWord(entries, pending[i].entry);
-        countRow();
+        countRows(1);
         values << codes.c1 << codes.c2 << codes.c3 << entries;
         if (values.size() == 4 * RowsPerStatement) {
             if (!m_db.run(*m_writeMany, values)) return m_db.lastError();
@@ -412,7 +416,7 @@ std::optional<QString> PositionIndex::flushThroughEngine(sqlite3* engine, const 
     };
     // Ends the row whose entry bytes begin at offset.
     auto endRow = [&](const Codes& codes, std::size_t offset) {
-        countRow();
+        countRows(1);
         rows.push_back({codes, offset, bytes.size() - offset});
         if (rows.size() == RowsPerStatement) {
             write(many, 0, rows.size());
@@ -498,7 +502,7 @@ std::optional<QString> PositionIndex::takeTableForRewrite(sqlite3* engine, std::
                 const Codes codes{sqlite3_column_int(row, 0), sqlite3_column_int(row, 1), sqlite3_column_int(row, 2)};
                 const void* entries = sqlite3_column_blob(row, 3);
                 const std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(row, 3));
-                countRow();
+                countRows(1);
                 old.rows.push_back({codes, old.bytes.size(), size});
                 if (size > 0) old.bytes.append(static_cast<const char*>(entries), size);
                 return old.bytes.size() <= MaxRewriteBytes;
@@ -514,11 +518,10 @@ std::optional<QString> PositionIndex::takeTableForRewrite(sqlite3* engine, std::
 
 std::size_t PositionIndex::s_progressRows = FlushProgressRows;
 
-void PositionIndex::countRow()
+void PositionIndex::countRows(std::size_t rows)
 {
-    if (++m_rowsSinceProgress < s_progressRows) return;
-    m_rowsSinceProgress = 0;
-    if (m_progress) m_progress();
+    for (m_rowsSinceProgress += rows; m_rowsSinceProgress >= s_progressRows; m_rowsSinceProgress -= s_progressRows)
+        if (m_progress) m_progress();
 }
 
 bool PositionIndex::prepare()

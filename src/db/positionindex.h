@@ -133,8 +133,8 @@ private:
     static bool s_engineInterface;
     static std::size_t s_progressRows;
 
-    // Calls the flush's progress once every FlushProgressRows calls.
-    void countRow();
+    // Counts rows a flush has written or read; calls its progress once every FlushProgressRows.
+    void countRows(std::size_t rows);
 
     // Waits for the sort that sortAhead() began, if any.
     void awaitSort();

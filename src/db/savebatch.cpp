@@ -77,7 +77,7 @@ std::optional<SaveFailure> SaveBatch::save(GameDocument& doc, const GameMovePart
         if (std::optional<QString> error = commitPending(Then::BeginNext))
             return SaveFailure{SaveFailure::Kind::Engine, *error};
     } else if (m_writer.gatheredGames() >= s_writeAheadGames) {
-        if (std::optional<QString> error = writeAhead()) {
+        if (std::optional<QString> error = writeGathered()) {
             abort();
             return SaveFailure{SaveFailure::Kind::Engine, *error};
         }
@@ -85,10 +85,10 @@ std::optional<SaveFailure> SaveBatch::save(GameDocument& doc, const GameMovePart
     return std::nullopt;
 }
 
-std::optional<QString> SaveBatch::writeAhead()
+std::optional<QString> SaveBatch::writeGathered()
 {
     std::optional<QString> error = m_beforeFlush ? m_beforeFlush() : std::nullopt;
-    if (!error) error = m_writer.writeGathered(GameWriter::Ahead::Yes, m_beforeInsert);
+    if (!error) error = m_writer.writeGathered(m_beforeInsert);
     if (error) return firstFailure(*error);
     return std::nullopt;
 }
@@ -153,8 +153,7 @@ std::optional<QString> SaveBatch::commitPending(Then then)
     // The index's entries are sorted while the rows before them are written; on a server the
     // games' rows go ahead, and the index's rows are made ready while the server adds them.
     m_index.sortAhead();
-    std::optional<QString> error = m_beforeFlush ? m_beforeFlush() : std::nullopt;
-    if (!error) error = m_writer.writeGathered(GameWriter::Ahead::Yes, m_beforeInsert);
+    std::optional<QString> error = writeGathered();
     if (!error) error = m_index.flush();
     if (!error && !m_transaction->commit()) error = m_db.lastError();
     if (error) {

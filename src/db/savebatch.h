@@ -28,7 +28,7 @@ class Transaction;
 // flush copies them in before the index or, in a long batch, until WriteAheadGames games wait
 // (setWriteAheadGames()):
 // their rows then go in at once, inside the batch's transaction, and the server adds them to
-// "Games" while the batch gathers the next games (GameWriter::Ahead::Yes). The index entries
+// "Games" while the batch gathers the next games (GameWriter::writeGathered()). The index entries
 // still wait for the flush.
 //
 // Use: begin(); save() each game (the batch flushes by itself when a flush is due); finish()
@@ -129,8 +129,9 @@ private:
     std::optional<QString> beginTransaction();
     enum class Then { BeginNext, Pause, End };
     std::optional<QString> commitPending(Then then);
-    // Writes the gathered games' rows ahead of the flush.
-    std::optional<QString> writeAhead();
+    // Writes the gathered games' rows, with the rows gathered beside them, first (the work of
+    // setBeforeFlush and setBeforeInsert); at the flush, or ahead of it.
+    std::optional<QString> writeGathered();
     // The message of the failure error followed from.
     QString firstFailure(const QString& error);
     bool flushDue();

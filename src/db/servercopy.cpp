@@ -149,13 +149,14 @@ QString serverText(const char* message)
     return Database::serverText(QString::fromUtf8(message));
 }
 
-// Reads the results of the statement just ended; the server's message (and its SQLSTATE code
-// into state, when given) when one failed.
+// Reads the results of the statement just ended (or sent); the server's message (and its
+// SQLSTATE code into state, when given) when one failed.
 std::optional<QString> results(PGconn* connection, QString* state = nullptr)
 {
     std::optional<QString> failure;
     while (PGresult* result = PQgetResult(connection)) {
-        if (PQresultStatus(result) != PGRES_COMMAND_OK && !failure) {
+        const ExecStatusType status = PQresultStatus(result);
+        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && !failure) {
             failure = serverText(PQresultErrorMessage(result));
             if (const char* code = PQresultErrorField(result, PG_DIAG_SQLSTATE); code && state)
                 *state = QString::fromLatin1(code);
@@ -269,17 +270,9 @@ std::optional<QString> copyText(const QSqlDatabase& db, const QString& table, co
 
 std::optional<ServerOutcome> runOnServer(const QSqlDatabase& db, const QString& statement)
 {
-    PGconn* connection = serverHandle(db);
-    if (!connection) return std::nullopt;
-    PGresult* result = PQexec(connection, statement.toUtf8().constData());
-    ServerOutcome outcome;
-    const ExecStatusType status = PQresultStatus(result);
-    if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK) {
-        outcome.failure = serverText(PQresultErrorMessage(result));
-        if (const char* state = PQresultErrorField(result, PG_DIAG_SQLSTATE)) outcome.state = QString::fromLatin1(state);
-    }
-    PQclear(result);
-    return outcome;
+    if (!serverHandle(db)) return std::nullopt;
+    if (std::optional<QString> failure = sendOnServer(db, statement)) return ServerOutcome{failure, QString()};
+    return awaitOnServer(db);
 }
 
 std::optional<QString> sendOnServer(const QSqlDatabase& db, const QString& statement)
@@ -298,14 +291,7 @@ ServerOutcome awaitOnServer(const QSqlDatabase& db)
         outcome.failure = QStringLiteral("The server connection is not open");
         return outcome;
     }
-    while (PGresult* result = PQgetResult(connection)) {
-        const ExecStatusType status = PQresultStatus(result);
-        if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && !outcome.failure) {
-            outcome.failure = serverText(PQresultErrorMessage(result));
-            if (const char* code = PQresultErrorField(result, PG_DIAG_SQLSTATE)) outcome.state = QString::fromLatin1(code);
-        }
-        PQclear(result);
-    }
+    outcome.failure = results(connection, &outcome.state);
     // A connection lost on the way leaves no result to read.
     if (!outcome.failure && PQstatus(connection) != CONNECTION_OK)
         outcome.failure = serverText(PQerrorMessage(connection));
