@@ -16,7 +16,7 @@ namespace cb {
 namespace {
 
 // A square label: its text filled in the label's text colour and outlined in the opposite
-// brightness, one pixel wide, so that it reads on any square and piece.
+// brightness, one pixel wide, so that it reads on any square and piece, in any face.
 class SquareLabel : public QLabel {
 public:
     using QLabel::QLabel;
@@ -34,8 +34,12 @@ protected:
         const QColor outline = fill.lightness() > 127 ? QColor(0, 0, 0, 200) : QColor(255, 255, 255, 220);
         QPainterPath path;
         path.addText(QPointF(1, 1 + fontMetrics().ascent()), font(), text());
-        painter.strokePath(path, QPen(outline, 2.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        // The glyph is filled and drawn over by a half-pixel pen in its own colour, so that the
+        // thin strokes of a light serif face still cover whole pixels at small sizes; the outline
+        // reaches one pixel beyond that.
+        painter.strokePath(path, QPen(outline, 3.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
         painter.fillPath(path, fill);
+        painter.strokePath(path, QPen(fill, 1.0, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
     }
 };
 
