@@ -215,7 +215,7 @@ int main(int argc, char* argv[])
     QStringList made;
     auto serverLibrary = [&](const char* suffix) -> QString {
         const QString name = QStringLiteral("cbbench_%1_%2").arg(QCoreApplication::applicationPid()).arg(suffix);
-        if (const std::optional<QString> p = onServer(server, QStringLiteral("CREATE DATABASE %1").arg(Database::quoted(name)))) {
+        if (const std::optional<QString> p = onServer(server, QStringLiteral("CREATE DATABASE %1").arg(quotedName(name)))) {
             std::fprintf(stderr, "cannot make a database on the server: %s\n", qPrintable(*p));
             return {};
         }
@@ -304,6 +304,6 @@ int main(int argc, char* argv[])
                     serverSearch->scanSeconds / std::max(fileSearch->scanSeconds, 1e-9));
     }();
     for (const QString& name : made)
-        onServer(server, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Database::quoted(name)));
+        onServer(server, QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quotedName(name)));
     return status;
 }

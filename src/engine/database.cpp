@@ -29,23 +29,6 @@ Q_LOGGING_CATEGORY(lcDatabase, "crownbook.db")
 
 } // namespace
 
-// A server's message as the driver gives it: "ERROR:  text", then lines of detail, hint,
-// context and the statement's position, then "(SQLSTATE)". The text with its detail and hint
-// lines is what a user can act on.
-QString Database::serverText(const QString& message)
-{
-    QStringList kept;
-    for (const QString& line : message.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
-        QString text = line.trimmed();
-        for (const char* severity : {"ERROR:", "FATAL:", "PANIC:"}) {
-            if (text.startsWith(QLatin1String(severity))) text = text.mid(qstrlen(severity)).trimmed();
-        }
-        if (kept.isEmpty() || text.startsWith(QLatin1String("DETAIL:")) || text.startsWith(QLatin1String("HINT:")))
-            kept << text;
-    }
-    return kept.join(QLatin1Char(' '));
-}
-
 namespace {
 
 QString engineText(const QSqlError& error, Database::Engine engine = Database::Engine::SQLite)
@@ -54,7 +37,7 @@ QString engineText(const QSqlError& error, Database::Engine engine = Database::E
     // file.
     if (!error.databaseText().isEmpty())
         return engine == Database::Engine::SQLite ? engineMessage(error.nativeErrorCode().toInt(), error.databaseText())
-                                                  : Database::serverText(error.databaseText());
+                                                  : serverMessageText(error.databaseText());
     if (!error.driverText().isEmpty()) return error.driverText();
     return QStringLiteral("Unknown database error");
 }
@@ -487,13 +470,6 @@ std::optional<QString> Database::awaitAhead()
     settleAhead();
     if (m_aheadFailure) fail(*m_aheadFailure);
     return m_aheadFailure;
-}
-
-QString Database::quoted(const QString& name)
-{
-    QString inner = name;
-    inner.replace(QLatin1Char('"'), QStringLiteral("\"\""));
-    return QLatin1Char('"') + inner + QLatin1Char('"');
 }
 
 bool Database::fail(const QString& message)

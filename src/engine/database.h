@@ -9,6 +9,7 @@
 #include <QVariantList>
 
 #include "sqlscript.h"
+#include "sqltext.h"
 
 #include <optional>
 #include <vector>
@@ -174,13 +175,6 @@ public:
     // Records the failure of a statement run outside QtSql (EngineStatement): lastError()
     // becomes message, and the statement is logged. Returns false.
     bool noteFailure(const QString& message, const QString& sql);
-
-    // A server's message as the program shows it: its first line without the severity word,
-    // and its DETAIL and HINT lines, in one line.
-    static QString serverText(const QString& message);
-
-    // name as a double-quoted SQL identifier ("Move Comments"), embedded quotes doubled.
-    static QString quoted(const QString& name);
 
 private:
     bool openServer(const QString& address);

@@ -53,13 +53,6 @@ std::optional<QString> withConnection(const QString& name, const QString& option
 
 } // namespace
 
-const QStringList& libraryTables()
-{
-    static const QStringList tables{"Games",   "Players",       "Events",         "Sites",    "Results",
-                                    "Markers", "Move Comments", "Move Qualities", "Positions"};
-    return tables;
-}
-
 QString sqliteUri(const QString& path, const QString& mode)
 {
     return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
@@ -158,13 +151,18 @@ std::optional<QString> createTemplate(const QString& path)
 
 std::optional<QString> createLibrary(const QString& templatePath, const QString& path)
 {
-    if (ServerAddress::isServerAddress(path)) return createServerLibrary(templatePath, path);
-    if (std::optional<QString> problem = libraryNameProblem(path)) return problem;
-    if (QFileInfo::exists(path))
-        return QStringLiteral("%1 exists already; a new library is never written over another file.")
-            .arg(shown(path));
+    const bool onServer = ServerAddress::isServerAddress(path);
+    if (!onServer) {
+        if (std::optional<QString> problem = libraryNameProblem(path)) return problem;
+        if (QFileInfo::exists(path))
+            return QStringLiteral("%1 exists already; a new library is never written over another file.")
+                .arg(shown(path));
+    }
     if (const std::optional<QString> problem = checkLibrary(templatePath))
         return QStringLiteral("The template cannot be used. %1").arg(*problem);
+    if (onServer)
+        return withTemplateConnection(templatePath,
+                                      [&](QSqlDatabase& from) { return createServerLibrary(from, path); });
     QFile source(templatePath);
     if (!source.copy(path))
         return QStringLiteral("%1 could not be made: %2").arg(shown(path), source.errorString());

@@ -15,12 +15,6 @@ class QSqlDatabase;
 // script and the template's rows instead (serverlibrary.h).
 namespace cb {
 
-// The tables every library has, in the order of the schema script.
-const QStringList& libraryTables();
-
-// The version of the schema script, kept in a library file's header (SQLite's user_version).
-constexpr int SchemaVersion = 1;
-
 // The longest file name a library may have, in bytes: the engine's journal beside it is named
 // "<name>-journal", and a file name may have at most 255 bytes.
 constexpr int MaxLibraryNameBytes = 255 - 8;

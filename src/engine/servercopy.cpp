@@ -1,6 +1,6 @@
 #include "servercopy.h"
 
-#include "database.h"
+#include "sqltext.h"
 
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -146,7 +146,7 @@ void put32(std::string& out, std::int32_t v)
 
 QString serverText(const char* message)
 {
-    return Database::serverText(QString::fromUtf8(message));
+    return serverMessageText(QString::fromUtf8(message));
 }
 
 // Reads the results of the statement just ended (or sent); the server's message (and its
@@ -225,7 +225,7 @@ private:
 QString columnList(const QStringList& columns)
 {
     QStringList quoted;
-    for (const QString& column : columns) quoted << Database::quoted(column);
+    for (const QString& column : columns) quoted << quotedName(column);
     return quoted.join(QStringLiteral(", "));
 }
 
@@ -242,7 +242,7 @@ std::optional<QString> copyRows(const QSqlDatabase& db, const QString& table, co
     PGconn* connection = serverHandle(db);
     if (!connection) return QStringLiteral("The server connection is not open");
     CopyIn copy(connection, QStringLiteral("COPY %1 (%2) FROM STDIN (FORMAT binary)")
-                                .arg(Database::quoted(table),
+                                .arg(quotedName(table),
                                      columnList({QStringLiteral("Position1to4"), QStringLiteral("Position5to8"),
                                                  QStringLiteral("Position9to12"), QStringLiteral("Games")})));
     std::string out;
@@ -264,7 +264,7 @@ std::optional<QString> copyText(const QSqlDatabase& db, const QString& table, co
     if (rows.count() == 0) return std::nullopt;
     PGconn* connection = serverHandle(db);
     if (!connection) return QStringLiteral("The server connection is not open");
-    CopyIn copy(connection, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(Database::quoted(table), columnList(columns)));
+    CopyIn copy(connection, QStringLiteral("COPY %1 (%2) FROM STDIN").arg(quotedName(table), columnList(columns)));
     return copy.endWith(rows.text());
 }
 
@@ -351,20 +351,6 @@ std::optional<QString> copyWordsOut(const QSqlDatabase& db, const QString& selec
     // A copy ends with a result of its own, which results() checks like any command's.
     if (std::optional<QString> ended = results(connection); ended && !failure) failure = ended;
     return failure;
-}
-
-std::optional<QString> makeStagingTable(Database& db, const QString& table, const QString& columns,
-                                        const QString& then)
-{
-    QString sql = QStringLiteral("SET LOCAL client_min_messages = warning; CREATE TEMPORARY TABLE IF NOT EXISTS "
-                                 "%1 (%2) ON COMMIT DELETE ROWS; DELETE FROM %1")
-                      .arg(Database::quoted(table), columns);
-    if (!then.isEmpty()) sql += QStringLiteral("; ") + then;
-    if (db.injectedFailure()) return db.lastError();
-    std::optional<ServerOutcome> outcome = runOnServer(db.connection(), sql);
-    if (!outcome) outcome = ServerOutcome{QStringLiteral("The server connection is not open"), QString()};
-    if (outcome->failure) db.noteFailure(*outcome->failure, sql);
-    return outcome->failure;
 }
 
 std::unique_ptr<SideConnection> SideConnection::open(const QSqlDatabase& db)
@@ -602,11 +588,6 @@ ServerOutcome awaitOnServer(const QSqlDatabase&)
 
 std::optional<QString> copyWordsOut(const QSqlDatabase&, const QString&, std::vector<std::uint32_t>&,
                                     std::vector<std::uint32_t>&, std::vector<std::uint32_t>&)
-{
-    return QStringLiteral("This program was built without libpq");
-}
-
-std::optional<QString> makeStagingTable(Database&, const QString&, const QString&, const QString&)
 {
     return QStringLiteral("This program was built without libpq");
 }

@@ -16,8 +16,6 @@ class QSqlDatabase;
 
 namespace cb {
 
-class Database;
-
 // Rows for the bulk path of a PostgreSQL server: COPY into a table through libpq on the
 // connection Qt's driver holds, in COPY's binary form. Each row is the three position codes and
 // the entry bytes of the columns of "Positions"; a piece holds rows one after another, made
@@ -95,15 +93,6 @@ ServerOutcome awaitOnServer(const QSqlDatabase& db);
 // message on a failure (the arrays then hold a part of the rows).
 std::optional<QString> copyWordsOut(const QSqlDatabase& db, const QString& select, std::vector<std::uint32_t>& c1,
                                     std::vector<std::uint32_t>& c2, std::vector<std::uint32_t>& c3);
-
-// Makes sure that the session's own table `table`, of the column definitions `columns`, is
-// there and empty (gone when the session ends, emptied by every commit, and here of what an
-// earlier use in the same transaction left), then runs the statements of then (apart by ";",
-// none when empty), all in one round trip, without the server's notice that the table is there
-// already. Inside the caller's transaction, which it marks quiet of notices until it ends. The
-// server's message on a failure (noted on db).
-std::optional<QString> makeStagingTable(Database& db, const QString& table, const QString& columns,
-                                        const QString& then = QString());
 
 // A second connection to the server library of an open connection, made with the same
 // parameters (libpq's own, the password included when the first one used one), for short

@@ -1,9 +1,8 @@
 #include "serverlibrary.h"
 
-#include "database.h"
-#include "libraryfile.h"
 #include "serveraddress.h"
 #include "sqlscript.h"
+#include "sqltext.h"
 
 #include <QAtomicInt>
 #include <QSqlDatabase>
@@ -48,17 +47,17 @@ std::optional<QString> copyRows(QSqlDatabase& from, QSqlDatabase& to)
     for (const QString& table : libraryTables()) {
         QSqlQuery read(from);
         read.setForwardOnly(true);
-        if (!read.exec(QStringLiteral("SELECT * FROM %1").arg(Database::quoted(table))))
+        if (!read.exec(QStringLiteral("SELECT * FROM %1").arg(quotedName(table))))
             return QStringLiteral("The template cannot be read: %1").arg(sqlError(read.lastError()));
         const QSqlRecord columns = read.record();
         QStringList names, marks;
         for (int i = 0; i < columns.count(); ++i) {
-            names << Database::quoted(columns.fieldName(i));
+            names << quotedName(columns.fieldName(i));
             marks << QStringLiteral("?");
         }
         QSqlQuery write(to);
         if (!write.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                               .arg(Database::quoted(table), names.join(QStringLiteral(", ")),
+                               .arg(quotedName(table), names.join(QStringLiteral(", ")),
                                     marks.join(QStringLiteral(", ")))))
             return sqlError(write.lastError());
         while (read.next()) {
@@ -70,8 +69,8 @@ std::optional<QString> copyRows(QSqlDatabase& from, QSqlDatabase& to)
         QSqlQuery next(to);
         next.prepare(QStringLiteral("SELECT setval(pg_get_serial_sequence(?, ?), COALESCE((SELECT max(%1) FROM %2), 0) "
                                     "+ 1, false)")
-                         .arg(Database::quoted(c.key), Database::quoted(c.table)));
-        next.bindValue(0, Database::quoted(c.table));
+                         .arg(quotedName(c.key), quotedName(c.table)));
+        next.bindValue(0, quotedName(c.table));
         next.bindValue(1, QString::fromLatin1(c.key));
         if (!next.exec()) return sqlError(next.lastError());
     }
@@ -116,10 +115,8 @@ std::optional<QString> checkServerLibrary(QSqlDatabase& db, const QString& addre
     return std::nullopt;
 }
 
-std::optional<QString> createServerLibrary(const QString& templatePath, const QString& address)
+std::optional<QString> createServerLibrary(QSqlDatabase& from, const QString& address)
 {
-    if (const std::optional<QString> problem = checkLibrary(templatePath))
-        return QStringLiteral("The template cannot be used. %1").arg(*problem);
     QStringList schema;
     for (const QString& statement : sqlStatements(schemaScript(postgresqlDialect())))
         if (!writesRows(statement)) schema << statement;
@@ -133,21 +130,19 @@ std::optional<QString> createServerLibrary(const QString& templatePath, const QS
             return QStringLiteral("The database of %1 is not empty (it holds \"%2\"); a new library is only made "
                                   "in an empty database.")
                 .arg(address, present->first());
-        return withTemplateConnection(templatePath, [&](QSqlDatabase& from) -> std::optional<QString> {
-            QSqlQuery query(db);
-            if (!query.exec(QStringLiteral("BEGIN"))) return sqlError(query.lastError());
-            std::optional<QString> failure;
-            for (const QString& statement : schema) {
-                if (!query.exec(statement)) {
-                    failure = QStringLiteral("%1\nin the statement: %2").arg(sqlError(query.lastError()), statement);
-                    break;
-                }
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral("BEGIN"))) return sqlError(query.lastError());
+        std::optional<QString> failure;
+        for (const QString& statement : schema) {
+            if (!query.exec(statement)) {
+                failure = QStringLiteral("%1\nin the statement: %2").arg(sqlError(query.lastError()), statement);
+                break;
             }
-            if (!failure) failure = copyRows(from, db);
-            if (!failure && !query.exec(QStringLiteral("COMMIT"))) failure = sqlError(query.lastError());
-            if (failure) QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
-            return failure;
-        });
+        }
+        if (!failure) failure = copyRows(from, db);
+        if (!failure && !query.exec(QStringLiteral("COMMIT"))) failure = sqlError(query.lastError());
+        if (failure) QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return failure;
     });
 }
 

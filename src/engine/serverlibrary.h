@@ -15,10 +15,10 @@ std::optional<QString> checkServerLibrary(QSqlDatabase& db, const QString& addre
 
 // Makes a new library in the empty database that address (a server address) names: the tables,
 // indexes and views of the schema script in its PostgreSQL words, then every row of the
-// template at templatePath with its key, each key counter set past the keys copied. All in one
-// transaction, so a failure leaves the database empty. Refuses a database that holds any table
-// or view already, and a template that does not pass checkLibrary().
-std::optional<QString> createServerLibrary(const QString& templatePath, const QString& address);
+// template open as from (checked by the caller, createLibrary()) with its key, each key counter
+// set past the keys copied. All in one transaction, so a failure leaves the database empty.
+// Refuses a database that holds any table or view already.
+std::optional<QString> createServerLibrary(QSqlDatabase& from, const QString& address);
 
 // Runs work on a private connection to the server address names, removed again afterwards
 // whatever happens; the connection's or work's problem, or nothing.

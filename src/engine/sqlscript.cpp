@@ -4,6 +4,13 @@
 
 namespace cb {
 
+const QStringList& libraryTables()
+{
+    static const QStringList tables{"Games",   "Players",       "Events",         "Sites",    "Results",
+                                    "Markers", "Move Comments", "Move Qualities", "Positions"};
+    return tables;
+}
+
 SchemaDialect sqliteDialect()
 {
     return {QStringLiteral("INTEGER PRIMARY KEY AUTOINCREMENT"), QStringLiteral("BLOB"),

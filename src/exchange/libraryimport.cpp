@@ -7,6 +7,7 @@
 #include "librarymaintenance.h"
 #include "playernames.h"
 #include "sessionflags.h"
+#include "sqlscript.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -43,7 +44,7 @@ std::optional<QStringList> schemaOf(Database& db)
     schema << QStringLiteral("version %1").arg(version->toInt());
     for (const QString& table : libraryTables()) {
         std::optional<QSqlQuery> columns =
-            db.select(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(Database::quoted(table)));
+            db.select(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(quotedName(table)));
         if (!columns) return std::nullopt;
         QStringList names;
         const QSqlRecord record = columns->record();
@@ -190,7 +191,7 @@ private:
         if (text.isEmpty() || known.contains(text)) return true;
         const std::optional<QVariant> found =
             m_target.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
-                                .arg(Database::quoted(QLatin1String(table)), Database::quoted(QLatin1String(field))),
+                                .arg(quotedName(QLatin1String(table)), quotedName(QLatin1String(field))),
                             {text});
         if (!found) return fail(m_target);
         if (found->isNull() && !add(text)) return false;

@@ -36,7 +36,7 @@ QString gamesStatement(bool oneGame)
 QString numberedStatement(const char* table, const char* field, bool oneGame)
 {
     return QStringLiteral(R"(SELECT "GameID", "Number", %1 FROM %2 )")
-               .arg(Database::quoted(QLatin1String(field)), Database::quoted(QLatin1String(table))) +
+               .arg(quotedName(QLatin1String(field)), quotedName(QLatin1String(table))) +
            (oneGame ? QStringLiteral(R"(WHERE "GameID" = ? ORDER BY "Number")")
                     : QStringLiteral(R"(ORDER BY "GameID", "Number")"));
 }

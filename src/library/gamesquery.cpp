@@ -171,7 +171,7 @@ GamesQuery::describedChoices(const QString& table, const QString& key, const QSt
         SELECT %1, CASE WHEN COALESCE(%2, '') = '' THEN '<Not Specified>' ELSE %2 END
         FROM %3%4
         ORDER BY %5lower(COALESCE(%2, '')), COALESCE(%2, ''), %1)sql")
-                       .arg(Database::quoted(key), Database::quoted(description), Database::quoted(table),
+                       .arg(quotedName(key), quotedName(description), quotedName(table),
                             condition, firstOrder));
 }
 

@@ -47,7 +47,7 @@ std::optional<std::vector<NumberedText>> numberedRows(Database& db, QSqlQuery& q
 QString numberedRowsSql(const char* table, const char* field)
 {
     return QStringLiteral(R"(SELECT "Number", %1 FROM %2 WHERE "GameID" = ? ORDER BY "Number")")
-        .arg(Database::quoted(field), Database::quoted(table));
+        .arg(quotedName(field), quotedName(table));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "database.h"
 #include "gamedocument.h"
 #include "positionindex.h"
+#include "stagingtable.h"
 
 #include <algorithm>
 #include <utility>
@@ -66,7 +67,7 @@ bool GameWriter::prepare()
     // end the save instead of storing Null, so these are checked statements of their own.
     auto keyQuery = [&](const char* key, const char* table, const char* field) {
         return statement(QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? ORDER BY %1 LIMIT 1")
-                             .arg(Database::quoted(key), Database::quoted(table), Database::quoted(field)));
+                             .arg(quotedName(key), quotedName(table), quotedName(field)));
     };
     m_site.query = keyQuery("SiteID", "Sites", "Site Description");
     m_event.query = keyQuery("EventID", "Events", "Event Description");
@@ -183,7 +184,7 @@ std::optional<QString> GameWriter::writeProvisionalPlayers(Database& db, const s
     if (db.injectedFailure()) return db.lastError();
     std::optional<QString> failure =
         copyText(db.connection(), ProvisionalPlayers, {QStringLiteral("Provisional"), QStringLiteral("PlayerID")}, rows);
-    if (failure) db.noteFailure(*failure, QStringLiteral("COPY %1").arg(Database::quoted(ProvisionalPlayers)));
+    if (failure) db.noteFailure(*failure, QStringLiteral("COPY %1").arg(quotedName(ProvisionalPlayers)));
     return failure;
 }
 
@@ -199,11 +200,11 @@ std::optional<QString> GameWriter::writeGatheredRows(const std::function<std::op
     // What an earlier call sent ahead has run by now.
     if (std::optional<QString> failure = m_db.awaitAhead()) return failure;
     if (m_games.count() == 0) return beforeInsert ? beforeInsert() : std::nullopt;
-    const QString staging = Database::quoted(Staging);
+    const QString staging = quotedName(Staging);
     auto copy = [this](const QString& table, const QStringList& columns, const CopyTextRows& rows) {
         if (m_db.injectedFailure()) return std::optional<QString>(m_db.lastError());
         std::optional<QString> failure = copyText(m_db.connection(), table, columns, rows);
-        if (failure) m_db.noteFailure(*failure, QStringLiteral("COPY %1").arg(Database::quoted(table)));
+        if (failure) m_db.noteFailure(*failure, QStringLiteral("COPY %1").arg(quotedName(table)));
         return failure;
     };
     if (std::optional<QString> failure =
@@ -224,8 +225,8 @@ std::optional<QString> GameWriter::writeGatheredRows(const std::function<std::op
     auto keys = [&](const char* alias, const char* key, const char* table, const char* field, const char* text) {
         return QStringLiteral("LEFT JOIN (SELECT %3 AS d, min(%2) AS k FROM %4 WHERE %3 IN (SELECT %5 FROM %6) "
                               "GROUP BY %3) %1 ON %1.d = g.%5")
-            .arg(QLatin1String(alias), Database::quoted(key), Database::quoted(field), Database::quoted(table),
-                 Database::quoted(text), staging);
+            .arg(QLatin1String(alias), quotedName(key), quotedName(field), quotedName(table),
+                 quotedName(text), staging);
     };
     // A provisional player key is replaced by the key it stands for.
     QString players = QStringLiteral(R"(g."Player1", g."Player2")");
@@ -233,7 +234,7 @@ std::optional<QString> GameWriter::writeGatheredRows(const std::function<std::op
     if (m_provisionalPlayers) {
         players = QStringLiteral(R"(CASE WHEN g."Player1" < 0 THEN p1."PlayerID" ELSE g."Player1" END, )"
                                  R"(CASE WHEN g."Player2" < 0 THEN p2."PlayerID" ELSE g."Player2" END)");
-        const QString provisional = Database::quoted(ProvisionalPlayers);
+        const QString provisional = quotedName(ProvisionalPlayers);
         playerJoins = QStringLiteral(R"(LEFT JOIN %1 p1 ON p1."Provisional" = g."Player1" )"
                                      R"(LEFT JOIN %1 p2 ON p2."Provisional" = g."Player2")")
                           .arg(provisional);
@@ -298,7 +299,7 @@ bool GameWriter::removeOld(std::int64_t oldId)
 {
     if (oldId == -1) return true;
     for (const char* table : {"Move Comments", "Move Qualities", "Games"}) {
-        if (!m_db.execute(QStringLiteral("DELETE FROM %1 WHERE \"GameID\" = ?").arg(Database::quoted(table)),
+        if (!m_db.execute(QStringLiteral("DELETE FROM %1 WHERE \"GameID\" = ?").arg(quotedName(table)),
                           {QVariant::fromValue(oldId)}))
             return false;
     }

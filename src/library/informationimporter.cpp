@@ -330,7 +330,7 @@ bool InformationImporter::ensureRow(Reference& reference, const char* table, con
     if (!reference.find) {
         reference.find = m_db.prepare(
             QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
-                .arg(Database::quoted(QLatin1String(table)), Database::quoted(QLatin1String(field))));
+                .arg(quotedName(QLatin1String(table)), quotedName(QLatin1String(field))));
         if (!reference.find) return false;
     }
     const std::optional<QVariant> found = scalar(*reference.find, {text});
@@ -379,8 +379,8 @@ std::optional<QString> InformationImporter::finishWritingGathered()
 bool InformationImporter::writeGathered(Reference& reference, const char* table, const char* field, bool category)
 {
     constexpr int TextsPerStatement = 256;
-    const QString t = Database::quoted(QLatin1String(table));
-    const QString f = Database::quoted(QLatin1String(field));
+    const QString t = quotedName(QLatin1String(table));
+    const QString f = quotedName(QLatin1String(field));
     for (qsizetype first = 0; first < reference.gathered.size(); first += TextsPerStatement) {
         const QStringList texts = reference.gathered.mid(first, TextsPerStatement);
         QStringList rows;

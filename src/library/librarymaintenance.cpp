@@ -124,7 +124,7 @@ std::optional<QString> dropStaleRows(Database& db, CompactionReport& report)
     for (const char* table : {"Move Comments", "Move Qualities"}) {
         std::optional<QSqlQuery> notes = db.select(
             QStringLiteral(R"(DELETE FROM %1 WHERE "GameID" NOT IN (SELECT "GameID" FROM "Games"))")
-                .arg(Database::quoted(QLatin1String(table))));
+                .arg(quotedName(QLatin1String(table))));
         if (!notes) return db.lastError();
         report.droppedNotes += notes->numRowsAffected();
     }

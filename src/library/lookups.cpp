@@ -10,7 +10,7 @@ QVariant lookup(Database& db, const QString& table, const QString& field, const 
 {
     const QString sql =
         QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ? LIMIT 1")
-            .arg(Database::quoted(field), Database::quoted(table), Database::quoted(keyField));
+            .arg(quotedName(field), quotedName(table), quotedName(keyField));
     return db.scalar(sql, {boundKey}).value_or(QVariant());
 }
 

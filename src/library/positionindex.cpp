@@ -4,6 +4,7 @@
 #include "enginehandle.h"
 #include "servercopy.h"
 #include "sqlscript.h"
+#include "stagingtable.h"
 
 #include <QVariantList>
 
@@ -247,7 +248,7 @@ std::optional<QString> PositionIndex::flushThroughCopy(const std::vector<Pending
         return m_db.lastError();
     else if (*copied)
         return std::nullopt;
-    const QString staging = Database::quoted(Staging);
+    const QString staging = quotedName(Staging);
     // The sort of the merges keeps the flush's rows in memory.
     if (std::optional<QString> failure = makeStagingTable(
             m_db, Staging,
@@ -308,7 +309,7 @@ std::optional<bool> PositionIndex::copyIntoEmptyIndex(const std::vector<CopyPosi
 // alone.
 std::optional<QString> PositionIndex::mergeStaged()
 {
-    const QString staging = Database::quoted(Staging);
+    const QString staging = quotedName(Staging);
     const QString columns = QStringLiteral(R"("Position1to4", "Position5to8", "Position9to12", "Games")");
     const QString append = QStringLiteral(R"(INSERT INTO "Positions" (%1) SELECT %1 FROM %2 ORDER BY 1, 2, 3)")
                                .arg(columns, staging) +

@@ -101,7 +101,7 @@ const TableInfo& info(ReferenceTable table)
 
 QString q(const QString& name)
 {
-    return Database::quoted(name);
+    return quotedName(name);
 }
 
 QString fieldList(const QStringList& fields)

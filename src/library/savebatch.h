@@ -63,7 +63,7 @@ public:
     static constexpr int DefaultFlushEvery = 1000;
     // A flush adds at least half as many entries as the index has rows, so the commit and the
     // checkpoint that write the whole index take about a sixth of the time per game at 50,000
-    // games (bench/db/cb_bench_save).
+    // games (bench/library/cb_bench_save).
     static constexpr double DefaultIndexGrowth = 0.5;
     // About 32 MB of gathered entries, a flush of about 22,000 games.
     static constexpr std::size_t MaxPendingEntries = 2'000'000;

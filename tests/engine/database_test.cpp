@@ -52,7 +52,7 @@ void makeSqlite(const QString& path, const QStringList& tables)
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
         for (const QString& t : tables)
-            ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE %1 (x)").arg(Database::quoted(t))));
+            ASSERT_TRUE(q.exec(QStringLiteral("CREATE TABLE %1 (x)").arg(quotedName(t))));
         db.close();
     }
     QSqlDatabase::removeDatabase("maker");

@@ -31,7 +31,7 @@ QStringList columnsOf(Database& db, const QString& relation)
 {
     QStringList names;
     std::optional<QSqlQuery> q =
-        db.select(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(Database::quoted(relation)));
+        db.select(QStringLiteral("SELECT * FROM %1 WHERE 1 = 0").arg(quotedName(relation)));
     if (!q) return {QStringLiteral("<error: %1>").arg(db.lastError())};
     const QSqlRecord record = q->record();
     for (int i = 0; i < record.count(); ++i) names << record.fieldName(i);
@@ -247,12 +247,12 @@ protected:
         const QString keyField = QString(table).chopped(1) + "ID";
         if (std::optional<QVariant> found = db().scalar(
                 QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
-                    .arg(Database::quoted(keyField), Database::quoted(table), Database::quoted(field)),
+                    .arg(quotedName(keyField), quotedName(table), quotedName(field)),
                 {text});
             found && !found->isNull())
             return *found;
         return QVariant::fromValue(*db().insert(QStringLiteral("INSERT INTO %1 (%2) VALUES (?)")
-                                                    .arg(Database::quoted(table), Database::quoted(field)),
+                                                    .arg(quotedName(table), quotedName(field)),
                                                 {text}));
     }
 };

@@ -48,7 +48,7 @@ protected:
             for (const std::string& row :
                  rows(db(),
                       QStringLiteral(R"(SELECT "Number", %1 FROM %2 WHERE "GameID" = ? ORDER BY "Number")")
-                          .arg(Database::quoted(field), Database::quoted(table)),
+                          .arg(quotedName(field), quotedName(table)),
                       {gameId}))
                 out.push_back(std::string(table) + " " + row);
         }

@@ -1,24 +1,26 @@
 cmake_minimum_required(VERSION 3.25)
-# Fails when a source file includes a header of a higher layer, or when a target below cb_ui
-# includes a Qt Widgets or Qt Charts header.
+# Fails when a source file includes a header of a higher layer or of another folder of its own
+# layer, or when a target below cb_ui includes a Qt Widgets or Qt Charts header.
 #   cmake -DSOURCE_DIR=<repo>/src -DWIDGET_HEADER_DIRS=<dir;dir> -P checklayers.cmake
 #
-# Layers, lowest first; folders of one line stand level and may include each other. Within
-# cb_ui the window families have an order of their own (src/ui/CMakeLists.txt).
+# Layers, lowest first; folders of one line (apart by "|") stand side by side: each includes only its own
+# headers and those of the lines below, never another folder of its line. Within cb_ui the
+# window families have an order of their own (src/ui/CMakeLists.txt).
 set(layers
   "common"
   "board"
   "game"
   "formats"
   "program"
-  "db"
-  "search;stats"
+  "engine"
+  "library"
+  "exchange|search|stats"
   "ui/common"
   "ui/lists"
   "ui/game"
-  "ui/import;ui/search;ui/stats;ui/maintenance"
+  "ui/import|ui/search|ui/stats|ui/maintenance"
   "ui/main"
-  "cli;app;tools/maketemplate;tools/boardpictures")
+  "cli|app|tools/maketemplate|tools/boardpictures")
 # Folders that may use widgets.
 set(widget_folders ui/common ui/lists ui/game ui/import ui/search ui/stats ui/maintenance ui/main app
     tools/boardpictures)
@@ -28,7 +30,6 @@ set(exceptions "tools/boardpictures:boardpictures.h")
 
 set(rank 0)
 foreach(level IN LISTS layers)
-  string(REPLACE ";" "|" level "${level}")
   string(REPLACE "|" ";" folders "${level}")
   foreach(folder IN LISTS folders)
     set(rank_${folder} ${rank})
@@ -69,6 +70,8 @@ foreach(src IN LISTS sources)
         set(home ${home_${name}})
         if(rank_${home} GREATER rank_${dir})
           list(APPEND problems "${src} includes ${name} of the higher layer ${home}")
+        elseif(rank_${home} EQUAL rank_${dir} AND NOT home STREQUAL dir)
+          list(APPEND problems "${src} includes ${name} of ${home}, which stands beside it")
         endif()
       endif()
     elseif(line MATCHES "include[ \t]*<([^>]+)>")

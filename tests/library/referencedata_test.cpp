@@ -25,7 +25,7 @@ protected:
     {
         return db()
             .insert(
-                QStringLiteral(R"sql(INSERT INTO "Games" (%1) VALUES (?))sql").arg(Database::quoted(column)),
+                QStringLiteral(R"sql(INSERT INTO "Games" (%1) VALUES (?))sql").arg(quotedName(column)),
                 {value})
             .value_or(-1);
     }

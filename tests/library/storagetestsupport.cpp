@@ -94,7 +94,7 @@ std::vector<std::string> rows(Database& db, const QString& sql, const QVariantLi
 
 int count(Database& db, const QString& table, const QString& where, const QVariantList& values)
 {
-    QString sql = QStringLiteral("SELECT count(*) FROM %1").arg(Database::quoted(table));
+    QString sql = QStringLiteral("SELECT count(*) FROM %1").arg(quotedName(table));
     if (!where.isEmpty()) sql += QStringLiteral(" WHERE ") + where;
     const std::optional<QVariant> n = db.scalar(sql, values);
     EXPECT_TRUE(n) << db.lastError().toStdString();
@@ -153,17 +153,17 @@ void failInsertsInto(Database& db, const QString& table, const QString& message,
         const QString test = condition == QLatin1String("1") ? QStringLiteral("TRUE") : condition;
         ASSERT_TRUE(db.execute(QStringLiteral("CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
                                               "IF %2 THEN RAISE EXCEPTION '%3'; END IF; RETURN NEW; END $$")
-                                   .arg(Database::quoted(function), test, message)))
+                                   .arg(quotedName(function), test, message)))
             << db.lastError().toStdString();
         ASSERT_TRUE(db.execute(QStringLiteral("CREATE TRIGGER %1 BEFORE INSERT ON %2 FOR EACH ROW EXECUTE FUNCTION %1()")
-                                   .arg(Database::quoted(function), Database::quoted(table))))
+                                   .arg(quotedName(function), quotedName(table))))
             << db.lastError().toStdString();
         return;
     }
     const QString sql = QStringLiteral("CREATE TRIGGER \"injected failure %1\" BEFORE INSERT ON %2 WHEN %3 "
                                        "BEGIN SELECT RAISE(ABORT, '%4'); END")
                             .arg(++serial)
-                            .arg(Database::quoted(table), condition, message);
+                            .arg(quotedName(table), condition, message);
     ASSERT_TRUE(db.execute(sql)) << db.lastError().toStdString();
 }
 

@@ -106,7 +106,7 @@ std::optional<QString> TempLibrary::makeServerDatabase()
     // another is being made from the same template: such a refusal is tried again.
     std::optional<QString> p;
     for (int attempt = 0; attempt < 20; ++attempt) {
-        p = onTestServer(QStringLiteral("CREATE DATABASE %1").arg(Database::quoted(database)));
+        p = onTestServer(QStringLiteral("CREATE DATABASE %1").arg(quotedName(database)));
         if (!p) break;
         QThread::msleep(100 + 50 * attempt);
     }
@@ -133,7 +133,7 @@ TempLibrary::~TempLibrary()
 {
     m_db.close();
     for (const QString& database : m_serverDatabases)
-        onTestServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(Database::quoted(database)));
+        onTestServer(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(quotedName(database)));
     if (m_hadHome)
         qputenv("CROWNBOOK_HOME", m_oldHome);
     else

@@ -62,7 +62,7 @@ private:
     }
     qint64 count(ReferenceTable table)
     {
-        return m->value("SELECT count(*) FROM " + Database::quoted(ReferenceData::tableName(table)))
+        return m->value("SELECT count(*) FROM " + quotedName(ReferenceData::tableName(table)))
             .toLongLong();
     }
 
