@@ -5,9 +5,12 @@ set -euo pipefail
 
 top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # postgresql, libqt6sql6-psql and libpq-dev: the server the tests run a throw-away cluster of, Qt's
-# driver for server libraries, and the client library of their bulk path.
+# driver for server libraries, and the client library of their bulk path. python3-fonttools: the
+# build's checker font. dpkg-dev (dpkg-shlibdeps, for the package's library dependencies),
+# desktop-file-utils, appstream and shared-mime-info: the Debian package and its checks.
 packages=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev qt6-charts-dev googletest libgtest-dev xdg-utils
-          postgresql libqt6sql6-psql libpq-dev)
+          postgresql libqt6sql6-psql libpq-dev
+          python3 python3-fonttools dpkg-dev desktop-file-utils appstream shared-mime-info)
 
 missing=()
 for p in "${packages[@]}"; do

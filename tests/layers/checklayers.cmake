@@ -20,7 +20,7 @@ set(layers
   "ui/game"
   "ui/import|ui/search|ui/stats|ui/maintenance"
   "ui/main"
-  "cli|app|tools/maketemplate|tools/boardpictures")
+  "cli|app|tools/maketemplate|tools/boardpictures|tools/appicon")
 # Folders that may use widgets.
 set(widget_folders ui/common ui/lists ui/game ui/import ui/search ui/stats ui/maintenance ui/main app
     tools/boardpictures)
