@@ -14,12 +14,50 @@
 #include "windowkinds.h"
 
 #include <QApplication>
+#include <QIcon>
+#include <QMessageBox>
+#include <QTimer>
+
+#include <cstdio>
+
+namespace {
+
+// CROWNBOOK_EXIT_AFTER_START=1 checks a start with nobody at the screen (the package's test):
+// every modal window the start shows (the banner, a message) is written to standard error and
+// closed, and once the main window is up the program writes the library it opened to standard
+// output and ends as if its window were closed.
+bool exitAfterStart()
+{
+    return qEnvironmentVariable("CROWNBOOK_EXIT_AFTER_START") == QLatin1String("1");
+}
+
+void closeModalWindows(QApplication& app)
+{
+    auto* timer = new QTimer(&app);
+    QObject::connect(timer, &QTimer::timeout, [] {
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (!window->isVisible() || !window->isModal()) continue;
+            QString text = window->windowTitle();
+            if (const auto* box = qobject_cast<QMessageBox*>(window)) text += QStringLiteral(": ") + box->text();
+            std::fprintf(stderr, "crownbook: closed \"%s\"\n", qPrintable(text));
+            window->close();
+        }
+    });
+    timer->start(50);
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Crownbook"));
     QApplication::setApplicationVersion(QStringLiteral("2.1.0"));
+    // The desktop entry and the icon an installation provides.
+    QGuiApplication::setDesktopFileName(QStringLiteral(CB_APP_ID));
+    QApplication::setWindowIcon(QIcon::fromTheme(QStringLiteral(CB_APP_ID)));
+    const bool unattended = exitAfterStart();
+    if (unattended) closeModalWindows(app);
 
     cb::QtPrompter prompter;
     cb::QtFilePicker filePicker;
@@ -36,5 +74,12 @@ int main(int argc, char* argv[])
     prompter.setParent(&window);
     filePicker.setParent(&window);
     window.show();
+    if (unattended) {
+        QTimer::singleShot(0, &window, [&window, &database] {
+            std::printf("crownbook: opened the library %s\n", qPrintable(database.path()));
+            std::fflush(stdout);
+            window.close();
+        });
+    }
     return app.exec();
 }

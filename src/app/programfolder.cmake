@@ -42,3 +42,13 @@ add_custom_target(cb_program_folder ALL
   COMMENT "Laying out the program folder ${CB_APP_DIR}"
   VERBATIM)
 add_dependencies(cb_program_folder cb_template)
+add_dependencies(cb_program_folder cb_checkerfont)
+
+# What the program only reads, installed into the installation folder (share/crownbook): the
+# files laid out above and the template. The user's files are not installed from here: their
+# shipped forms (the settings file from its source, the default library as a copy of the
+# template) are copied into the user's own program folder on the first start. A file the build
+# adds to the program folder for reading joins this list (the font installs itself,
+# src/tools/checkerfont).
+set(cb_installed_files ${cb_picture_paths} ${CB_APP_DIR}/crownb2.html ${CB_APP_DIR}/vlt95def.gam ${CB_APP_DIR}/crownb2t.db)
+install(FILES ${cb_installed_files} ${CMAKE_CURRENT_SOURCE_DIR}/crownb2.ini DESTINATION ${CB_INSTALL_DATA_DIR})

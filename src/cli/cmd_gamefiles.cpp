@@ -120,7 +120,7 @@ int runExportVoltaris(const Args& args)
     }
     const QString path = QString::fromLocal8Bit(args[2].c_str());
     if (const std::optional<QString> error = writeVoltarisGameFile(
-            db, doc, path, programFile(QString::fromLatin1(VoltarisDefaultFileName)))) {
+            db, doc, path, installationFile(QString::fromLatin1(VoltarisDefaultFileName)))) {
         std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(*error));
         return 1;
     }

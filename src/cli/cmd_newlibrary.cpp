@@ -42,7 +42,7 @@ int runNewLibrary(const Args& args)
     const auto app = coreApplication();
     const QString path = QString::fromLocal8Bit(args[0].c_str());
     if (const std::optional<QString> problem =
-            createLibrary(programFile(QStringLiteral("crownb2t.db")), path))
+            createLibrary(installationFile(QStringLiteral("crownb2t.db")), path))
         return failure(*problem);
     std::printf("Created the library %s\n", qPrintable(QDir::toNativeSeparators(path)));
     return 0;

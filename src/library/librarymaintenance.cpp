@@ -161,7 +161,7 @@ bool isTemplateLibrary(const QString& path)
 {
     if (path.isEmpty()) return false;
     const QFileInfo chosen(path);
-    const QFileInfo templateFile(programFile(QStringLiteral("crownb2t.db")));
+    const QFileInfo templateFile(installationFile(QStringLiteral("crownb2t.db")));
     const auto same = [](const QString& a, const QString& b) {
         return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
     };

@@ -13,7 +13,7 @@ class Database;
 // Upkeep of a library file as a whole: the template test, the integrity check, and the
 // compaction that replaces the file by a rebuilt copy.
 
-// True when path names the template crownb2t.db of the program folder, whatever the letter
+// True when path names the template crownb2t.db of the installation, whatever the letter
 // case of the name (the same file reached through ".." or a link counts too). The template is
 // copied for new libraries and is never opened for use.
 bool isTemplateLibrary(const QString& path);

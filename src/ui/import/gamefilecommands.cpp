@@ -75,7 +75,7 @@ bool SaveVoltarisGame(AppContext& context, const GameDocument& doc, const QStrin
 {
     BusyCursor busy;
     const std::optional<QString> error = writeVoltarisGameFile(
-        context.database, doc, path, programFile(QString::fromLatin1(VoltarisDefaultFileName)));
+        context.database, doc, path, installationFile(QString::fromLatin1(VoltarisDefaultFileName)));
     busy.restore();
     if (error) {
         context.prompter.error(error->toStdString());

@@ -43,7 +43,7 @@ private:
 };
 
 // The game window's SaveVoltarisGame: writes the window's game to path as a Voltaris game file
-// with the settings block of vlt95def.gam in the program folder. A failure (a missing or short
+// with the settings block of the installation's vlt95def.gam. A failure (a missing or short
 // default file, a file that cannot be written) is shown under "Error!" and nothing is written;
 // success is said on the status line. True when the file was written.
 bool SaveVoltarisGame(AppContext& context, const GameDocument& doc, const QString& path);

@@ -48,7 +48,7 @@ HelpWindow::HelpWindow(Prompter& prompter, QWidget* parent)
 
 QString HelpWindow::helpFilePath()
 {
-    return programFile("crownb2.html");
+    return installationFile(QStringLiteral("crownb2.html"));
 }
 
 QString HelpWindow::topicAnchor(int topic)

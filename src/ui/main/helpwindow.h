@@ -8,7 +8,7 @@ namespace cb {
 
 class Prompter;
 
-// The help window: shows the help file crownb2.html of the program folder. Every window and
+// The help window: shows the help file crownb2.html of the installation. Every window and
 // menu title carries a topic number (100-111); topic n is the anchor "topic" + n of the file
 // (<h2 id="topic108">), and the contents are the anchor "contents". The file is looked up
 // again at every request, so a help file put in place later is found without a restart.

@@ -72,21 +72,25 @@ QString StartUp::caption()
 
 bool StartUp::load(QWidget& window)
 {
-    const QString folder = programFolder();
-    QDir::setCurrent(folder);
-    QDir(folder).mkdir(QStringLiteral("export"));
+    // The program folder with export/ in it; an installed program's, on its first start, made
+    // from the installation. What cannot be made is reported by the settings file and the
+    // library when they are used.
+    const ProgramFolders folders = programFolders();
+    if (const std::optional<QString> problem = prepareProgramFolder(folders))
+        qCWarning(lcStartUp).noquote() << *problem;
+    QDir::setCurrent(folders.program);
 
     // A copy of the empty template in the user's own folder; failures never stop the program.
     if (!m_templateCopyFolder.isEmpty()) {
         const QString copy = QDir(m_templateCopyFolder).filePath(QStringLiteral("crownb2t.db"));
         if (!QFile::exists(copy) && QDir().mkpath(m_templateCopyFolder))
-            QFile::copy(programFile(QStringLiteral("crownb2t.db")), copy);
+            QFile::copy(QDir(folders.installation).filePath(QStringLiteral("crownb2t.db")), copy);
     }
 
     restorePlacement(window);
     if (m_hooks.showBanner) m_hooks.showBanner();
 
-    if (const std::optional<QString> problem = m_context.pictures.load(folder)) {
+    if (const std::optional<QString> problem = m_context.pictures.load(folders.installation)) {
         m_context.prompter.error(problem->toStdString());
         return false;
     }

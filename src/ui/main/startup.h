@@ -41,10 +41,11 @@ public:
     // The screen the placement is kept on, in pixels (default: the window's screen).
     void setScreenSize(QSize pixels) { m_screen = pixels; }
 
-    // The load step, in order: program folder made current, export folder, template copy,
-    // placement restored, banner, board pictures, library opened (the Database setting,
-    // else the default library crownb2.db), caption. False when the program must end; the
-    // reason has then been shown.
+    // The load step, in order: program folder made ready (export/; an installed program's
+    // first start also makes the folder, its settings file and its default library from the
+    // installation) and current, template copy, placement restored, banner, board pictures
+    // (of the installation), library opened (the Database setting, else the default library
+    // crownb2.db), caption. False when the program must end; the reason has then been shown.
     bool load(QWidget& window);
 
     // The first activation after load(): the auto-open settings open their windows; later
