@@ -131,6 +131,59 @@ std::optional<QString> readRecords(Database& db, const std::vector<std::int64_t>
 // Record texts are read for this many entries of the row at a time.
 constexpr std::size_t RunUpBatch = 500;
 
+// The moves of a record text as the game tree reads them: entry e (1 to count) is the e-th move
+// word after the start header; past the last whole word the level is 0, as in the end entry.
+class RecordMoves {
+public:
+    explicit RecordMoves(std::string_view record)
+    {
+        std::size_t at = 0;
+        if (record.size() > 1 && static_cast<unsigned char>(record[0]) <= 1) at = RecordHeaderSize;
+        if (at < record.size()) {
+            m_words = reinterpret_cast<const unsigned char*>(record.data()) + at;
+            m_count = static_cast<int>((record.size() - at) / 2);
+        }
+    }
+
+    // Bits 10 to 15 of the word: the high byte without its two square bits.
+    int level(int e) const { return e > m_count ? 0 : m_words[2 * e - 1] >> 2; }
+    // The two squares of the word, (standard from − 1) + 32 × (standard to − 1).
+    unsigned squares(int e) const { return (m_words[2 * e - 2] | (m_words[2 * e - 1] << 8)) & 1023u; }
+    // The first entry after e whose level is not above e's: e's continuation when the levels are
+    // equal, the end of e's line otherwise.
+    int nextAtOrAbove(int e) const
+    {
+        const int l = level(e);
+        int n = e + 1;
+        while (level(n) > l) ++n;
+        return n;
+    }
+
+private:
+    const unsigned char* m_words = nullptr;
+    int m_count = 0;
+};
+
+// Follows the run-up from its move k on, in the line whose next move is entry e: e or one of the
+// alternatives written after it (each first move one level deeper than the one before) must
+// play move k, and that move's own line goes on with the rest. The entry of the run-up's last
+// move, or 0. A game may hold one move twice among the alternatives, so each that matches is
+// tried; the lines of different alternatives do not overlap, and in a game without repeated
+// alternatives at most one is followed at each move.
+int followRunUp(const RecordMoves& moves, const std::vector<unsigned>& runUp, std::size_t k, int e)
+{
+    for (int c = e;; ++c) {
+        if (moves.squares(c) == runUp[k]) {
+            if (k + 1 == runUp.size()) return c;
+            const int next = moves.nextAtOrAbove(c);
+            if (moves.level(next) == moves.level(c)) {
+                if (const int found = followRunUp(moves, runUp, k + 1, next)) return found;
+            }
+        }
+        if (moves.level(c + 1) <= moves.level(c)) return 0; // no further alternative
+    }
+}
+
 } // namespace
 
 const char* notFoundMessage(SearchKind kind)
@@ -215,7 +268,8 @@ SearchOutcome PositionSearch::findRunUp(const Codes& codes, const std::vector<Ru
         outcome.error = reader.error();
         return outcome;
     }
-    if (runUp.empty()) return outcome;
+    const RunUpWalk walk(runUp);
+    if (walk.empty()) return outcome;
     std::vector<std::int64_t> games;
     forEachEntry(bytes, [&](const IndexEntry& e) {
         games.push_back(e.game);
@@ -237,11 +291,10 @@ SearchOutcome PositionSearch::findRunUp(const Codes& codes, const std::vector<Ru
         for (std::size_t i = start; i < end; ++i) {
             const auto record = records.find(games[i]);
             if (record == records.end()) continue;
-            const int length =
-                runUpLength(std::string_view(record->second.constData(), static_cast<std::size_t>(record->second.size())),
-                            runUp);
-            if (length == 0) continue;
-            outcome.hits.push_back({games[i], length});
+            const int entry =
+                walk.entryIn(std::string_view(record->second.constData(), static_cast<std::size_t>(record->second.size())));
+            if (entry == 0) continue;
+            outcome.hits.push_back({games[i], entry});
             if (outcome.hits.size() >= static_cast<std::size_t>(MaxSearchHits)) {
                 outcome.limitReached = true;
                 return outcome;
@@ -317,28 +370,34 @@ SearchOutcome PositionSearch::scan(Test test, const PositionCodes& board, int th
     return outcome;
 }
 
-int runUpLength(std::string_view record, const std::vector<RunUpMove>& runUp)
+RunUpWalk::RunUpWalk(const std::vector<RunUpMove>& runUp)
 {
-    if (runUp.empty()) return 0;
-    const auto* b = reinterpret_cast<const unsigned char*>(record.data());
-    std::size_t at = 0;
-    if (record.size() > 1 && b[0] <= 1) at = RecordHeaderSize;
-    std::size_t k = 0;
-    int level = 1;
-    while (at < record.size()) {
-        unsigned word = b[at];
-        if (at + 1 < record.size()) word |= static_cast<unsigned>(b[at + 1]) << 8;
-        at += 2;
-        const int from = libraryFromStandard(static_cast<int>(word & 31) + 1);
-        const int to = libraryFromStandard(static_cast<int>((word >> 5) & 31) + 1);
-        if (static_cast<int>(word >> 10) < level) return 0;
-        if (from == runUp[k].from && to == runUp[k].to) {
-            if (++k == runUp.size()) return static_cast<int>(k);
-        } else {
-            ++level;
+    m_squares.reserve(runUp.size());
+    for (const RunUpMove& move : runUp) {
+        const int from = standardFromLibrary(move.from);
+        const int to = standardFromLibrary(move.to);
+        if (from == 0 || to == 0) {
+            m_squares.clear();
+            return;
         }
+        m_squares.push_back(static_cast<unsigned>(from - 1) + 32u * static_cast<unsigned>(to - 1));
     }
-    return 0;
+}
+
+int RunUpWalk::entryIn(std::string_view record) const
+{
+    if (m_squares.empty()) return 0;
+    const RecordMoves moves(record);
+    // The trunk's first move: the root's continuation, entry 1 in every record a save writes.
+    int first = 1;
+    while (moves.level(first) > 1) ++first;
+    if (moves.level(first) != 1) return 0;
+    return followRunUp(moves, m_squares, 0, first);
+}
+
+int runUpEntry(std::string_view record, const std::vector<RunUpMove>& runUp)
+{
+    return RunUpWalk(runUp).entryIn(record);
 }
 
 std::optional<int> thresholdFromText(const QString& text)

@@ -22,7 +22,7 @@ class GameDocument;
 enum class SearchKind { Position, RunUp, Mask, Similar };
 
 // One item of a search's ply list: a game and the entry at which the position stands in it
-// (for the run-up search, the length of the run-up).
+// (for the run-up search, the entry of the run-up's last move in that game).
 struct SearchHit {
     std::int64_t game = 0;
     int entry = 0;
@@ -82,10 +82,11 @@ public:
     // MaxSearchHits). One keyed lookup.
     SearchOutcome findPosition(const Codes& codes);
 
-    // The run-up search: the games among the position's row whose record text reaches the
-    // position by the moves of runUp from the start, in the row's order, each entry of the
-    // row checked once (a game whose position occurs twice may be listed twice). An entry whose
-    // game no longer exists is skipped. An empty run-up finds nothing.
+    // The run-up search: the games among the position's row whose record text plays the moves
+    // of runUp from the start (runUpEntry), in the row's order, each with the entry at which
+    // the run-up ends in it; each entry of the row is checked once (a game whose position occurs
+    // twice may be listed twice). An entry whose game no longer exists is skipped. An empty
+    // run-up finds nothing.
     SearchOutcome findRunUp(const Codes& codes, const std::vector<RunUpMove>& runUp);
 
     // The mask scan: every position whose codes, under the board's masks, equal the board's
@@ -103,11 +104,31 @@ private:
     CodeColumns* m_columns;
 };
 
-// Whether a record text reaches the run-up from its start: the moves of the record are walked
-// in entry order, following deeper variations once a move does not match, until the line
-// followed ends (a move of a lower level, or the count byte, which reads as level 0). The
-// run-up's length when it is reached, 0 otherwise.
-int runUpLength(std::string_view record, const std::vector<RunUpMove>& runUp);
+// Whether a record text plays a run-up from its start: whether a line of its game tree,
+// followed from the start, plays exactly the run-up's moves. The line is the trunk, or a
+// variation taken where the run-up's next move is the alternative; the alternatives to a move
+// already matched are passed over, so a variation written before the run-up's next move does not
+// hide it. Only the squares of the moves are compared (the start header is passed over, whatever
+// position it holds). The walk ends at the first whole word missing or of level 0 (the count
+// byte reads as level 0).
+class RunUpWalk {
+public:
+    // The run-up's moves are taken once, for any number of records. An empty run-up, or one
+    // with a move off the dark squares, is in no record.
+    explicit RunUpWalk(const std::vector<RunUpMove>& runUp);
+
+    // The entry of the run-up's last move in the record, where the game stands in the searched
+    // position; 0 when the record lacks the run-up.
+    int entryIn(std::string_view record) const;
+    bool empty() const { return m_squares.empty(); }
+
+private:
+    // Each move as the squares of a record word: (from − 1) + 32 × (to − 1), standard numbers.
+    std::vector<unsigned> m_squares;
+};
+
+// RunUpWalk(runUp).entryIn(record).
+int runUpEntry(std::string_view record, const std::vector<RunUpMove>& runUp);
 
 // The similarity threshold typed in the threshold dialog: a number (blanks around it
 // allowed), rounded to the nearest whole number, ties to even; nothing for a text that is

@@ -12,6 +12,7 @@
 #include "positioncodes.h"
 #include "positionindex.h"
 #include "positionlibrary.h"
+#include "recordtext.h"
 #include "savebatch.h"
 #include "scans.h"
 #include "storagetestsupport.h"
@@ -117,19 +118,101 @@ TEST_F(SearchTest, OtherMoveOrderIsTheSamePositionButNotTheSameRunUp)
     EXPECT_EQ(search.findRunUp(here, runUpOf(doc)).hits, hitsOf({{direct, 4}}));
 }
 
-TEST_F(SearchTest, RunUpFollowsDeeperVariationsOnceTheTrunkLeavesIt)
+// The run-up through games with variations before, inside and after it, nested, side by side
+// and from a set-up position with White to move (every position of such a game is stored as its
+// colour-reversed twin). Each game is checked by its listing ("move/level"), so the cases show
+// the tree the walk reads; the entry found must be the one at which the game stands in the
+// searched position.
+struct RunUpCase {
+    const char* name;
+    const char* game;    // the stored game's script
+    const char* listing; // its moves as the tree holds them
+    const char* runUp;   // the moves played from the start to the searched position
+    int entry;           // where the run-up ends in the game; 0 when the game lacks it
+    const char* fen = nullptr; // the start of both, when not the standard start
+};
+
+void PrintTo(const RunUpCase& c, std::ostream* os)
 {
-    // 22-18 is an alternative to 23-19: the walk leaves the trunk at 23-19 and finds the
-    // run-up inside the variation.
-    const std::int64_t game = savedGame("11-15 23-19 ( 22-18 15x22 25x18 ) 8-11");
-    const std::int64_t trunk = savedGame("11-15 22-18 15x22 25x18");
-    GameDocument& doc = newGame("11-15 22-18 15x22 25x18");
-    EXPECT_EQ(search.findRunUp(doc.codes().position, runUpOf(doc)).hits, hitsOf({{game, 4}, {trunk, 4}}));
-    // The walk follows one line: once it has gone into the variation for 22-18 it never comes
-    // back to the trunk, so the trunk's own run-up after a variation is not found there.
-    GameDocument& other = newGame("11-15 23-19 8-11");
-    EXPECT_TRUE(search.findRunUp(other.codes().position, runUpOf(other)).hits.empty());
-    EXPECT_EQ(search.findPosition(other.codes().position).hits, hitsOf({{game, 6}}));
+    *os << c.name;
+}
+
+class RunUpThroughVariations : public SearchTest, public testing::WithParamInterface<RunUpCase> {};
+
+TEST_P(RunUpThroughVariations, FindsTheGameAtTheEntryWhereTheRunUpEnds)
+{
+    const RunUpCase& c = GetParam();
+    GameDocument& stored = newGame(c.game, c.fen);
+    EXPECT_EQ(listing(stored), c.listing);
+    const std::int64_t game = saved(stored);
+    GameDocument& doc = newGame(c.runUp, c.fen);
+    const Codes here = doc.codes().position;
+    // The game holds the position (the walk is asked about it), whether it has the run-up or not.
+    ASSERT_FALSE(search.findPosition(here).hits.empty());
+
+    const SearchOutcome outcome = search.findRunUp(here, runUpOf(doc));
+    EXPECT_FALSE(outcome.error);
+    if (c.entry == 0) {
+        EXPECT_TRUE(outcome.hits.empty());
+        return;
+    }
+    EXPECT_EQ(outcome.hits, hitsOf({{game, c.entry}}));
+    // The game opens there at the searched position.
+    EXPECT_EQ(codesAt(game, c.entry), here);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Games, RunUpThroughVariations,
+    testing::Values(
+        // An alternative to a move already matched is passed over: the game's line goes on.
+        RunUpCase{"VariationBefore", "11-15 ( 9-13 22-18 ) 23-19 8-11 22-17",
+                  "11-15/1 9-13/2 22-18/2 23-19/1 8-11/1 22-17/1", "11-15 23-19 8-11", 5},
+        RunUpCase{"TwoAlternativesBefore", "11-15 ( 9-14 ( 10-14 24-20 ) 22-18 ) 23-19 8-11",
+                  "11-15/1 9-14/2 10-14/3 24-20/3 22-18/2 23-19/1 8-11/1", "11-15 23-19 8-11", 7},
+        RunUpCase{"VariationInsideTheRunUpPassedOver", "11-15 23-19 ( 22-18 15x22 25x18 ) 8-11",
+                  "11-15/1 23-19/1 22-18/2 15x22/2 25x18/2 8-11/1", "11-15 23-19 8-11", 6},
+        RunUpCase{"VariationAfter", "11-15 23-19 8-11 ( 9-13 ) 22-17", "11-15/1 23-19/1 8-11/1 9-13/2 22-17/1",
+                  "11-15 23-19 8-11", 3},
+        // The run-up takes a variation where its next move is the alternative.
+        RunUpCase{"RunUpEndsInAVariation", "11-15 23-19 ( 22-18 15x22 25x18 ) 8-11",
+                  "11-15/1 23-19/1 22-18/2 15x22/2 25x18/2 8-11/1", "11-15 22-18 15x22 25x18", 5},
+        RunUpCase{"RunUpThroughTheSecondAlternative", "11-15 ( 9-14 ( 10-14 24-20 ) 22-18 ) 23-19",
+                  "11-15/1 9-14/2 10-14/3 24-20/3 22-18/2 23-19/1", "10-14 24-20", 4},
+        RunUpCase{"RunUpInANestedVariation", "11-15 23-19 ( 22-17 8-11 ( 9-13 17-14 ) 17-13 ) 8-11",
+                  "11-15/1 23-19/1 22-17/2 8-11/2 9-13/3 17-14/3 17-13/2 8-11/1", "11-15 22-17 9-13 17-14", 6},
+        RunUpCase{"RunUpPastANestedVariation", "11-15 23-19 ( 22-17 8-11 ( 9-13 17-14 ) 17-13 ) 8-11",
+                  "11-15/1 23-19/1 22-17/2 8-11/2 9-13/3 17-14/3 17-13/2 8-11/1", "11-15 22-17 8-11 17-13", 7},
+        // 22-18 after 11-15 is the alternative to 23-19, not the move after 9-14 in the variation
+        // before it.
+        RunUpCase{"AlternativeToAMatchedMoveIsNotFollowed", "11-15 ( 9-14 22-18 ) 23-19 ( 22-18 )",
+                  "11-15/1 9-14/2 22-18/2 23-19/1 22-18/2", "11-15 22-18", 5},
+        // The same move twice among the alternatives: the line of the second has the run-up.
+        RunUpCase{"RepeatedAlternative", "11-15 ( 9-13 22-18 ) ( 9-13 24-20 )",
+                  "11-15/1 9-13/2 9-13/3 24-20/3 22-18/2", "9-13 24-20", 4},
+        // The position is reached by another order inside a variation: no run-up.
+        RunUpCase{"OtherOrderInAVariation", "9-13 ( 11-15 22-17 8-11 23-19 ) 22-18",
+                  "9-13/1 11-15/2 22-17/2 8-11/2 23-19/2 22-18/1", "11-15 23-19 8-11 22-17", 0},
+        // White moves first from the standard arrangement: the record has a start header and each
+        // position is stored as its colour-reversed twin.
+        RunUpCase{"ColourReversedWithVariations", "22-18 ( 24-20 10-15 ) 12-16 ( 11-16 ) 24-20",
+                  "22-18/1 24-20/2 10-15/2 12-16/1 11-16/2 24-20/1", "22-18 12-16 24-20", 6, "W:W21-32:B1-12"},
+        RunUpCase{"ColourReversedRunUpInAVariation", "22-18 ( 24-20 10-15 ) 12-16 ( 11-16 ) 24-20",
+                  "22-18/1 24-20/2 10-15/2 12-16/1 11-16/2 24-20/1", "24-20 10-15", 3, "W:W21-32:B1-12"}),
+    [](const testing::TestParamInfo<RunUpCase>& info) { return std::string(info.param.name); });
+
+TEST_F(SearchTest, ColourReversedTwinIsThePositionButNotTheRunUp)
+{
+    // After 22-18 9-14 with White moving first, and after 11-15 24-19 from the standard start:
+    // the same position with the colours exchanged. The run-up compares the moves as played, so
+    // the twin's game, which played the turned moves, is found by the position search only.
+    const char* whiteFirst = "W:W21-32:B1-12";
+    const std::int64_t same = savedGame("22-18 ( 23-19 ) 9-14", whiteFirst);
+    const std::int64_t twin = savedGame("11-15 ( 9-13 ) 24-19");
+    GameDocument& doc = newGame("22-18 9-14", whiteFirst);
+    EXPECT_EQ(search.findPosition(doc.codes().position).hits, hitsOf({{same, 3}, {twin, 3}}));
+    EXPECT_EQ(search.findRunUp(doc.codes().position, runUpOf(doc)).hits, hitsOf({{same, 3}}));
+    GameDocument& black = newGame("11-15 24-19");
+    EXPECT_EQ(search.findRunUp(black.codes().position, runUpOf(black)).hits, hitsOf({{twin, 3}}));
 }
 
 TEST_F(SearchTest, StartPositionHasNoRunUp)
@@ -141,7 +224,52 @@ TEST_F(SearchTest, StartPositionHasNoRunUp)
     EXPECT_TRUE(search.findRunUp(doc.codes().position, runUpOf(doc)).hits.empty());
     EXPECT_TRUE(search.findPosition(doc.codes().position).hits.empty());
     // Even a row that holds the start board: an empty run-up is never matched.
-    EXPECT_EQ(runUpLength("", {}), 0);
+    EXPECT_EQ(runUpEntry("", {}), 0);
+}
+
+// The walk over record texts that end early or hold what no save writes.
+TEST(RunUpWalk, EndsWithTheLineOrTheRecord)
+{
+    Documents docs{false};
+    const auto runUp = [&docs](const char* script) {
+        GameDocument& doc = docs.make();
+        EXPECT_TRUE(play(doc, script)) << script;
+        return runUpOf(doc);
+    };
+    GameDocument& game = docs.make();
+    ASSERT_TRUE(play(game, "11-15 23-19 ( 22-18 ) 8-11"));
+    std::string record;
+    ASSERT_FALSE(game.recordText(record));
+    ASSERT_EQ(record.size(), 4 * 2 + 1u);
+
+    EXPECT_EQ(runUpEntry(record, runUp("11-15 23-19 8-11")), 4);
+    EXPECT_EQ(runUpEntry(record, runUp("11-15 22-18")), 3);
+    // The variation, and the game, end before the run-up does.
+    EXPECT_EQ(runUpEntry(record, runUp("11-15 22-18 15x22")), 0);
+    EXPECT_EQ(runUpEntry(record, runUp("11-15 23-19 8-11 22-17")), 0);
+    EXPECT_EQ(runUpEntry(record, {}), 0);
+    EXPECT_EQ(runUpEntry("", runUp("11-15")), 0);
+
+    // Without its count byte the record still holds its four moves; cut inside the last word it
+    // holds three.
+    const std::string uncounted = record.substr(0, record.size() - 1);
+    EXPECT_EQ(runUpEntry(uncounted, runUp("11-15 23-19 8-11")), 4);
+    EXPECT_EQ(runUpEntry(uncounted.substr(0, uncounted.size() - 1), runUp("11-15 23-19 8-11")), 0);
+    // A word of level 0 ends the moves, as the count byte does.
+    std::string stopped = record;
+    stopped[2 * 2 + 1] = static_cast<char>(stopped[2 * 2 + 1] & 3);
+    EXPECT_EQ(runUpEntry(stopped, runUp("11-15 23-19 8-11")), 0);
+    EXPECT_EQ(runUpEntry(stopped, runUp("11-15 23-19")), 2);
+
+    // A set-up game: its header is passed over.
+    GameDocument& setUp = docs.make();
+    Position start;
+    ASSERT_FALSE(parseFen("W:W21-32:B1-12", start));
+    ASSERT_FALSE(setUp.setStartPosition(start));
+    ASSERT_TRUE(play(setUp, "22-18 9-14"));
+    ASSERT_FALSE(setUp.recordText(record));
+    EXPECT_EQ(runUpEntry(record, runUpOf(setUp)), 2);
+    EXPECT_EQ(runUpEntry(record.substr(0, RecordHeaderSize), runUpOf(setUp)), 0);
 }
 
 TEST_F(SearchTest, ColourReversedTwinSharesTheCodes)

@@ -37,6 +37,15 @@ const char* const ClubGames =
     "[Event \"Club\"]\n[Black \"Carter, Cy\"]\n[White \"Baker, Bob\"]\n[Result \"1-0\"]\n\n"
     "1. 9-14 22-18 1-0\n";
 
+// Games 1, 3 and 4 record alternatives before, inside and around the run-up 11-15 23-19 8-11,
+// which game 2 plays plainly; all four play it (game 4 after a variation nested in another).
+const char* const AnnotatedGames =
+    "[Event \"Club\"]\n[Result \"*\"]\n\n1. 11-15 (1. 9-13 22-18) 1... 23-19 2. 8-11 22-17 *\n\n"
+    "[Event \"Club\"]\n[Result \"*\"]\n\n1. 11-15 23-19 2. 8-11 22-17 *\n\n"
+    "[Event \"Club\"]\n[Result \"*\"]\n\n1. 11-15 23-19 (1... 22-18 15x22 2. 25x18) 2. 8-11 *\n\n"
+    "[Event \"Club\"]\n[Result \"*\"]\n\n"
+    "1. 11-15 23-19 (1... 22-17 2. 8-11 (2. 9-13 17-14) 2... 17-13) 2. 8-11 *\n";
+
 struct Program : test::TestProgram {
     bool choose(MenuKind kind, int code)
     {
@@ -44,6 +53,18 @@ struct Program : test::TestProgram {
         if (!action || !action->isEnabled()) return false;
         action->trigger();
         return true;
+    }
+
+    // Imports the text as a PDN file through File > Import > PGN.
+    bool import(const char* games, const std::string& done)
+    {
+        const QString pdn = library.file(QStringLiteral("club.pdn"));
+        QFile file(pdn);
+        if (!file.open(QIODevice::WriteOnly) || file.write(games) < 0) return false;
+        file.close();
+        filePicker.answers.push_back(pdn.toStdString());
+        prompter.clear();
+        return choose(MenuKind::Import, 1) && prompter.texts() == std::vector<std::string>{done};
     }
 };
 
@@ -64,6 +85,18 @@ frmGame* openLine(Program& p, frmGamesList& list, int row)
     return p.active<frmGame>();
 }
 
+// The full games list opened from the File menu and the game on line `row` opened from it,
+// stepped to its entry `entry` with Moves > First and Next; nullptr when a step fails.
+frmGame* openAndStep(Program& p, frmGamesList*& all, int row, int entry)
+{
+    if (!p.choose(MenuKind::File, 1) || !(all = p.active<frmGamesList>())) return nullptr;
+    frmGame* game = openLine(p, *all, row);
+    if (!game || !p.choose(MenuKind::Game, 120)) return nullptr;
+    for (int i = 0; i < entry; ++i)
+        if (!p.choose(MenuKind::Game, 123)) return nullptr;
+    return game->document().currentEntry() == entry ? game : nullptr;
+}
+
 } // namespace
 
 class SearchSessionTest : public QObject {
@@ -71,32 +104,20 @@ class SearchSessionTest : public QObject {
 
 private slots:
     void importOpenStepAndSearchFourWays();
+    void runUpOpensEachGameWhereTheRunUpEnds();
 };
 
 void SearchSessionTest::importOpenStepAndSearchFourWays()
 {
     Program p;
     QVERIFY2(p.library.ok(), qPrintable(p.library.problem()));
-    const QString pdn = p.library.file(QStringLiteral("club.pdn"));
-    {
-        QFile file(pdn);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(ClubGames);
-    }
-    p.filePicker.answers.push_back(pdn.toStdString());
-    QVERIFY(p.choose(MenuKind::Import, 1));
-    QCOMPARE(p.prompter.texts(), std::vector<std::string>{"4 games imported."});
+    QVERIFY(p.import(ClubGames, "4 games imported."));
 
     // Game 1 from the full list, stepped to its fourth move with Moves > First and Next.
-    QVERIFY(p.choose(MenuKind::File, 1));
-    frmGamesList* all = p.active<frmGamesList>();
-    QVERIFY(all);
-    frmGame* game = openLine(p, *all, 0);
+    frmGamesList* all = nullptr;
+    frmGame* game = openAndStep(p, all, 0, 4);
     QVERIFY(game);
     QCOMPARE(game->document().gameNumber(), 1);
-    QVERIFY(p.choose(MenuKind::Game, 120));
-    for (int i = 0; i < 4; ++i) QVERIFY(p.choose(MenuKind::Game, 123));
-    QCOMPARE(game->document().currentEntry(), 4);
     const Codes here = game->document().codes().position;
 
     // Find > Position: the three games that reach the position, each opening there.
@@ -162,6 +183,38 @@ void SearchSessionTest::importOpenStepAndSearchFourWays()
     p.prompter.clear();
     QVERIFY(p.choose(MenuKind::Game, 141));
     QCOMPARE(p.prompter.texts(), std::vector<std::string>{"This run-up does not occur in any other games."});
+}
+
+void SearchSessionTest::runUpOpensEachGameWhereTheRunUpEnds()
+{
+    Program p;
+    QVERIFY2(p.library.ok(), qPrintable(p.library.problem()));
+    QVERIFY(p.import(AnnotatedGames, "4 games imported."));
+
+    // Game 2 at its third move, 8-11.
+    frmGamesList* all = nullptr;
+    frmGame* game = openAndStep(p, all, 1, 3);
+    QVERIFY(game);
+    QCOMPARE(game->document().gameNumber(), 2);
+    const Codes here = game->document().codes().position;
+
+    // Find > Run-Up lists all four, each opening at the entry where it plays 8-11.
+    p.prompter.clear();
+    QVERIFY(p.choose(MenuKind::Game, 141));
+    QVERIFY(p.prompter.shown.empty());
+    frmGamesList* found = p.active<frmGamesList>();
+    QVERIFY(found && found != all);
+    QCOMPARE(found->windowTitle(), QStringLiteral("Pre-Filtered Games List - 4 games"));
+    QCOMPARE(found->plyList(), QStringLiteral("|1/%1|2/%2|3/%3|4/%4").arg(QChar(5), QChar(3), QChar(6), QChar(8)));
+    const int entries[] = {5, 3, 6, 8};
+    for (int row = 0; row < 4; ++row) {
+        p.window->activateChild(*found);
+        frmGame* opened = openLine(p, *found, row);
+        QVERIFY(opened && opened != game);
+        QCOMPARE(opened->document().gameNumber(), row + 1);
+        QCOMPARE(opened->document().currentEntry(), entries[row]);
+        QCOMPARE(opened->document().codes().position, here);
+    }
 }
 
 QTEST_MAIN(SearchSessionTest)
