@@ -6,6 +6,9 @@
 // For each library, over 1,000 positions drawn from its games (a random game, a random entry):
 //   - the position search: median and slowest;
 //   - the run-up search: median and slowest;
+//   - the run-up walk alone over every record of the library, for 100 of the run-ups: time per
+//     record, beside the walk as first written (the trunk, then only deeper lines after each
+//     move that does not match), in the same run;
 //   - the mask and similarity scans in positions per second: cold (the first scan after the
 //     library is opened, which reads the code columns) and warm (later scans), the median of
 //     several boards; and the cold mask scan once more with the columns read through the
@@ -24,8 +27,10 @@
 #include "gamestorage.h"
 #include "positionsearch.h"
 #include "randomgames.h"
+#include "recordtext.h"
 #include "sessionflags.h"
 #include "silentprompter.h"
+#include "squares.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -100,6 +105,70 @@ double scanRate(PositionSearch& search, const Draw& draw, bool mask, std::size_t
     return static_cast<double>(rows) / took;
 }
 
+// The run-up walk as first written, for the comparison in one run: it follows the trunk and,
+// after each move that does not match, only deeper lines; the run-up's length when matched.
+int firstRunUpWalk(std::string_view record, const std::vector<RunUpMove>& runUp)
+{
+    if (runUp.empty()) return 0;
+    const auto* b = reinterpret_cast<const unsigned char*>(record.data());
+    std::size_t at = 0;
+    if (record.size() > 1 && b[0] <= 1) at = RecordHeaderSize;
+    std::size_t k = 0;
+    int level = 1;
+    while (at < record.size()) {
+        unsigned word = b[at];
+        if (at + 1 < record.size()) word |= static_cast<unsigned>(b[at + 1]) << 8;
+        at += 2;
+        const int from = libraryFromStandard(static_cast<int>(word & 31) + 1);
+        const int to = libraryFromStandard(static_cast<int>((word >> 5) & 31) + 1);
+        if (static_cast<int>(word >> 10) < level) return 0;
+        if (from == runUp[k].from && to == runUp[k].to) {
+            if (++k == runUp.size()) return static_cast<int>(k);
+        } else {
+            ++level;
+        }
+    }
+    return 0;
+}
+
+// The run-up walk alone, without the engine: every record of the library against each of the
+// first `count` run-ups drawn, by the walk of the search and by the first walk. Prints the time
+// per record of each, their ratio and how many records each found.
+void benchWalk(Database& db, const std::vector<Draw>& draws, std::size_t count)
+{
+    std::vector<QByteArray> records;
+    std::optional<QSqlQuery> q = db.select(R"(SELECT "Initial Position/Moves" FROM "Games" ORDER BY "GameID")");
+    while (q && q->next()) records.push_back(q->value(0).toByteArray());
+    count = std::min(count, draws.size());
+    if (records.empty() || count == 0) return;
+    const auto view = [](const QByteArray& r) { return std::string_view(r.constData(), static_cast<std::size_t>(r.size())); };
+    double took[2] = {};
+    std::size_t found[2] = {};
+    // Each walk twice, alternately, so neither gains from running last; the faster of its runs.
+    for (int round = 0; round < 2; ++round) {
+        for (int which = 0; which < 2; ++which) {
+            std::size_t hits = 0;
+            const auto start = Clock::now();
+            for (std::size_t d = 0; d < count; ++d) {
+                if (which == 0) {
+                    const RunUpWalk walk(draws[d].runUp);
+                    for (const QByteArray& r : records) hits += walk.entryIn(view(r)) != 0;
+                } else {
+                    for (const QByteArray& r : records) hits += firstRunUpWalk(view(r), draws[d].runUp) != 0;
+                }
+            }
+            const double t = seconds(Clock::now() - start);
+            if (round == 0 || t < took[which]) took[which] = t;
+            found[which] = hits;
+        }
+    }
+    const double walks = static_cast<double>(records.size() * count);
+    std::printf("run-up walk alone, %zu records x %zu run-ups: %.1f ns per record (%zu found); the first walk "
+                "%.1f ns (%zu found); this walk / the first: %.2fx\n",
+                records.size(), count, 1e9 * took[0] / walks, found[0], 1e9 * took[1] / walks, found[1],
+                took[0] / took[1]);
+}
+
 // The --threads option, 0 when not given.
 unsigned threadsOption = 0;
 
@@ -149,6 +218,7 @@ Figures benchLibrary(const char* name, const QString& path, int drawCount)
         std::printf("run-up search,   %zu positions: median %.4f ms, slowest %.3f ms (%.1f hits each)   "
                     "target median < 20 ms: %.1fx under it\n",
                     draws.size(), r.median, r.slowest, static_cast<double>(runUpHits) / draws.size(), 20 / r.median);
+        benchWalk(db, draws, 100);
     }
 
     // Each scan kind cold on a connection of its own, the first scan after opening, then warm.
