@@ -111,27 +111,34 @@ QString OpeningStatistics::line(const OpeningRecord& opening) const
 
 QStringList OpeningStatistics::lines(OpeningOrder order) const
 {
-    std::vector<std::size_t> shown(m_openings.size());
-    std::iota(shown.begin(), shown.end(), std::size_t{0});
-    const auto byMoves = [&](std::size_t a, std::size_t b) {
-        return compareMoves(m_openings[a], m_openings[b], m_walkMoves) < 0;
-    };
-    if (order == OpeningOrder::Opening) {
-        std::sort(shown.begin(), shown.end(), byMoves);
-    } else {
-        // Strengths compared exactly, as (Black wins − White wins) ÷ played.
-        std::sort(shown.begin(), shown.end(), [&](std::size_t a, std::size_t b) {
-            const OpeningRecord& p = m_openings[a];
-            const OpeningRecord& q = m_openings[b];
-            const std::int64_t left = (p.blackWins - p.whiteWins) * q.played;
-            const std::int64_t right = (q.blackWins - q.whiteWins) * p.played;
-            if (left != right) return left > right;
-            return byMoves(a, b);
-        });
-    }
     QStringList out;
-    out.reserve(static_cast<qsizetype>(shown.size()));
-    for (std::size_t i : shown) out << line(m_openings[i]);
+    out.reserve(static_cast<qsizetype>(m_openings.size()));
+    if (order == OpeningOrder::Opening) {
+        std::vector<std::size_t> shown(m_openings.size());
+        std::iota(shown.begin(), shown.end(), std::size_t{0});
+        std::sort(shown.begin(), shown.end(), [&](std::size_t a, std::size_t b) {
+            return compareMoves(m_openings[a], m_openings[b], m_walkMoves) < 0;
+        });
+        for (std::size_t i : shown) out << line(m_openings[i]);
+        return out;
+    }
+    // By 1 − strength written with two decimals, the strongest for Black first, then by the
+    // line's text: strengths that show alike are equal, and "11-15 ..." comes before "9-14 ...".
+    struct Keyed {
+        int key; // hundredths of the text
+        QString line;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(m_openings.size());
+    for (const OpeningRecord& opening : m_openings) {
+        const QString key = QString::number(1.0 - opening.strength(), 'f', 2);
+        keyed.push_back({qRound(key.toDouble() * 100), line(opening)});
+    }
+    std::sort(keyed.begin(), keyed.end(), [](const Keyed& a, const Keyed& b) {
+        if (a.key != b.key) return a.key < b.key;
+        return a.line < b.line;
+    });
+    for (Keyed& k : keyed) out << std::move(k.line);
     return out;
 }
 

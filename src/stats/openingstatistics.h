@@ -58,8 +58,8 @@ public:
     // One list line per opening: each move from-square, "-" or "x", to-square in standard
     // numbers followed by a blank, then "  Played N, Black Wins N, Draws N, White Wins N,
     // Strength S" (S with two decimals and a sign). By opening the lines follow the moves'
-    // squares in order; by strength the strongest for Black come first, equal strengths by
-    // their moves.
+    // squares in order; by strength the strongest for Black come first, by the strength
+    // written with two decimals (of 1 − strength), and equal ones by the line's text.
     QStringList lines(OpeningOrder order) const;
 
     // The move text of a move word: "11-15", "15x22".

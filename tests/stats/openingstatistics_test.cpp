@@ -105,13 +105,32 @@ TEST_F(OpeningStatisticsTest, OrderedByMovesSquareBySquareOrByStrength)
                   "10-14 24-20 6-10   Played 2, Black Wins 1, Draws 0, White Wins 1, Strength +0.00",
                   "11-15 22-18 15x22   Played 1, Black Wins 0, Draws 1, White Wins 0, Strength +0.00",
                   "11-15 23-19 8-11   Played 1, Black Wins 1, Draws 0, White Wins 0, Strength +1.00"}));
-    // The strongest for Black first; equal strengths by their moves.
+    // The strongest for Black first; equal strengths by their lines' text.
     EXPECT_EQ(walk(3, OpeningOrder::Strength),
               (std::vector<std::string>{
                   "11-15 23-19 8-11   Played 1, Black Wins 1, Draws 0, White Wins 0, Strength +1.00",
                   "10-14 24-20 6-10   Played 2, Black Wins 1, Draws 0, White Wins 1, Strength +0.00",
                   "11-15 22-18 15x22   Played 1, Black Wins 0, Draws 1, White Wins 0, Strength +0.00",
                   "9-14 22-18 5-9   Played 1, Black Wins 0, Draws 0, White Wins 1, Strength -1.00"}));
+}
+
+// By strength the list compares the strength with two decimals and then the line's text, so
+// 4/11 (0.36) and 5/14 (0.357) tie, and "11-15 ..." comes before "9-14 ..." both there and among
+// the draws.
+TEST_F(OpeningStatisticsTest, StrengthsThatShowAlikeGoByTheLineText)
+{
+    for (int i = 0; i < 11; ++i) game("9-14 22-18 5-9", i < 4 ? BlackWin : Draw);
+    for (int i = 0; i < 14; ++i) game("11-15 23-19 8-11", i < 5 ? BlackWin : Draw);
+    game("9-13 22-18 6-9", Draw);
+    game("12-16 24-20 8-12", Draw);
+    game("10-14 22-17 11-16", WhiteWin);
+    EXPECT_EQ(walk(3, OpeningOrder::Strength),
+              (std::vector<std::string>{
+                  "11-15 23-19 8-11   Played 14, Black Wins 5, Draws 9, White Wins 0, Strength +0.36",
+                  "9-14 22-18 5-9   Played 11, Black Wins 4, Draws 7, White Wins 0, Strength +0.36",
+                  "12-16 24-20 8-12   Played 1, Black Wins 0, Draws 1, White Wins 0, Strength +0.00",
+                  "9-13 22-18 6-9   Played 1, Black Wins 0, Draws 1, White Wins 0, Strength +0.00",
+                  "10-14 22-17 11-16   Played 1, Black Wins 0, Draws 0, White Wins 1, Strength -1.00"}));
 }
 
 TEST_F(OpeningStatisticsTest, LeftOutGames)
