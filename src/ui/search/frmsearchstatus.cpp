@@ -2,6 +2,7 @@
 
 #include "appcontext.h"
 #include "centreform.h"
+#include "sessionflags.h"
 #include "windowhost.h"
 
 #include <QApplication>
@@ -13,7 +14,7 @@
 namespace cb {
 
 frmSearchStatus::frmSearchStatus(AppContext& context, Job job, QWidget* parent)
-    : QDialog(parent), m_job(std::move(job))
+    : QDialog(parent), m_context(context), m_job(std::move(job))
 {
     setObjectName(QStringLiteral("frmSearchStatus"));
     setWindowTitle(QStringLiteral("Search Status"));
@@ -69,6 +70,16 @@ QString frmSearchStatus::statusText() const
     return m_lblStatus->text();
 }
 
+bool frmSearchStatus::interrupted() const
+{
+    return m_context.flags.interrupted;
+}
+
+void frmSearchStatus::interrupt()
+{
+    m_context.flags.interrupted = true;
+}
+
 bool frmSearchStatus::progressPoint(std::int64_t examined, int found)
 {
     if (!m_shownProgress || m_sinceRefresh.elapsed() >= RefreshMilliseconds) {
@@ -77,7 +88,7 @@ bool frmSearchStatus::progressPoint(std::int64_t examined, int found)
         QApplication::processEvents();
         m_sinceRefresh.restart();
     }
-    return !m_interrupt;
+    return !interrupted();
 }
 
 void frmSearchStatus::showEvent(QShowEvent* event)
@@ -85,7 +96,7 @@ void frmSearchStatus::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (m_started) return;
     m_started = true;
-    m_interrupt = false;
+    m_context.flags.interrupted = false;
     m_timStart->start();
 }
 

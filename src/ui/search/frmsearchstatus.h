@@ -14,12 +14,14 @@ namespace cb {
 
 struct AppContext;
 
-// "Search Status": the small modal window a scan runs under. When it opens, the interrupt
-// flag is cleared and the one-shot timer timStart (1 ms) starts; when it fires, the window,
-// already visible, runs its job and closes itself when the job returns. The job reports to
-// progressPoint(), which shows "Positions examined=... Games found=..." and lets pending
+// "Search Status": the small modal window a scan runs under. When it opens, the program's
+// shared interrupt flag (SessionFlags::interrupted, which Escape in the Statistics window
+// raises too) is cleared and the one-shot timer timStart (1 ms) starts; when it fires, the
+// window, already visible, runs its job and closes itself when the job returns. The job reports
+// to progressPoint(), which shows "Positions examined=... Games found=..." and lets pending
 // window events run (so that a click on Interrupt is seen), and tells the scan whether to go
-// on. The window's close button counts as Interrupt.
+// on. Interrupt raises the shared flag, and it stays raised after the window closes; the
+// window's close button counts as Interrupt.
 class frmSearchStatus : public QDialog {
     Q_OBJECT
 
@@ -41,9 +43,10 @@ public:
     // returns false once Interrupt has been pressed.
     bool progressPoint(std::int64_t examined, int found);
 
-    bool interrupted() const { return m_interrupt; }
-    // What Interrupt does.
-    void interrupt() { m_interrupt = true; }
+    // The shared interrupt flag.
+    bool interrupted() const;
+    // What Interrupt does: raises the shared flag.
+    void interrupt();
 
     // The text of a progress point.
     static QString progressText(std::int64_t examined, int found);
@@ -56,8 +59,8 @@ protected:
 private:
     void start();
 
+    AppContext& m_context;
     Job m_job;
-    bool m_interrupt = false;
     bool m_running = false;
     bool m_started = false;
     bool m_shownProgress = false;

@@ -36,7 +36,6 @@ frmStatistics::frmStatistics(AppContext& context, QWidget* parent) : QDialog(par
     setObjectName(QStringLiteral("frmStatistics"));
     setWindowTitle(QStringLiteral("Statistics"));
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
-    context.flags.interrupted = false;
 
     m_lblGames = new QLabel(this);
     m_lblGames->setObjectName(QStringLiteral("lblGames"));

@@ -23,9 +23,11 @@ class StatisticsWindow;
 // the button shows it again with its current result. "Done" (the default button) closes the
 // window, and the five statistics windows go with it, discarding what they gathered.
 //
-// Escape anywhere in the window raises the shared interrupt flag (SessionFlags::interrupted)
-// and closes nothing; the openings window reads the flag when it is closed. The flag is
-// cleared when the window opens, so an Escape counts only for the session it was pressed in.
+// Escape anywhere in the window raises the shared interrupt flag (SessionFlags::interrupted),
+// the flag the Interrupt button of the scan status window raises, and closes nothing; the
+// openings window reads the flag when it is closed. Neither this window nor the statistics
+// windows clear it: it stays raised, also for later sessions, until a scan's status window
+// opens.
 class frmStatistics : public QDialog {
     Q_OBJECT
 

@@ -203,11 +203,15 @@ void SearchWindowsTest::interruptEndsTheScanAtTheNextProgressPoint()
     QCOMPARE(p.prompter.texts(), std::vector<std::string>{"No similar positions found in the scanned positions."});
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QCOMPARE(p.window->childWindows().size(), 1);
+    // Interrupt raised the program's shared flag, which stays raised.
+    QVERIFY(p.flags.interrupted);
 
-    // Without Interrupt the whole index is read and the games listed (none of them exist).
+    // Without Interrupt the whole index is read and the games listed (none of them exist): the
+    // status window cleared the flag when it opened.
     p.prompter.clear();
     whenModal([](QWidget* dialog) { press(dialog, "cmdOK"); });
     QVERIFY(p.choose(MenuKind::Game, 143));
+    QVERIFY(!p.flags.interrupted);
     QVERIFY(p.prompter.shown.empty());
     frmGamesList* list = p.active<frmGamesList>();
     QVERIFY(list);

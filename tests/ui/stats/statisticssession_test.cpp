@@ -1,6 +1,7 @@
 // A session through the real main window: a PDN file imported with File > Import Game(s) >
 // PGN..., then Help > Statistics... and each of its five windows opened in turn, modally as
-// the program opens them, each read once its walk has ended.
+// the program opens them, each read once its walk has ended; and the interrupt flag that the
+// Statistics window shares with the scan status window of Game > Find > Mask.
 #include "bargraph.h"
 #include "frmcrownbook.h"
 #include "frmstatgames.h"
@@ -9,6 +10,7 @@
 #include "frmstatplacement.h"
 #include "frmstatplayers.h"
 #include "frmstatresults.h"
+#include "statisticswindow.h"
 #include "testprogram.h"
 #include "whenmodal.h"
 
@@ -51,6 +53,7 @@ class StatisticsSessionTest : public QObject {
 
 private slots:
     void importedFileThroughEveryStatisticsWindow();
+    void interruptFlagIsTheScanStatusWindows();
 };
 
 void StatisticsSessionTest::importedFileThroughEveryStatisticsWindow()
@@ -164,6 +167,74 @@ void StatisticsSessionTest::importedFileThroughEveryStatisticsWindow()
     QVERIFY(statisticsSeen);
     QVERIFY(!QApplication::activeModalWidget());
     QVERIFY(p.prompter.shown.empty());
+}
+
+// Help > Statistics...: the openings window opened and closed, then Escape pressed when asked
+// for; whether the openings window was unloaded when it closed (it is while the shared
+// interrupt flag is raised) is put in `unloaded`.
+void statisticsSession(test::TestProgram& p, bool escape, bool& unloaded)
+{
+    bool seen = false;
+    whenModal([&](QWidget* dialog) {
+        auto* statistics = qobject_cast<frmStatistics*>(dialog);
+        QVERIFY(statistics);
+        seen = true;
+        whenModal([](QWidget* window) {
+            auto* openings = qobject_cast<StatisticsWindow*>(window);
+            QVERIFY(openings);
+            QTRY_VERIFY_WITH_TIMEOUT(openings->finished(), 20000);
+            QTest::mouseClick(openings->okButton(), Qt::LeftButton);
+        });
+        QTest::mouseClick(statistics->statsButton(frmStatistics::Openings), Qt::LeftButton);
+        unloaded = statistics->statisticsWindow(frmStatistics::Openings) == nullptr;
+        if (escape) QTest::keyClick(statistics->doneButton(), Qt::Key_Escape);
+        QTest::mouseClick(statistics->doneButton(), Qt::LeftButton);
+    });
+    QVERIFY(p.choose(MenuKind::Help, 1));
+    QVERIFY(seen);
+}
+
+// Game > Find > Mask from the window's position, with Interrupt pressed as the status window
+// opens when asked for.
+void maskScan(test::TestProgram& p, bool interrupt)
+{
+    bool seen = false;
+    whenModal([&](QWidget* status) {
+        seen = status->objectName() == QStringLiteral("frmSearchStatus");
+        if (interrupt) QTest::mouseClick(status->findChild<QPushButton*>(QStringLiteral("cmdInterrupt")), Qt::LeftButton);
+    });
+    QVERIFY(p.choose(MenuKind::Game, 142));
+    QVERIFY(seen);
+}
+
+void StatisticsSessionTest::interruptFlagIsTheScanStatusWindows()
+{
+    test::TestProgram p;
+    QVERIFY2(p.library.ok(), qPrintable(p.library.problem()));
+    QVERIFY(p.choose(MenuKind::File, 0));
+    bool unloaded = false;
+
+    // Interrupt in a scan's status window raises the flag that the Statistics window reads:
+    // the openings window, closed, is unloaded, and in every later session until a scan
+    // clears the flag.
+    maskScan(p, true);
+    QVERIFY(p.flags.interrupted);
+    for (int session = 0; session < 2; ++session) {
+        statisticsSession(p, false, unloaded);
+        QVERIFY(unloaded);
+        QVERIFY(p.flags.interrupted);
+    }
+
+    // The next scan's status window clears it when it opens: the openings window only hides.
+    maskScan(p, false);
+    QVERIFY(!p.flags.interrupted);
+    statisticsSession(p, true, unloaded);
+    QVERIFY(!unloaded);
+    // Escape in the Statistics window raised it for the next session.
+    QVERIFY(p.flags.interrupted);
+    statisticsSession(p, false, unloaded);
+    QVERIFY(unloaded);
+    QVERIFY(!QApplication::activeModalWidget());
 }
 
 QTEST_MAIN(StatisticsSessionTest)

@@ -445,7 +445,13 @@ void StatisticsWindowsTest::engineErrorShownOnce()
 void StatisticsWindowsTest::escapeRaisesTheFlagAndClosesNothing()
 {
     Context c;
-    c.flags.interrupted = true; // from an earlier session: cleared when the window opens
+    {
+        // Raised in an earlier session (or by a scan's Interrupt): opening does not clear it.
+        c.flags.interrupted = true;
+        frmStatistics earlier(c.context);
+        QVERIFY(c.flags.interrupted);
+        c.flags.interrupted = false;
+    }
     frmStatistics statistics(c.context);
     QVERIFY(!c.flags.interrupted);
     statistics.show();
