@@ -62,6 +62,11 @@ frmStatGames::frmStatGames(AppContext& context, std::int64_t games, QWidget* par
     startWalk();
 }
 
+std::int64_t frmStatGames::progressCount() const
+{
+    return m_walk.measured();
+}
+
 void frmStatGames::showResult(bool)
 {
     const GameLengthTexts t = m_walk.texts();

@@ -12,7 +12,9 @@ class BarGraph;
 
 // The game-length window ("Statistics (Games)"): the shortest, the longest and the average
 // game in trunk moves, the games that hold the extremes, and a histogram of the lengths. Walks
-// "Games"; only games from the standard start position are measured.
+// "Games"; only games from the standard start position are measured. Its progress caption
+// counts the games measured, so in a library with other games it stays below 100% until the
+// bare title shows.
 class frmStatGames : public StatisticsWindow {
     Q_OBJECT
 
@@ -35,6 +37,7 @@ public:
 
 protected:
     void showResult(bool tick) override;
+    std::int64_t progressCount() const override;
 
 private:
     GameLengthStatistics m_walk;

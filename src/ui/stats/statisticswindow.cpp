@@ -36,6 +36,11 @@ QString StatisticsWindow::progressCaption(const QString& title, std::int64_t pro
     return percent ? QStringLiteral("%1 - %2%").arg(title).arg(*percent) : title;
 }
 
+std::int64_t StatisticsWindow::progressCount() const
+{
+    return m_walk.processed();
+}
+
 bool StatisticsWindow::finished() const
 {
     return m_walk.atEnd();
@@ -74,7 +79,7 @@ void StatisticsWindow::displayStep()
         setWindowTitle(m_title);
         m_timDisplay.stop();
     } else if (m_total != 0) {
-        setWindowTitle(progressCaption(m_title, m_walk.processed(), m_total));
+        setWindowTitle(progressCaption(m_title, progressCount(), m_total));
     }
 }
 

@@ -21,8 +21,8 @@ class StatisticsWalk;
 //   program stays responsive); at the end of the table it stops and runs the display step
 //   once more.
 //   timDisplay (2000 ms) runs the display step: the window's result redrawn from the walk and
-//   the caption "<title> - N%" (N = processed rows × 100 ÷ the total, left alone for a total of
-//   0); once the walk is at its end the caption is the bare title and the timer stops.
+//   the caption "<title> - N%" (N = progressCount() × 100 ÷ the total, left alone for a total
+//   of 0); once the walk is at its end the caption is the bare title and the timer stops.
 //
 // Both timers start when the window is made (the walk starts then), and keep running while
 // the window is hidden. Closing the window ("OK", Escape or the window's close button) hides
@@ -70,6 +70,9 @@ protected:
     // Redraws the result from the walk; `tick` is true for the display step of a timer tick
     // and of the end, false for a redraw the window asks for itself (an option clicked).
     virtual void showResult(bool tick) = 0;
+    // The count the progress caption gives as a share of the total: the rows processed, unless
+    // a window counts only the rows it takes.
+    virtual std::int64_t progressCount() const;
 
     // Starts (or starts again) the walk and both timers, with the caption "<title> - 0%". The
     // first start centres the window over the main window.

@@ -179,6 +179,27 @@ void StatisticsWindowsTest::progressCaptionsWhileWalking()
     QCOMPARE(results.drawsLabel()->text(), QStringLiteral("200 Draws"));
 
     QCOMPARE(StatisticsWindow::progressCaption(QStringLiteral("T"), 5, 0), QStringLiteral("T"));
+
+    // The game-length window counts the games it measures: of 200 games every other one is from
+    // a set-up position, so one slice of 64 games measured 32 of them.
+    Context g;
+    QVERIFY(g.db().begin());
+    for (int i = 0; i < 200; ++i)
+        addGame(g.db(), 1, 1, Draw,
+                i % 2 == 0 ? recordOf("11-15 23-19") : setUpRecordOf(0, encode(Position::standardStart()).position, "11-15"));
+    QVERIFY(g.db().commit());
+    frmStatGames games(g.context, 200);
+    games.walk().setClock(steppingClock());
+    games.timAccumulate_Timer();
+    games.timDisplay_Timer();
+    QCOMPARE(games.walk().processed(), 64);
+    QCOMPARE(games.windowTitle(), QStringLiteral("Statistics (Games) - 16%")); // 32 of 200
+    games.timAccumulate_Timer();
+    games.timAccumulate_Timer();
+    games.timDisplay_Timer();
+    QCOMPARE(games.windowTitle(), QStringLiteral("Statistics (Games) - 48%")); // 96 of 200
+    games.timAccumulate_Timer();
+    QCOMPARE(games.windowTitle(), QStringLiteral("Statistics (Games)"));
 }
 
 void StatisticsWindowsTest::closedWindowKeepsWalkingAndReopensWithoutRestart()
