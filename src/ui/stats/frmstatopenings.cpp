@@ -26,7 +26,10 @@ frmStatOpenings::frmStatOpenings(AppContext& context, std::int64_t games, QWidge
     m_txtMoves->setFixedWidth(36);
     m_settle.setSingleShot(true);
     m_settle.setInterval(SettleMs);
-    connect(m_txtMoves, &QLineEdit::textEdited, &m_settle, qOverload<>(&QTimer::start));
+    connect(m_txtMoves, &QLineEdit::textEdited, this, [this] {
+        m_edited = true;
+        m_settle.start();
+    });
     connect(&m_settle, &QTimer::timeout, this, &frmStatOpenings::txtMoves_Change);
     m_txtMoves->installEventFilter(this);
     auto* movesLabel = new QLabel(QStringLiteral("move openings"), this);
@@ -61,8 +64,10 @@ frmStatOpenings::frmStatOpenings(AppContext& context, std::int64_t games, QWidge
 void frmStatOpenings::txtMoves_Change()
 {
     m_settle.stop();
+    if (!m_edited) return;
+    m_edited = false;
     const std::optional<int> moves = OpeningStatistics::movesFromText(m_txtMoves->text());
-    if (!moves || *moves == m_walkMoves) return;
+    if (!moves) return;
     m_walkMoves = *moves;
     m_walk.setMoves(*moves);
     startWalk();

@@ -12,11 +12,12 @@ namespace cb {
 
 // The openings window ("Statistics (Openings)"): the games grouped by their first N trunk
 // moves (txtMoves, 3 at the start), each opening with the games played, Black wins, draws,
-// White wins and its strength, ordered by the moves or by strength. Walks "Games". A number
-// from 1 to 9 typed into txtMoves starts the walk again with that many moves once the typing
-// has settled (SettleMs after the last key) or at once on Enter; anything else, and the number
-// of the walk under way, changes nothing. Waiting for the typing to settle keeps "10" from
-// starting a walk of 1-move openings on its way.
+// White wins and its strength, ordered by the moves or by strength. Walks "Games". When the
+// text of txtMoves has changed to a number from 1 to 9, the walk starts again with that many
+// moves once the typing has settled (SettleMs after the last key) or at once on Enter, also
+// when the number is that of the walk under way (the library is read again); a text that is no
+// such number changes nothing, and so does Enter without a change. Waiting for the typing to
+// settle keeps "10" from starting a walk of 1-move openings on its way.
 //
 // Closing it hides it like the other statistics windows while the shared interrupt flag is
 // clear; with the flag raised (Escape in the Statistics window) closing asks to be unloaded,
@@ -51,6 +52,7 @@ private:
 
     OpeningStatistics m_walk;
     int m_walkMoves = OpeningStatistics::DefaultMoves;
+    bool m_edited = false; // the text changed since it was last taken
     QTimer m_settle;
     QLineEdit* m_txtMoves = nullptr;
     QRadioButton* m_optOpening = nullptr;

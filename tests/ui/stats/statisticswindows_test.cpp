@@ -332,6 +332,21 @@ void StatisticsWindowsTest::movesBoxRestartsOnlyForOneToNine()
     QTRY_VERIFY(openings.finished() && !openings.displayTimer().isActive());
     QCOMPARE(openings.countLabel()->text(), QStringLiteral("(1 openings)"));
     QCOMPARE(openings.list()->item(0)->text().left(14), QStringLiteral("11-15 23-19   "));
+
+    // The same number typed again is a change too: the library is walked again, with the game
+    // added meanwhile. Enter without a change walks nothing.
+    addGames(c.db(), 1, Draw, "11-15 23-19 9-13");
+    QTest::keyClick(openings.movesBox(), Qt::Key_Return);
+    QVERIFY(!openings.accumulateTimer().isActive());
+    QCOMPARE(openings.countLabel()->text(), QStringLiteral("(1 openings)"));
+    openings.movesBox()->selectAll();
+    QTest::keyClick(openings.movesBox(), Qt::Key_Backspace);
+    QTest::keyClicks(openings.movesBox(), QStringLiteral("2"));
+    QCOMPARE(openings.moves(), 2);
+    QTRY_COMPARE(openings.walk().processed(), 4);
+    QTRY_VERIFY(openings.finished() && !openings.displayTimer().isActive());
+    QCOMPARE(lines(*openings.list()),
+             QStringList{"11-15 23-19   Played 4, Black Wins 3, Draws 1, White Wins 0, Strength +0.75"});
 }
 
 void StatisticsWindowsTest::placementGraphSeriesAndColours()
