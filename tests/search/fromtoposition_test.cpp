@@ -143,6 +143,18 @@ TEST_F(FromTo, SummaryCountsEachMoveHighestFirstAndLeavesFinishedGamesOut)
               "Summary: 11-15 x 5   9-13 x 5   ");
 }
 
+// A finished game sorts as a move from square 29 to 29: after White's 22-18, before 32-28.
+TEST_F(FromTo, AFinishedGameStandsAmongTheMovesFromSquare29)
+{
+    save("11-15 24-20 8-11 28-24 4-8 32-28");
+    save("11-15 24-20 8-11 28-24 4-8");
+    save("11-15 24-20 8-11 28-24 4-8 22-18");
+    EXPECT_EQ(texts(listAt(FromToKind::From, "11-15 24-20 8-11 28-24 4-8", 5)),
+              (std::vector<std::string>{"Not Specified played 22-18 against Not Specified (Game #3)",
+                                        "Not Specified had finished play against Not Specified (Game #2)",
+                                        "Not Specified played 32-28 against Not Specified (Game #1)"}));
+}
+
 TEST_F(FromTo, AGameThatEndedInThePositionIsAlone)
 {
     save("9-14 22-18");
