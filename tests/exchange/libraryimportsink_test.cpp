@@ -134,7 +134,12 @@ INSTANTIATE_TEST_SUITE_P(Pdn, ImportedGame, testing::Values(
              "11-15 ( 9-14 ( 10-14 24-19 ) 22-17 ) 23-19", {}, {}},
     GameCase{"markersGluedToTheMovesAndComments",
              "[Result \"0-1\"]\n1. 11-15! {the usual} 23-19?! 2. 8-11 { a quiet\nmove } 0-1\n", "",
-             "11-15 23-19 8-11", {"1|the usual", "3|a quiet\rmove"}, {"1|!", "2|?!"}}
+             "11-15 23-19 8-11", {"1|the usual", "3|a quiet\rmove"}, {"1|!", "2|?!"}},
+    // Several comments after one move make one, blank-separated; line comments on consecutive
+    // lines, line by line. A comment after a variation joins the move it is an alternative to.
+    GameCase{"severalCommentsAfterOneMoveJoined",
+             "[Result \"*\"]\n1. 11-15 {one} { two } ;three\n;four\n23-19 {a} (22-18 {b}) {c} *\n", "",
+             "11-15 23-19 ( 22-18 )", {"1|one two three\rfour", "2|a c", "3|b"}, {}}
 ), RowName{});
 // clang-format on
 
