@@ -193,22 +193,24 @@ QString compactionSecondCopy(const QString& path)
     return path + QStringLiteral(".compact2~");
 }
 
-CompactionReport compactLibrary(Database& db, const std::function<void(CompactionStage)>& stage)
+CompactionReport compactLibrary(Database& db, const std::function<void(CompactionStage)>& stage,
+                                const std::function<void(const QString&)>& failed)
 {
     const auto reach = [&stage](CompactionStage s) {
         if (stage) stage(s);
     };
     CompactionReport report;
-    if (!db.isOpen()) {
-        report.error = QStringLiteral("No library is open.");
+    const auto fail = [&](QString error) {
+        report.error = std::move(error);
+        if (failed) failed(*report.error);
         return report;
-    }
+    };
+    if (!db.isOpen()) return fail(QStringLiteral("No library is open."));
     if (db.onServer()) {
         // The copy-and-replace works on a file. A server checks and compacts its own storage,
         // and other clients keep working in the library meanwhile.
-        report.error = QStringLiteral("A library on a server is checked and compacted by its server (VACUUM, run by "
-                                      "the server's administrator); crownbook-cli check reads its games and index.");
-        return report;
+        return fail(QStringLiteral("A library on a server is checked and compacted by its server (VACUUM, run by "
+                                   "the server's administrator); crownbook-cli check reads its games and index."));
     }
     // The library is opened again by the path it was opened by; the file replaced is the one that
     // path names, so that a library reached through a link stays reached through it.
@@ -218,10 +220,8 @@ CompactionReport compactLibrary(Database& db, const std::function<void(Compactio
     report.sizeBefore = report.sizeAfter = fileSize(path);
 
     reach(CompactionStage::Checking);
-    if (std::optional<QString> problems = integrityProblems(db)) {
-        report.error = QStringLiteral("The library failed its integrity check:\r\n") + *problems;
-        return report;
-    }
+    if (std::optional<QString> problems = integrityProblems(db))
+        return fail(QStringLiteral("The library failed its integrity check:\r\n") + *problems);
 
     reach(CompactionStage::Compacting);
     // A copy left by a compaction that crashed is of no use: the library it was made from is
@@ -260,9 +260,9 @@ CompactionReport compactLibrary(Database& db, const std::function<void(Compactio
         report.sizeAfter = fileSize(path);
     }
     if (error) {
-        report.error = error;
         removeWithJournals(compactionCopy(path));
         removeWithJournals(compactionSecondCopy(path));
+        fail(*error);
     }
     if (!db.isOpen() && !db.open(opened)) report.reopenError = db.lastError();
     return report;

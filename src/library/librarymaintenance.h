@@ -72,7 +72,10 @@ struct CompactionReport {
 // The library is not replaced while a journal or write-ahead log of its own stands beside it
 // (another program is writing it).
 //
-// stage, when given, is called at each CompactionStage as it is reached.
-CompactionReport compactLibrary(Database& db, const std::function<void(CompactionStage)>& stage = {});
+// stage, when given, is called at each CompactionStage as it is reached. failed, when given, is
+// called with the report's error as soon as the compaction has failed, before the library is
+// opened again (so that a window can show the error, then open the library and say "Ready").
+CompactionReport compactLibrary(Database& db, const std::function<void(CompactionStage)>& stage = {},
+                                const std::function<void(const QString&)>& failed = {});
 
 } // namespace cb

@@ -167,9 +167,11 @@ TEST_F(CompactionTest, ALibraryWithNothingToDropKeepsItsRowsExactly)
     const std::vector<std::string> games = numberedGameContents(db());
     const std::vector<std::string> index = positionRows(db());
 
-    const CompactionReport report = compactLibrary(db());
+    bool told = false;
+    const CompactionReport report = compactLibrary(db(), {}, [&](const QString&) { told = true; });
 
     ASSERT_TRUE(report.ok()) << report.error.value_or("").toStdString();
+    EXPECT_FALSE(told);
     EXPECT_EQ(report.droppedEntries + report.droppedRows + report.droppedNotes, 0);
     EXPECT_EQ(numberedGameContents(db()), games);
     EXPECT_EQ(positionRows(db()), index);
@@ -212,9 +214,12 @@ TEST_F(CompactionTest, ALibraryFailingTheIntegrityCheckIsLeftAsItWas)
     const QByteArray damaged = fileBytes(path());
 
     std::vector<CompactionStage> stages;
-    const CompactionReport report = compactLibrary(db(), [&](CompactionStage s) { stages.push_back(s); });
+    std::vector<QString> told;
+    const CompactionReport report = compactLibrary(
+        db(), [&](CompactionStage s) { stages.push_back(s); }, [&](const QString& error) { told.push_back(error); });
 
     ASSERT_TRUE(report.error);
+    EXPECT_EQ(told, std::vector<QString>{*report.error});
     EXPECT_TRUE(report.error->startsWith("The library failed its integrity check:")) << report.error->toStdString();
     EXPECT_TRUE(report.error->contains(QStringLiteral("Page %1").arg(root)) || report.error->contains("Games Date"))
         << report.error->toStdString();
@@ -230,13 +235,19 @@ TEST_F(CompactionTest, ALogOfAnotherWriterBesideTheLibraryStopsTheReplacement)
     storeGames(db(), docs, 5, 13);
     const QByteArray before = fileBytes(path());
     const QString log = path() + "-wal";
-    const CompactionReport report = compactLibrary(db(), [&](CompactionStage s) {
-        if (s == CompactionStage::Copied) writeFile(log, {});
-    });
+    // The failure is told while the library is still closed, before it is opened again.
+    std::vector<std::pair<QString, bool>> told;
+    const CompactionReport report = compactLibrary(
+        db(),
+        [&](CompactionStage s) {
+            if (s == CompactionStage::Copied) writeFile(log, {});
+        },
+        [&](const QString& error) { told.push_back({error, db().isOpen()}); });
     QFile::remove(log);
 
     ASSERT_TRUE(report.error);
     EXPECT_TRUE(report.error->contains("another program")) << report.error->toStdString();
+    EXPECT_EQ(told, (std::vector<std::pair<QString, bool>>{{*report.error, false}}));
     EXPECT_FALSE(report.reopenError);
     EXPECT_TRUE(db().isOpen());
     EXPECT_EQ(fileBytes(path()), before);

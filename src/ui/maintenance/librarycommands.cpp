@@ -148,23 +148,27 @@ bool LibraryCommands::repairAndCompact()
     if (m_closeWindows && !m_closeWindows()) return false;
     Database& database = m_context.database;
     const QString path = database.path();
-    const CompactionReport report = compactLibrary(database, [this](CompactionStage stage) {
-        if (stage == CompactionStage::Checking)
-            setStatus(QStringLiteral("Repairing database..."));
-        else if (stage == CompactionStage::Compacting)
-            setStatus(QStringLiteral("Compacting database..."));
-    });
+    const std::string failure =
+        "The following error occurred whilst trying to repair/compact the database " + text(QDir::toNativeSeparators(path));
+    const CompactionReport report = compactLibrary(
+        database,
+        [this](CompactionStage stage) {
+            if (stage == CompactionStage::Checking)
+                setStatus(QStringLiteral("Repairing database..."));
+            else if (stage == CompactionStage::Compacting)
+                setStatus(QStringLiteral("Compacting database..."));
+        },
+        // The error is shown at once, before the library is opened again.
+        [&](const QString& error) {
+            busy.restore();
+            m_context.prompter.error(failure + "\r\n" + text(error));
+        });
     setStatus(QStringLiteral("Ready"));
     busy.restore();
-    if (report.ok()) return true;
-
-    QStringList what;
-    if (report.error) what << *report.error;
     if (report.reopenError)
-        what << QStringLiteral("The library could not be opened again: %1").arg(*report.reopenError);
-    m_context.prompter.error("The following error occurred whilst trying to repair/compact the database " +
-                             text(QDir::toNativeSeparators(path)) + "\r\n" + text(what.join(QStringLiteral("\r\n"))));
-    return false;
+        m_context.prompter.error(failure + "\r\n" +
+                                 text(QStringLiteral("The library could not be opened again: %1").arg(*report.reopenError)));
+    return report.ok();
 }
 
 } // namespace cb

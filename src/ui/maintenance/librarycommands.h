@@ -45,8 +45,10 @@ public:
     // Closes the other windows, then checks and compacts the open library (compactLibrary),
     // with the status texts "Repairing database..." and "Compacting database...", the busy
     // pointer, and "Ready" at the end. A failure shows "The following error occurred whilst
-    // trying to repair/compact the database " with the library's path and what went wrong; the
-    // library is open again afterwards in every case. True when it was compacted.
+    // trying to repair/compact the database " with the library's path and what went wrong as
+    // soon as it happens; then the library is opened again (in every case) and the status says
+    // "Ready". Should the library not open again, that is told after "Ready". True when it was
+    // compacted.
     bool repairAndCompact();
 
     // Closes every window of the program other than main: the child windows through

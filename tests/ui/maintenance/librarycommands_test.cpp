@@ -5,6 +5,7 @@
 // library with its progress and Stop.
 
 #include "commandsession.h"
+#include "appcontext.h"
 #include "database.h"
 #include "frmgame.h"
 #include "frmgameslist.h"
@@ -97,6 +98,7 @@ private slots:
     void anIncompleteServerAddressKeepsTheOldLibrary();
     void repairAndCompactShowsItsStepsAndKeepsTheGames();
     void aDamagedLibraryIsReportedAndStaysOpen();
+    void aFailureIsShownBeforeTheLibraryOpensAgain();
     void theLibraryImportRunsFromTheMenu();
     void stopEndsTheImportAndKeepsItsGames();
     void theImportsIndexWritingIsShown();
@@ -300,6 +302,58 @@ void LibraryCommandsTest::aDamagedLibraryIsReportedAndStaysOpen()
     QVERIFY(db.isOpen());
     QCOMPARE(db.path(), p.library.path());
     QCOMPARE(p.window->statusLabel()->text(), QStringLiteral("Ready"));
+}
+
+// The order of a failed compaction: the message while the library is still closed, then the
+// library opened again and "Ready". The failure comes after the library was closed: a journal
+// appears beside it while it is being compacted, as when another program writes it.
+void LibraryCommandsTest::aFailureIsShownBeforeTheLibraryOpensAgain()
+{
+    Program p;
+    storeInto(p.library.db(), 4, 3);
+    Database& db = p.library.db();
+    const QString journal = p.library.path() + "-journal";
+    QStringList events;
+    struct Host : test::RecordingHost {
+        QStringList* events;
+        QString journal;
+        void SetStatus(const QString& text) override
+        {
+            RecordingHost::SetStatus(text);
+            *events << text;
+            if (text == QStringLiteral("Compacting database...")) {
+                QFile file(journal);
+                QVERIFY(file.open(QIODevice::WriteOnly));
+            }
+        }
+    } host;
+    host.events = &events;
+    host.journal = journal;
+    struct Prompter : test::ScriptedPrompter {
+        QStringList* events;
+        Database* db;
+        Answer show(const Message& message) override
+        {
+            *events << (db->isOpen() ? QStringLiteral("message, library open") : QStringLiteral("message, library closed"));
+            return ScriptedPrompter::show(message);
+        }
+    } prompter;
+    prompter.events = &events;
+    prompter.db = &db;
+    AppContext context{prompter, p.filePicker, p.settings, db, p.buffer, p.flags, p.pictures, &host};
+
+    QVERIFY(!LibraryCommands(context, {}).repairAndCompact());
+    QFile::remove(journal);
+    QCOMPARE(events, (QStringList{"Repairing database...", "Compacting database...", "message, library closed", "Ready"}));
+    QCOMPARE(prompter.shown.size(), std::size_t{1});
+    const QString message = QString::fromStdString(prompter.last().text);
+    QVERIFY2(message.startsWith("The following error occurred whilst trying to repair/compact the database " +
+                                p.library.path() + "\r\n"),
+             qPrintable(message));
+    QVERIFY2(message.contains("is being written by another program"), qPrintable(message));
+    QVERIFY(db.isOpen());
+    QCOMPARE(db.path(), p.library.path());
+    QCOMPARE(p.count(R"(SELECT count(*) FROM "Games")"), 4);
 }
 
 void LibraryCommandsTest::theLibraryImportRunsFromTheMenu()
