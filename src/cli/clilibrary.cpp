@@ -1,13 +1,20 @@
 #include "clilibrary.h"
 
+#include "librarymaintenance.h"
+
 #include <charconv>
 #include <cstdio>
 
 namespace cb::cli {
 
-CliLibrary::CliLibrary(const std::string& path) : m_app(m_argc, m_argv)
+CliLibrary::CliLibrary(const std::string& path, Use use) : m_app(m_argc, m_argv)
 {
-    m_ok = m_db.open(QString::fromLocal8Bit(path.c_str()));
+    const QString library = QString::fromLocal8Bit(path.c_str());
+    if (use == Use::Write && isTemplateLibrary(library)) {
+        std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(templateRefusal()));
+        return;
+    }
+    m_ok = m_db.open(library);
     if (!m_ok) std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(m_db.lastError()));
 }
 

@@ -14,8 +14,13 @@ namespace cb::cli {
 // driver (a core one, the tool has no windows) and the library, opened for reading and writing.
 class CliLibrary {
 public:
-    // Opens the library at path; when it cannot be opened the reason has been printed.
-    explicit CliLibrary(const std::string& path);
+    // What the command does with the library: a command that writes refuses the template (the
+    // file new libraries are copied from) before it opens it.
+    enum class Use { Read, Write };
+
+    // Opens the library at path; when it cannot be opened (or is the template and use is
+    // Write) the reason has been printed.
+    explicit CliLibrary(const std::string& path, Use use = Use::Read);
 
     bool ok() const { return m_ok; }
     Database& db() { return m_db; }

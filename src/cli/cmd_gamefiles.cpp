@@ -4,6 +4,7 @@
 #include "gamedocument.h"
 #include "gamefiles.h"
 #include "gamestorage.h"
+#include "librarymaintenance.h"
 #include "programfolder.h"
 #include "prompter.h"
 #include "sessionflags.h"
@@ -47,9 +48,13 @@ int importGameFile(const Args& args, GameFile kind, const char* usageLine)
     if (args.size() != 2 || args[0].empty() || args[0][0] == '-') return usage(usageLine);
     const std::optional<QByteArray> bytes = readFile(args[1]);
     if (!bytes) return 1;
-    CliLibrary library(args[0]);
+    CliLibrary library(args[0], CliLibrary::Use::Write);
     if (!library.ok()) return 1;
     Database& db = library.db();
+    if (const std::optional<QString> problem = libraryWriteProblem(db)) {
+        std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(*problem));
+        return 1;
+    }
 
     PrintingPrompter prompter;
     SessionFlags flags;

@@ -33,7 +33,7 @@ int runImportPdn(const Args& args)
     }
     if (paths.size() != 2) return usage(Usage);
 
-    CliLibrary library(paths[0]);
+    CliLibrary library(paths[0], CliLibrary::Use::Write);
     if (!library.ok()) return 1;
     SilentPrompter prompter;
     SessionFlags flags;

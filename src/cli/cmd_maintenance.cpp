@@ -31,7 +31,7 @@ void printLines(std::FILE* to, const QString& text)
 int runCompact(const Args& args)
 {
     if (args.size() != 1 || (!args[0].empty() && args[0][0] == '-')) return usage("compact LIBRARY");
-    CliLibrary library(args[0]);
+    CliLibrary library(args[0], CliLibrary::Use::Write);
     if (!library.ok()) return 1;
     const CompactionReport report = compactLibrary(library.db());
     if (report.error) {
@@ -59,7 +59,7 @@ int runImportLibrary(const Args& args)
     if (args.size() != 2) return usage(Usage);
     for (const std::string& arg : args)
         if (!arg.empty() && arg[0] == '-') return usage(Usage);
-    CliLibrary library(args[0]);
+    CliLibrary library(args[0], CliLibrary::Use::Write);
     if (!library.ok()) return 1;
     SilentPrompter prompter;
     SessionFlags flags;

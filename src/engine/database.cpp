@@ -220,7 +220,7 @@ bool Database::beginWith(const QString& statement)
     if (!db.isOpen()) return fail(QStringLiteral("No library is open"));
     if (injectedFailure()) return false;
     QSqlQuery q(db);
-    if (!q.exec(statement)) return fail(engineText(q.lastError(), m_engine));
+    if (!q.exec(statement)) return fail(failureText(q.lastError()));
     m_failedInTransaction = false;
     m_inTransaction = true;
     m_aheadFailure.reset();
@@ -233,7 +233,7 @@ bool Database::commit()
     if (awaitAhead()) return false;
     if (injectedFailure()) return false;
     QSqlQuery q(connection());
-    if (!q.exec(QStringLiteral("COMMIT"))) return fail(engineText(q.lastError(), m_engine));
+    if (!q.exec(QStringLiteral("COMMIT"))) return fail(failureText(q.lastError()));
     m_inTransaction = false;
     std::vector<Codes> written;
     written.swap(m_positionsWritten);
@@ -251,7 +251,7 @@ bool Database::rollback()
     m_positionsWritten.clear();
     m_aheadFailure.reset();
     if (q.exec(QStringLiteral("ROLLBACK"))) return true;
-    const QString text = engineText(q.lastError(), m_engine);
+    const QString text = failureText(q.lastError());
     if (m_failedInTransaction) {
         qCWarning(lcDatabase).noquote() << "rollback after a failure:" << text;
         return false;
@@ -472,6 +472,16 @@ std::optional<QString> Database::awaitAhead()
     return m_aheadFailure;
 }
 
+QString Database::failureText(const QSqlError& error) const
+{
+    // The driver gives the primary result code; the engine keeps the extended one, which tells a
+    // file replaced under the connection from one that is read-only.
+    if (sqlite3* engine = sqliteHandle(rawConnection());
+        engine && sqlite3_extended_errcode(engine) == SQLITE_READONLY_DBMOVED)
+        return engineMessage(SQLITE_READONLY_DBMOVED, error.databaseText());
+    return engineText(error, m_engine);
+}
+
 bool Database::fail(const QString& message)
 {
     m_lastError = message;
@@ -491,7 +501,7 @@ bool Database::failed(const QSqlQuery& query, const QVariantList& values)
     // After a statement sent ahead has failed, the server refuses every statement of the
     // transaction; the failure that says what went wrong is that statement's.
     if (awaitAhead()) return false;
-    m_lastError = engineText(query.lastError(), m_engine);
+    m_lastError = failureText(query.lastError());
     m_failedInTransaction = true;
     qCWarning(lcDatabase).noquote() << "statement failed:" << m_lastError << "| SQL:" << query.lastQuery()
                                     << "| values:" << describeValues(values);

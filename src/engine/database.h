@@ -14,6 +14,8 @@
 #include <optional>
 #include <vector>
 
+class QSqlError;
+
 namespace cb {
 
 // Told of what this connection writes to the position index, so that a copy of it kept in
@@ -181,6 +183,8 @@ private:
     std::optional<QSqlQuery> prepared(const QString& sql, const QVariantList& values);
     bool beginWith(const QString& statement);
     bool fail(const QString& message);
+    // The message of an engine failure on this connection (engineMessage()).
+    QString failureText(const QSqlError& error) const;
     bool failed(const QSqlQuery& query, const QVariantList& values);
     // Back from a write-ahead log to the rollback journal, quietly; without waiting when the
     // library is only opened or closed: another program may be writing through the log, and

@@ -19,6 +19,10 @@ sqlite3* sqliteHandle(const QSqlDatabase& db)
 
 QString engineMessage(int resultCode, const QString& text)
 {
+    if (resultCode == SQLITE_READONLY_DBMOVED)
+        return QStringLiteral("The library was replaced by another program (a compaction) after this program opened "
+                              "it, so nothing was written to it. Open the library again and repeat the work (%1).")
+            .arg(text);
     const int primary = resultCode & 0xFF;
     if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED) return text;
     return QStringLiteral("The library is busy: another program is writing to it. Try again when it has "

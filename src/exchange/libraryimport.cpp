@@ -6,6 +6,8 @@
 #include "libraryfile.h"
 #include "librarymaintenance.h"
 #include "playernames.h"
+#include "samefile.h"
+#include "serveraddress.h"
 #include "sessionflags.h"
 #include "sqlscript.h"
 
@@ -25,12 +27,14 @@ QString shown(const QString& path)
     return QDir::toNativeSeparators(path);
 }
 
-bool sameFile(const QString& a, const QString& b)
+// The same library: one file by its identity (a hard or symbolic link to it counts), or the same
+// name (a server address, or a file named twice).
+bool sameLibrary(const QString& a, const QString& b)
 {
-    const QFileInfo x(a);
-    const QFileInfo y(b);
-    if (QDir::cleanPath(x.absoluteFilePath()) == QDir::cleanPath(y.absoluteFilePath())) return true;
-    return x.exists() && y.exists() && x.canonicalFilePath() == y.canonicalFilePath();
+    if (QDir::cleanPath(QFileInfo(a).absoluteFilePath()) == QDir::cleanPath(QFileInfo(b).absoluteFilePath()))
+        return true;
+    if (ServerAddress::isServerAddress(a) || ServerAddress::isServerAddress(b)) return a == b;
+    return sameFile(a, b);
 }
 
 // The column names of every library table, in order, with the schema's version. A server
@@ -61,7 +65,7 @@ std::optional<QString> openSource(Database& db, const QString& otherPath, Databa
     if (isTemplateLibrary(otherPath))
         return QStringLiteral("You cannot import games from the Crownbook 'template' database: it is kept empty "
                               "for making new libraries.");
-    if (sameFile(otherPath, db.path()))
+    if (sameLibrary(otherPath, db.path()))
         return QStringLiteral("%1 is the library that is open: a library cannot be imported into itself.")
             .arg(shown(otherPath));
     if (!source.open(otherPath)) return source.lastError();
@@ -276,7 +280,7 @@ private:
 
 std::optional<QString> checkImportSource(Database& db, const QString& otherPath)
 {
-    if (std::optional<QString> problem = db.writeProblem()) return problem;
+    if (std::optional<QString> problem = libraryWriteProblem(db)) return problem;
     Database source;
     return openSource(db, otherPath, source);
 }
@@ -286,7 +290,7 @@ LibraryImportSummary importLibrary(Database& db, const QString& otherPath, Promp
 {
     LibraryImportSummary summary;
     Database source;
-    std::optional<QString> refusal = db.writeProblem();
+    std::optional<QString> refusal = libraryWriteProblem(db);
     if (!refusal) refusal = openSource(db, otherPath, source);
     if (refusal) {
         summary.refusal = refusal;

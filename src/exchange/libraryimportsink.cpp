@@ -3,6 +3,7 @@
 #include "database.h"
 #include "gamedocument.h"
 #include "hiddengamesink.h"
+#include "librarymaintenance.h"
 #include "pdnimportprogress.h"
 #include "pdnreadahead.h"
 #include "playernames.h"
@@ -205,7 +206,7 @@ PdnImportSummary importPdnFile(Database& db, Prompter&, SessionFlags& flags, Pdn
                                const std::string& path, PdnImportMode mode, int flushEvery,
                                bool skipDuplicates)
 {
-    if (const std::optional<QString> problem = db.writeProblem()) {
+    if (const std::optional<QString> problem = libraryWriteProblem(db)) {
         // Refused once, before anything is read, rather than as a failure of its first game.
         progress.reportError(problem->toStdString());
         PdnImportSummary refused;

@@ -2,6 +2,8 @@
 
 #include "database.h"
 #include "programfolder.h"
+#include "samefile.h"
+#include "serveraddress.h"
 #include "transaction.h"
 
 #include <QDir>
@@ -16,6 +18,7 @@
 #include <vector>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace cb {
@@ -50,6 +53,21 @@ std::optional<QString> syncToDisk(const QString& path, bool folder)
     ::close(fd);
     errno = savedErrno;
     if (!synced) return systemError(QStringLiteral("Cannot write to the disk"), path);
+    return std::nullopt;
+}
+
+// Gives the copy at path the library's access rights, owner and group (owner, the library's
+// own), so that compaction changes nobody's access to it: a library only its group may read
+// stays so, one that is read-only stays read-only.
+std::optional<QString> takeOwnership(const QString& path, const struct stat& owner, const QString& library)
+{
+    const QByteArray name = QFile::encodeName(path);
+    if ((owner.st_uid != ::geteuid() || owner.st_gid != ::getegid()) &&
+        ::chown(name.constData(), owner.st_uid, owner.st_gid) != 0)
+        return systemError(QStringLiteral("Cannot give the compacted copy the owner and group of the library"),
+                           library);
+    if (::chmod(name.constData(), owner.st_mode & 07777) != 0)
+        return systemError(QStringLiteral("Cannot give the compacted copy the access rights of the library"), library);
     return std::nullopt;
 }
 
@@ -132,14 +150,14 @@ std::optional<QString> dropStaleRows(Database& db, CompactionReport& report)
     return std::nullopt;
 }
 
-// Writes the compacted, cleaned copy of the library open in db, whose file is at path; gives
-// the path of the copy to put in its place.
-std::optional<QString> writeCompactedCopy(Database& db, const QString& path, CompactionReport& report,
+// Writes the compacted, cleaned copy of the library file at path, read through reader, into the
+// library's folder; gives the path of the copy to put in its place.
+std::optional<QString> writeCompactedCopy(Database& reader, const QString& path, CompactionReport& report,
                                           QString& finalCopy)
 {
     const QString first = compactionCopy(path);
     const QString second = compactionSecondCopy(path);
-    if (!db.execute(QStringLiteral("VACUUM INTO ?"), {first})) return db.lastError();
+    if (!reader.execute(QStringLiteral("VACUUM INTO ?"), {first})) return reader.lastError();
 
     Database copy;
     if (!copy.open(first)) return copy.lastError();
@@ -159,14 +177,25 @@ std::optional<QString> writeCompactedCopy(Database& db, const QString& path, Com
 
 bool isTemplateLibrary(const QString& path)
 {
-    if (path.isEmpty()) return false;
-    const QFileInfo chosen(path);
-    const QFileInfo templateFile(installationFile(QStringLiteral("crownb2t.db")));
-    const auto same = [](const QString& a, const QString& b) {
-        return !a.isEmpty() && a.compare(b, Qt::CaseInsensitive) == 0;
-    };
-    return same(QDir::cleanPath(chosen.absoluteFilePath()), QDir::cleanPath(templateFile.absoluteFilePath())) ||
-           same(chosen.canonicalFilePath(), templateFile.canonicalFilePath());
+    if (path.isEmpty() || ServerAddress::isServerAddress(path)) return false;
+    const QString templatePath = installationFile(QStringLiteral("crownb2t.db"));
+    if (sameFile(path, templatePath)) return true;
+    // The template's name is refused whatever its case even where no such file exists: a file
+    // system that ignores case reaches the template by it.
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath())
+               .compare(QDir::cleanPath(QFileInfo(templatePath).absoluteFilePath()), Qt::CaseInsensitive) == 0;
+}
+
+QString templateRefusal()
+{
+    return QStringLiteral("You cannot open the Crownbook 'template' database for actual use. You must make copies "
+                          "of it and use the copies.");
+}
+
+std::optional<QString> libraryWriteProblem(Database& db)
+{
+    if (db.isOpen() && isTemplateLibrary(db.path())) return templateRefusal();
+    return db.writeProblem();
 }
 
 std::optional<QString> integrityProblems(Database& db)
@@ -212,13 +241,37 @@ CompactionReport compactLibrary(Database& db, const std::function<void(Compactio
         return fail(QStringLiteral("A library on a server is checked and compacted by its server (VACUUM, run by "
                                    "the server's administrator); crownbook-cli check reads its games and index."));
     }
+    // A library that may not be written is not replaced either: the new file would be writable
+    // by whoever made it.
+    if (std::optional<QString> problem = libraryWriteProblem(db)) return fail(*problem);
     // The library is opened again by the path it was opened by; the file replaced is the one that
     // path names, so that a library reached through a link stays reached through it.
     const QString opened = db.path();
     const QFileInfo info(opened);
     const QString path = info.canonicalFilePath().isEmpty() ? info.absoluteFilePath() : info.canonicalFilePath();
     report.sizeBefore = report.sizeAfter = fileSize(path);
+    struct stat owner {};
+    if (::stat(QFile::encodeName(path).constData(), &owner) != 0)
+        return fail(systemError(QStringLiteral("Cannot read the library"), path));
+    if (::geteuid() != 0 && ::geteuid() != owner.st_uid)
+        return fail(QStringLiteral("The library %1 belongs to another user: only its owner can compact it, since the "
+                                   "compacted library would belong to whoever made it.")
+                        .arg(shown(path)));
 
+    // The copy is read through a connection of its own, since the engine copies only outside a
+    // transaction. It is opened first: opening reads the file's header past the engine, and the
+    // system lets go of every lock a program holds on a file when it closes any handle on it.
+    Database reader;
+    if (!reader.open(opened)) return fail(reader.lastError());
+    // From here until the new file has its name, no other program may write the library: a
+    // game it stored in the old file after the copy was made would go with the old file. A
+    // transaction that writes nothing holds the library's write lock throughout (waiting the
+    // busy timeout for a write in progress to end); a writer meanwhile waits for it, or is told
+    // the library is busy. One that waited until after the rename finds its file replaced and
+    // writes nothing (the engine refuses to write a file that has lost its name). Nothing here
+    // opens the library's file but through the engine until the lock is let go.
+    Transaction hold(db);
+    if (!hold.ok()) return fail(db.lastError());
     reach(CompactionStage::Checking);
     if (std::optional<QString> problems = integrityProblems(db))
         return fail(QStringLiteral("The library failed its integrity check:\r\n") + *problems);
@@ -229,15 +282,13 @@ CompactionReport compactLibrary(Database& db, const std::function<void(Compactio
     removeWithJournals(compactionCopy(path));
     removeWithJournals(compactionSecondCopy(path));
     QString finalCopy;
-    std::optional<QString> error = writeCompactedCopy(db, path, report, finalCopy);
+    std::optional<QString> error = writeCompactedCopy(reader, path, report, finalCopy);
     if (!error) {
         reach(CompactionStage::Copied);
-        // The new file takes the library's access rights (a library shared by a group stays so).
-        QFile::setPermissions(finalCopy, QFile::permissions(path));
-        error = syncToDisk(finalCopy, false);
+        error = takeOwnership(finalCopy, owner, path);
     }
+    if (!error) error = syncToDisk(finalCopy, false);
     if (!error) {
-        db.close();
         // A journal or log of the library's own belongs to the file being replaced: the new
         // file must not find it beside itself.
         for (const char* suffix : {"-journal", "-wal"}) {
@@ -258,10 +309,19 @@ CompactionReport compactLibrary(Database& db, const std::function<void(Compactio
         // the library is the new one all the same.
         syncToDisk(QFileInfo(path).absolutePath(), true);
         report.sizeAfter = fileSize(path);
+        // The old file goes with its lock; the library is opened again below.
+        reader.close();
+        hold.rollback();
+        db.close();
     }
     if (error) {
         removeWithJournals(compactionCopy(path));
         removeWithJournals(compactionSecondCopy(path));
+        // The library is closed, its lock let go, before the failure is told, and opened again
+        // below.
+        reader.close();
+        hold.rollback();
+        db.close();
         fail(*error);
     }
     if (!db.isOpen() && !db.open(opened)) report.reopenError = db.lastError();

@@ -13,10 +13,19 @@ class Database;
 // Upkeep of a library file as a whole: the template test, the integrity check, and the
 // compaction that replaces the file by a rebuilt copy.
 
-// True when path names the template crownb2t.db of the installation, whatever the letter
-// case of the name (the same file reached through ".." or a link counts too). The template is
-// copied for new libraries and is never opened for use.
+// True when path names the template crownb2t.db of the installation, the file new libraries
+// are copied from: the same file by its identity on the disk (a hard or symbolic link to it, or
+// a path through ".."), or that name in the installation's folder whatever its letter case. A copy of
+// the template is a library like any other. The template is never opened for use.
 bool isTemplateLibrary(const QString& path);
+
+// The refusal of the template wherever a library is opened for use or written.
+QString templateRefusal();
+
+// Why games cannot be written to the library open in db: it is the template, or
+// Database::writeProblem() (its file or folder is read-only). Nothing when they can. Every
+// command that writes a library asks before it starts.
+std::optional<QString> libraryWriteProblem(Database& db);
 
 // What the engine's integrity check finds wrong with the open library, one problem a line (at
 // most the first hundred); nothing when the library is whole. An engine error that stops the
@@ -35,7 +44,7 @@ enum class CompactionStage {
     Checking,   // the integrity check is about to run on the open library
     Compacting, // the check passed; the copy is about to be written
     Copied,     // the copy is written; its index is about to be cleaned
-    Synced,     // the final copy is on the disk and the library is closed; the rename comes next
+    Synced,     // the final copy is on the disk; the rename comes next
     Renamed,    // the library has been replaced; its folder is about to be synced
 };
 
@@ -55,7 +64,11 @@ struct CompactionReport {
 };
 
 // Checks and compacts the library open in db, which must hold no transaction, and opens it
-// again at its path in every case.
+// again at its path in every case. A library that may not be written (libraryWriteProblem())
+// or that belongs to another user is refused. From before the check until the new file has
+// the library's name, db holds the library's write lock: another program's write meanwhile
+// waits for it or fails as busy, and one that had the library open before writes nothing to the
+// replaced file (it is told the library was replaced), so that no game stored is lost.
 //
 // 1. The engine's integrity check; a library that fails it is left as it is.
 // 2. A stale working copy of an earlier compaction is removed, and VACUUM INTO writes a
@@ -65,8 +78,8 @@ struct CompactionReport {
 //    deleted, and so are the comment and marker rows of such games; the entries that stay keep
 //    their format and their order. When anything was dropped the copy is compacted once more
 //    into the second copy.
-// 4. The copy is synced to the disk, the library closed, and the copy renamed over it in one
-//    atomic step; then the folder is synced.
+// 4. The copy takes the library's access rights, owner and group, is synced to the disk and
+//    renamed over the library in one atomic step; then the folder is synced.
 // So a crash at any point leaves either the old library or the new one whole under the
 // library's name, and at most a working copy beside it that the next compaction removes.
 // The library is not replaced while a journal or write-ahead log of its own stands beside it

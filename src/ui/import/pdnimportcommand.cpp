@@ -6,6 +6,7 @@
 #include "filepicker.h"
 #include "frmgameslist.h"
 #include "libraryimportsink.h"
+#include "librarymaintenance.h"
 #include "pdnimport.h"
 #include "pdnimportprogress.h"
 #include "savebatch.h"
@@ -149,7 +150,7 @@ void PdnImportCommand::run()
 void PdnImportCommand::importFile(const std::string& path, bool skipDuplicates)
 {
     if (m_running) return;
-    if (const std::optional<QString> problem = m_context.database.writeProblem()) {
+    if (const std::optional<QString> problem = libraryWriteProblem(m_context.database)) {
         m_context.prompter.titled("PGN Import Error!", MessageIcon::Exclamation, problem->toStdString());
         return;
     }

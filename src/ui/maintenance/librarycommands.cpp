@@ -18,9 +18,6 @@
 namespace cb {
 namespace {
 
-const char* const TemplateRefusal = "You cannot open the Crownbook 'template' database for actual use. You must make "
-                                    "copies of it and use the copies.";
-
 std::string text(const QString& s)
 {
     return s.toStdString();
@@ -113,7 +110,7 @@ void LibraryCommands::changeToServer()
 bool LibraryCommands::changeTo(const QString& path)
 {
     if (isTemplateLibrary(path)) {
-        m_context.prompter.information(TemplateRefusal);
+        m_context.prompter.information(text(templateRefusal()));
         return false;
     }
     if (m_closeWindows && !m_closeWindows()) return false;
