@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <tuple>
 
@@ -205,6 +207,13 @@ TEST_F(LibraryImportTest, ASourceThatMustNotBeImportedIsRefusedWithNothingImport
         ASSERT_TRUE(change.open(newer));
         ASSERT_TRUE(change.execute("PRAGMA user_version = 2"));
     }
+    // The open library under names of its own: a hard link is the same file by its inode only.
+    const QString hardLink = home + "/hard.db";
+    const QString symbolicLink = home + "/symbolic.db";
+    if (!onServer()) {
+        ASSERT_EQ(::link(QFile::encodeName(m_library.path()).constData(), QFile::encodeName(hardLink).constData()), 0);
+        ASSERT_TRUE(QFile::link(m_library.path(), symbolicLink));
+    }
     const std::vector<std::string> before = numberedGameContents(db());
     const int players = count(db(), "Players");
 
@@ -213,6 +222,8 @@ TEST_F(LibraryImportTest, ASourceThatMustNotBeImportedIsRefusedWithNothingImport
         QString path;
         const char* says;
     } cases[] = {
+        {"a hard link to the open library", hardLink, "cannot be imported into itself"},
+        {"a symbolic link to the open library", symbolicLink, "cannot be imported into itself"},
         {"the template", programFile("crownb2t.db"), "'template' database"},
         {"the template in capitals", home + "/CROWNB2T.DB", "'template' database"},
         {"the open library", m_library.path(), "cannot be imported into itself"},
@@ -225,7 +236,9 @@ TEST_F(LibraryImportTest, ASourceThatMustNotBeImportedIsRefusedWithNothingImport
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         // A server library has no other path.
-        if (onServer() && std::string(c.name) == "the open library by another path") continue;
+        if (onServer() && (std::string(c.name).find("link") != std::string::npos ||
+                           std::string(c.name) == "the open library by another path"))
+            continue;
         CountingProgress progress;
         const LibraryImportSummary summary = importLibrary(db(), c.path, docs.prompter, docs.flags, progress);
         ASSERT_TRUE(summary.refusal);

@@ -8,6 +8,8 @@
 #include "librarycontent.h"
 #include "librarytest.h"
 #include "programfolder.h"
+#include "storagetestsupport.h"
+#include "transaction.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -19,6 +21,7 @@
 
 #include <csignal>
 #include <map>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -272,6 +275,113 @@ TEST_F(CompactionTest, ALibraryReachedThroughALinkIsReplacedWhereItLies)
     EXPECT_EQ(copiesBeside(link), std::vector<std::string>{});
 }
 
+// Another connection's write (one that had the library open before the compaction began, so on
+// the old file) at each point of the run: from the check to the rename the compaction holds the
+// library's write lock, so the writer waits and, past its busy timeout, is told the library is
+// busy; nothing it could store goes with the old file.
+class CompactionBesideAWriter : public CompactionTest, public testing::WithParamInterface<CompactionStage> {};
+
+TEST_P(CompactionBesideAWriter, HoldsTheWriterOffFromTheCheckToTheRename)
+{
+    fillWithStaleEntries(30);
+    Database writer;
+    ASSERT_TRUE(writer.open(path()));
+    writer.setBusyTimeout(50);
+    std::optional<QString> refused;
+    const CompactionReport report = compactLibrary(db(), [&](CompactionStage s) {
+        if (s != GetParam()) return;
+        Transaction write(writer);
+        if (!write.ok()) refused = writer.lastError();
+    });
+    ASSERT_TRUE(report.ok()) << report.error.value_or("").toStdString();
+    ASSERT_TRUE(refused) << "the writer took the library's write lock";
+    EXPECT_TRUE(refused->startsWith("The library is busy")) << refused->toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Stages, CompactionBesideAWriter,
+                         testing::Values(CompactionStage::Checking, CompactionStage::Compacting,
+                                         CompactionStage::Copied, CompactionStage::Synced,
+                                         CompactionStage::Renamed),
+                         [](const testing::TestParamInfo<CompactionStage>& info) {
+                             return std::to_string(static_cast<int>(info.param));
+                         });
+
+TEST_F(CompactionTest, AProgramThatHadTheLibraryOpenWritesNothingToTheReplacedFile)
+{
+    storeGames(db(), docs, 6, 3);
+    Database before;
+    ASSERT_TRUE(before.open(path()));
+    const CompactionReport report = compactLibrary(db());
+    ASSERT_TRUE(report.ok()) << report.error.value_or("").toStdString();
+    const std::vector<std::string> games = numberedGameContents(db());
+
+    // Its save would go to the file that has lost its name: the engine refuses it, and the
+    // message says why.
+    GameDocument& doc = docs.make();
+    GameStorage late(before);
+    doc.setNotSpecifiedPlayer(*late.notSpecifiedPlayer());
+    addRandomGame(doc, 99, 20, 1);
+    const std::optional<SaveFailure> failure = late.save(doc, docs.prompter, docs.flags);
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->message.startsWith("The library was replaced by another program")) << failure->message.toStdString();
+    EXPECT_EQ(numberedGameContents(db()), games);
+
+    // Opened again, it writes to the library as it stands.
+    ASSERT_TRUE(before.open(path()));
+    GameStorage again(before);
+    ASSERT_FALSE(again.save(doc, docs.prompter, docs.flags));
+    EXPECT_EQ(count(db(), "Games"), static_cast<int>(games.size()) + 1);
+}
+
+// The compacted file has the library's access rights (and owner and group, which a test cannot
+// change without the administrator's rights): a read-only library stays read-only, one the group
+// may read stays so.
+TEST_F(CompactionTest, TheLibraryKeepsItsAccessRights)
+{
+    fillWithStaleEntries(12);
+    for (const mode_t mode : {0600, 0640, 0664, 0440, 0400}) {
+        SCOPED_TRACE(mode);
+        db().close();
+        ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), mode), 0);
+        ASSERT_TRUE(db().open(path()));
+        const QByteArray before = fileBytes(path());
+        const CompactionReport report = compactLibrary(db());
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(path()).constData(), &after), 0);
+        EXPECT_EQ(after.st_mode & 07777, mode);
+        EXPECT_EQ(after.st_uid, ::geteuid());
+        if ((mode & 0200) == 0 && ::geteuid() != 0) {
+            // The engine itself may not write a read-only file; nor may the compaction replace it.
+            ASSERT_TRUE(report.error);
+            EXPECT_TRUE(report.error->endsWith("cannot be written: the file is read-only.")) << report.error->toStdString();
+            EXPECT_EQ(fileBytes(path()), before);
+        } else {
+            EXPECT_TRUE(report.ok()) << report.error.value_or("").toStdString();
+        }
+    }
+    db().close();
+    ASSERT_EQ(::chmod(QFile::encodeName(path()).constData(), 0644), 0);
+    ASSERT_TRUE(db().open(path()));
+}
+
+TEST_F(CompactionTest, TheTemplateIsNeverCompacted)
+{
+    // Reached through a hard link under another name, it is still the file new libraries are
+    // made from.
+    const QString link = m_library.file("renamed.db");
+    ASSERT_EQ(::link(QFile::encodeName(m_library.templatePath()).constData(), QFile::encodeName(link).constData()), 0);
+    const QByteArray before = fileBytes(m_library.templatePath());
+    for (const QString& name : {m_library.templatePath(), link}) {
+        SCOPED_TRACE(name.toStdString());
+        Database opened;
+        ASSERT_TRUE(opened.open(name));
+        const CompactionReport report = compactLibrary(opened);
+        EXPECT_EQ(report.error, templateRefusal());
+        EXPECT_TRUE(opened.isOpen());
+    }
+    EXPECT_EQ(fileBytes(m_library.templatePath()), before);
+}
+
 TEST_F(LibraryTest, ALibraryOnAServerIsLeftToTheServerToCompact)
 {
     if (!onServer()) GTEST_SKIP() << "a server library's own behaviour";
@@ -296,6 +406,12 @@ TEST(TemplateLibrary, TheProgramFoldersTemplateInAnyCaseIsTheTemplateAndCopiesAr
     EXPECT_TRUE(isTemplateLibrary(home + "/export/../crownb2t.db"));
     ASSERT_TRUE(QFile::link(programFile("crownb2t.db"), home + "/link.db"));
     EXPECT_TRUE(isTemplateLibrary(home + "/link.db"));
+    // A hard link is the template by its inode alone, under any name and in any folder.
+    QDir(home).mkdir("elsewhere");
+    ASSERT_EQ(::link(QFile::encodeName(programFile("crownb2t.db")).constData(),
+                     QFile::encodeName(home + "/elsewhere/mine.db").constData()),
+              0);
+    EXPECT_TRUE(isTemplateLibrary(home + "/elsewhere/mine.db"));
     ASSERT_TRUE(QFile::copy(programFile("crownb2t.db"), home + "/mytemplate.db"));
     EXPECT_FALSE(isTemplateLibrary(home + "/mytemplate.db"));
     EXPECT_FALSE(isTemplateLibrary(home + "/crownb2.db"));

@@ -23,6 +23,7 @@
 #include "squares.h"
 #include "storagetestsupport.h"
 #include "testprogram.h"
+#include "transaction.h"
 
 #include <QFile>
 #include <QLabel>
@@ -97,6 +98,7 @@ private slots:
     void aServerLibraryIsChosenInTheConnectionDialog();
     void anIncompleteServerAddressKeepsTheOldLibrary();
     void repairAndCompactShowsItsStepsAndKeepsTheGames();
+    void repairAndCompactHoldsOtherWritersOff();
     void aDamagedLibraryIsReportedAndStaysOpen();
     void aFailureIsShownBeforeTheLibraryOpensAgain();
     void theLibraryImportRunsFromTheMenu();
@@ -272,6 +274,41 @@ void LibraryCommandsTest::repairAndCompactShowsItsStepsAndKeepsTheGames()
     QVERIFY(commands.repairAndCompact());
     p.context.host = p.window.get();
     QCOMPARE(host.statuses, (QStringList{"Repairing database...", "Compacting database...", "Ready"}));
+}
+
+// Another program that writes while the library is checked and compacted: it had the library
+// open before, so its write would go to the file the compaction replaces. It waits for the
+// compaction's lock and is told the library is busy; nothing it could store is lost.
+class WriterAtEachStep : public test::RecordingHost {
+public:
+    explicit WriterAtEachStep(const QString& path)
+    {
+        writer.open(path);
+        writer.setBusyTimeout(50);
+    }
+    void SetStatus(const QString& text) override
+    {
+        test::RecordingHost::SetStatus(text);
+        if (text == QLatin1String("Ready")) return;
+        Transaction write(writer);
+        refusals << (write.ok() ? QStringLiteral("written") : writer.lastError().left(19));
+    }
+    Database writer;
+    QStringList refusals;
+};
+
+void LibraryCommandsTest::repairAndCompactHoldsOtherWritersOff()
+{
+    Program p;
+    storeInto(p.library.db(), 6, 2);
+    WriterAtEachStep host(p.library.path());
+    QVERIFY(host.writer.isOpen());
+    p.context.host = &host;
+    LibraryCommands commands(p.context, {});
+    QVERIFY(commands.repairAndCompact());
+    p.context.host = p.window.get();
+    QCOMPARE(host.statuses, (QStringList{"Repairing database...", "Compacting database...", "Ready"}));
+    QCOMPARE(host.refusals, (QStringList{"The library is busy", "The library is busy"}));
 }
 
 void LibraryCommandsTest::aDamagedLibraryIsReportedAndStaysOpen()
