@@ -80,8 +80,9 @@ bool Database::open(const QString& path)
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     // mode=rw opens the file for reading and writing but never creates it, even if it
-    // disappeared after the check.
-    db.setDatabaseName(sqliteUri(path, QStringLiteral("rw")));
+    // disappeared after the check. A file that can only be read is opened for reading alone,
+    // and writeProblem() says why nothing can be written.
+    db.setDatabaseName(readableOnlyAsUnchanging(path) ? readingUri(path) : sqliteUri(path, QStringLiteral("rw")));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     // Every commit reaches the disk before it counts as done, in either journal.
     if (!db.open() || !makeNamesStrict(db) ||
@@ -160,13 +161,21 @@ std::optional<QString> Database::writeProblem() const
     // the first write.
     if (onServer()) return std::nullopt;
     const QString shown = QDir::toNativeSeparators(m_path);
-    if (sqlite3* engine = sqliteHandle(connection()); engine && sqlite3_db_readonly(engine, "main") == 1)
-        return QStringLiteral("The library %1 cannot be written: the file is read-only.").arg(shown);
+    const bool readOnly = [&] {
+        sqlite3* engine = sqliteHandle(connection());
+        return engine && sqlite3_db_readonly(engine, "main") == 1;
+    }();
     const QByteArray folder = QFile::encodeName(QFileInfo(m_path).absolutePath());
-    if (::access(folder.constData(), W_OK) != 0)
+    const bool folderReadOnly = ::access(folder.constData(), W_OK) != 0;
+    // A file that can be written in a folder that cannot: the folder is what stops the writing.
+    // So is it for a library that is only read because its folder is read-only.
+    if (readOnly && (!folderReadOnly || ::access(QFile::encodeName(m_path).constData(), W_OK) != 0))
+        return QStringLiteral("The library %1 cannot be written: the file is read-only.").arg(shown);
+    if (folderReadOnly)
         return QStringLiteral("The library %1 cannot be written: its folder is read-only, and a library "
                               "needs its folder to write in.")
             .arg(shown);
+    if (readOnly) return QStringLiteral("The library %1 cannot be written: the file is read-only.").arg(shown);
     return std::nullopt;
 }
 

@@ -16,6 +16,8 @@
 
 #include <functional>
 
+#include <unistd.h>
+
 namespace cb {
 namespace {
 
@@ -57,6 +59,25 @@ QString sqliteUri(const QString& path, const QString& mode)
 {
     return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString(QUrl::FullyEncoded) +
            QStringLiteral("?mode=") + mode;
+}
+
+bool readableOnlyAsUnchanging(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    // Bytes 18 and 19 of the header, the versions to write and to read with, are 2 in the log's
+    // mode.
+    const QByteArray header = file.read(20);
+    file.close();
+    if (header.size() < 20 || header[18] != 2 || header[19] != 2) return false;
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (::access(folder.constData(), W_OK) == 0) return false;
+    return !QFileInfo::exists(path + QStringLiteral("-wal")) && !QFileInfo::exists(path + QStringLiteral("-shm"));
+}
+
+QString readingUri(const QString& path)
+{
+    return sqliteUri(path, readableOnlyAsUnchanging(path) ? QStringLiteral("ro&immutable=1") : QStringLiteral("ro"));
 }
 
 std::optional<QString> libraryNameProblem(const QString& path)
@@ -101,7 +122,7 @@ std::optional<QString> checkLibrary(const QString& path)
     // do; "rw" still never creates a file.
     const bool hotJournal = QFileInfo::exists(path + QStringLiteral("-journal"));
     return withConnection(
-        sqliteUri(path, hotJournal ? QStringLiteral("rw") : QStringLiteral("ro")),
+        hotJournal ? sqliteUri(path, QStringLiteral("rw")) : readingUri(path),
         hotJournal ? QStringLiteral("QSQLITE_OPEN_URI") : QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"),
         [&](QSqlDatabase& db) -> std::optional<QString> {
             QSqlQuery query(db);

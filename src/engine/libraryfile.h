@@ -35,6 +35,16 @@ std::optional<QString> withTemplateConnection(const QString& path,
 // The SQLite URI of path with the given open mode ("ro", "rw"), for QSQLITE_OPEN_URI.
 QString sqliteUri(const QString& path, const QString& mode);
 
+// Whether the library file at path can only be read, and only as a file that nothing changes:
+// it was left in write-ahead-log mode (its header says so) in a folder this program may not
+// write in, with neither the log nor its index beside it. The engine needs to make the index to
+// read such a file, unless told that the file cannot change; and while the folder stays as it
+// is, no program of this user can write the file either (a writer makes the log there).
+bool readableOnlyAsUnchanging(const QString& path);
+// The URI that reads path: sqliteUri(path, "ro"), told that the file does not change when
+// readableOnlyAsUnchanging(path).
+QString readingUri(const QString& path);
+
 // Makes the template at path from the schema script. Fails (and leaves nothing behind)
 // when path exists already or a statement fails; the problem text says which.
 std::optional<QString> createTemplate(const QString& path);

@@ -6,6 +6,7 @@
 #include "librarytest.h"
 #include "storagetestsupport.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -319,6 +320,73 @@ TEST_F(CliMaintenance, CompactAsAnotherUserNeverChangesWhoMayWriteTheLibrary)
     EXPECT_EQ(after.st_mode & 07777, 0440u);
     db().close();
     ASSERT_EQ(::chmod(QFile::encodeName(m_library.path()).constData(), 0644), 0);
+    ASSERT_TRUE(db().open(m_library.path()));
+}
+
+// A library left in the write-ahead log's mode (its header says so, and no log is beside it) in
+// a folder the user may not write in: the engine cannot make the log's index there, so the
+// library is read as a file that does not change. It reads as any library; a write is refused
+// before anything is written.
+TEST_F(CliMaintenance, ALibraryLeftInTheLogsModeInAReadOnlyFolderIsRead)
+{
+    CB_SQLITE_ONLY(m_library);
+    store(m_library.path(), 4);
+    db().close();
+    const QString folder = m_library.file("shelf");
+    ASSERT_TRUE(QDir().mkdir(folder));
+    const QString library = folder + "/logged.db";
+    ASSERT_TRUE(QFile::copy(m_library.path(), library));
+    {
+        QFile file(library);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(18));
+        ASSERT_EQ(file.write("\x02\x02", 2), 2);
+    }
+    const QString text = m_library.writeFile("game.txt", "11-15 23-19 8-11\n");
+    ASSERT_EQ(::chmod(QFile::encodeName(text).constData(), 0644), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(library).constData(), 0644), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0555), 0);
+    const bool administrator = ::geteuid() == 0;
+    if (administrator) {
+        // The administrator may write in any folder: the tool runs as the unprivileged account.
+        ASSERT_EQ(::chmod(QFile::encodeName(m_library.home()).constData(), 0755), 0);
+        QProcess probe;
+        probe.start(QStringLiteral("setpriv"),
+                    {"--reuid=65534", "--regid=65534", "--clear-groups", "test", "-r", library});
+        if (!probe.waitForFinished(10000) || probe.exitCode() != 0)
+            GTEST_SKIP() << "the unprivileged account cannot reach " << library.toStdString();
+    }
+    auto tool = [&](const QStringList& arguments) {
+        QProcess p;
+        if (administrator)
+            p.start(QStringLiteral("setpriv"),
+                    QStringList{"--reuid=65534", "--regid=65534", "--clear-groups", QStringLiteral(CB_CLI)} + arguments);
+        else
+            p.start(QStringLiteral(CB_CLI), arguments);
+        CliRun r;
+        if (p.waitForFinished(30000)) {
+            r.code = p.exitCode();
+            r.out = p.readAllStandardOutput().toStdString();
+            r.err = p.readAllStandardError().toStdString();
+        }
+        return r;
+    };
+    const CliRun info = tool({"info", library});
+    EXPECT_EQ(info.code, 0) << info.err;
+    EXPECT_NE(info.out.find("Database contains 4 games"), std::string::npos) << info.out;
+    const CliRun check = tool({"check", library});
+    EXPECT_EQ(check.code, 0) << check.err;
+    EXPECT_EQ(check.out, "Library is sound.\n");
+    const CliRun show = tool({"show", library, "1"});
+    EXPECT_EQ(show.code, 0) << show.err;
+    const CliRun write = tool({"import-text", library, text});
+    EXPECT_EQ(write.code, 1);
+    EXPECT_EQ(write.out, "");
+    EXPECT_NE(write.err.find("cannot be written"), std::string::npos) << write.err;
+    EXPECT_FALSE(QFileInfo::exists(library + "-wal"));
+
+    ASSERT_EQ(::chmod(QFile::encodeName(folder).constData(), 0755), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(m_library.home()).constData(), 0700), 0);
     ASSERT_TRUE(db().open(m_library.path()));
 }
 
