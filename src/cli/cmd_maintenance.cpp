@@ -50,7 +50,18 @@ int runCompact(const Args& args)
                     "and %lld positions left with no game.\n",
                     static_cast<long long>(report.droppedEntries), static_cast<long long>(report.droppedNotes),
                     static_cast<long long>(report.droppedRows));
-    return 0;
+    if (report.droppedRepeats > 0)
+        std::printf("Dropped %lld comment and marker rows that repeated another row of their move.\n",
+                    static_cast<long long>(report.droppedRepeats));
+    if (!report.restored.isEmpty())
+        printLines(stdout, QStringLiteral("Made again from the program's schema: %1.")
+                               .arg(report.restored.join(QStringLiteral(", "))));
+    // The library is compacted, but not sound: what stays is for the user to see.
+    for (const QString& line : report.unrestored) {
+        std::fputs("crownbook-cli: not restored: ", stderr);
+        printLines(stderr, line);
+    }
+    return report.unrestored.isEmpty() ? 0 : 1;
 }
 
 int runImportLibrary(const Args& args)

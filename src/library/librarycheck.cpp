@@ -3,6 +3,7 @@
 #include "database.h"
 #include "gamedocument.h"
 #include "positionindex.h"
+#include "schemashape.h"
 #include "sessionflags.h"
 #include "silentprompter.h"
 #include "transaction.h"
@@ -94,6 +95,26 @@ const Reference References[] = {
     {"Result", "Results", "ResultID", "result"},
 };
 
+// The names that must each name one row of their table: the text a row is found by (a player
+// by last name and first names, Null first names as empty ones), with what to call it; given
+// leaves out the rows that hold no name (the no-marker row's Null characters).
+struct UniqueName {
+    const char* table;
+    const char* key;
+    const char* name;
+    const char* given;
+    const char* what;
+};
+const UniqueName UniqueNames[] = {
+    {"Players", "PlayerID",
+     R"sql(CASE WHEN COALESCE(t."First Name(s)", '') = '' THEN t."Last Name" ELSE t."Last Name" || ',' || t."First Name(s)" END)sql",
+     "true", "name"},
+    {"Events", "EventID", R"(COALESCE(t."Event Description", ''))", "true", "description"},
+    {"Sites", "SiteID", R"(COALESCE(t."Site Description", ''))", "true", "description"},
+    {"Results", "ResultID", R"(COALESCE(t."Result Description", ''))", "true", "description"},
+    {"Markers", "MarkerID", R"(t."Marker Characters")", R"(t."Marker Characters" IS NOT NULL)", "characters"},
+};
+
 } // namespace
 
 LibraryCheck::LibraryCheck(Database& db) : m_db(db) {}
@@ -120,6 +141,61 @@ std::optional<QString> LibraryCheck::run(const ProblemSink& problem, LibraryChec
             if (line != QLatin1String("ok")) reportProblem(QStringLiteral("Integrity check: ") + line);
         }
         if (report.problems > 0) return std::nullopt; // a damaged file cannot be read further with confidence
+    }
+
+    // The schema the program relies on: every table, index and stored query of the schema script,
+    // in its shape. A dropped unique index lets rows in twice; a dropped stored query breaks the
+    // window that shows it.
+    {
+        const std::optional<std::vector<SchemaObject>> schema = librarySchema(m_db);
+        if (!schema) return m_db.lastError();
+        for (const SchemaDifference& d : schemaDifferences(*schema)) reportProblem(QStringLiteral("Schema: %1.").arg(d.text));
+    }
+
+    // A move has at most one comment row and one marker row: a second row of one entry stops the
+    // game's later rows from being read with it.
+    for (const auto& [table, what] : {std::pair{"Move Comments", "comment"}, std::pair{"Move Qualities", "marker"}}) {
+        std::optional<QSqlQuery> q = m_db.select(
+            QStringLiteral(R"(SELECT "GameID", "Number", count(*) FROM %1 GROUP BY "GameID", "Number" )"
+                           R"(HAVING count(*) > 1 ORDER BY "GameID", "Number")")
+                .arg(quotedName(QLatin1String(table))));
+        if (!q) return m_db.lastError();
+        while (q->next())
+            reportProblem(QStringLiteral("Game #%1: entry %2 has %3 %4 rows, where a move has one; the game's later %4s "
+                                         "are not read.")
+                              .arg(q->value(0).toLongLong())
+                              .arg(q->value(1).toLongLong())
+                              .arg(q->value(2).toLongLong())
+                              .arg(QLatin1String(what)));
+    }
+
+    // Each name of a reference table names one row: the program finds a row by its text, and a
+    // second row of a text splits the games of one player, event or site in two.
+    for (const UniqueName& u : UniqueNames) {
+        std::optional<QSqlQuery> q = m_db.select(
+            QStringLiteral("SELECT t.%1, %2 FROM %3 t JOIN (SELECT %2 AS n FROM %3 t WHERE %4 GROUP BY %2 "
+                           "HAVING count(*) > 1) d ON d.n = %2 ORDER BY %2, t.%1")
+                .arg(quotedName(QLatin1String(u.key)), QLatin1String(u.name), quotedName(QLatin1String(u.table)),
+                     QLatin1String(u.given)));
+        if (!q) return m_db.lastError();
+        QString name;
+        QStringList keys;
+        auto report = [&] {
+            if (!keys.isEmpty())
+                reportProblem(QStringLiteral("%1: %2 rows hold the %3 \"%4\" (keys %5).")
+                                  .arg(QLatin1String(u.table))
+                                  .arg(keys.size())
+                                  .arg(QLatin1String(u.what), name, keys.join(QStringLiteral(", "))));
+            keys.clear();
+        };
+        while (q->next()) {
+            if (q->value(1).toString() != name || keys.isEmpty()) {
+                report();
+                name = q->value(1).toString();
+            }
+            keys << q->value(0).toString();
+        }
+        report();
     }
 
     for (const Reference& r : References) {

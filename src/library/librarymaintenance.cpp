@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "programfolder.h"
+#include "schemashape.h"
 #include "samefile.h"
 #include "serveraddress.h"
 #include "transaction.h"
@@ -12,6 +13,7 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -150,6 +152,49 @@ std::optional<QString> dropStaleRows(Database& db, CompactionReport& report)
     return std::nullopt;
 }
 
+// Puts back, in the copy open in db, what the schema script gives the library and the copy lacks:
+// the rows of one move that repeat another row exactly go (a move has one comment row and one
+// marker row), and an index or stored query that is missing or of another shape is made again
+// from the script's own statement. No table is ever made or changed: what only that would mend
+// is listed as not restored, and so is an index that the rows left cannot have (two different
+// comments of one move). One transaction.
+std::optional<QString> restoreSchema(Database& db, CompactionReport& report)
+{
+    Transaction transaction(db);
+    if (!transaction.ok()) return db.lastError();
+    for (const auto& [table, text] : {std::pair{"Move Comments", "Comment"}, std::pair{"Move Qualities", "Quality"}}) {
+        std::optional<QSqlQuery> repeats = db.select(
+            QStringLiteral(R"(DELETE FROM %1 WHERE rowid NOT IN (SELECT min(rowid) FROM %1 GROUP BY "GameID", )"
+                           R"("Number", %2))")
+                .arg(quotedName(QLatin1String(table)), quotedName(QLatin1String(text))));
+        if (!repeats) return db.lastError();
+        report.droppedRepeats += repeats->numRowsAffected();
+    }
+    const std::optional<std::vector<SchemaObject>> schema = librarySchema(db);
+    if (!schema) return db.lastError();
+    for (const SchemaDifference& d : schemaDifferences(*schema)) {
+        const auto present = std::find_if(schema->begin(), schema->end(),
+                                          [&](const SchemaObject& o) { return o.name == d.expected.name; });
+        const std::optional<QString> statement = scriptStatement(d.expected.name, db.dialect());
+        if (d.expected.kind == SchemaObject::Kind::Table || !statement ||
+            (present != schema->end() && present->kind != d.expected.kind)) {
+            report.unrestored << d.text;
+            continue;
+        }
+        const QString drop = QStringLiteral("DROP %1 %2")
+                                 .arg(d.expected.kind == SchemaObject::Kind::Index ? QStringLiteral("INDEX")
+                                                                                   : QStringLiteral("VIEW"),
+                                      quotedName(d.expected.name));
+        if ((present != schema->end() && !db.execute(drop)) || !db.execute(*statement)) {
+            report.unrestored << QStringLiteral("%1 (%2)").arg(d.text, db.lastError());
+            continue;
+        }
+        report.restored << describedObject(d.expected);
+    }
+    if (!transaction.commit()) return db.lastError();
+    return std::nullopt;
+}
+
 // Writes the compacted, cleaned copy of the library file at path, read through reader, into the
 // library's folder; gives the path of the copy to put in its place.
 std::optional<QString> writeCompactedCopy(Database& reader, const QString& path, CompactionReport& report,
@@ -161,9 +206,10 @@ std::optional<QString> writeCompactedCopy(Database& reader, const QString& path,
 
     Database copy;
     if (!copy.open(first)) return copy.lastError();
+    if (const std::optional<QString> error = restoreSchema(copy, report)) return error;
     if (const std::optional<QString> error = dropStaleRows(copy, report)) return error;
     finalCopy = first;
-    if (report.droppedEntries + report.droppedRows + report.droppedNotes > 0) {
+    if (report.droppedEntries + report.droppedRows + report.droppedNotes + report.droppedRepeats > 0) {
         // Dropping left free pages in the first copy; compacting it again gives them back.
         if (!copy.execute(QStringLiteral("VACUUM INTO ?"), {second})) return copy.lastError();
         finalCopy = second;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <functional>
@@ -59,6 +60,12 @@ struct CompactionReport {
     std::int64_t droppedEntries = 0; // index entries of games no longer in the library
     std::int64_t droppedRows = 0;    // "Positions" rows left with no entry
     std::int64_t droppedNotes = 0;   // comment and marker rows of games no longer in the library
+    std::int64_t droppedRepeats = 0; // comment and marker rows that repeated another of their move
+    // The indexes and stored queries made again from the schema script ("index \"Games Date\""),
+    // and what differs from the script but could not be put back (a table, an index its rows
+    // cannot have), one line each; the library check goes on reporting those.
+    QStringList restored;
+    QStringList unrestored;
 
     bool ok() const { return !error && !reopenError; }
 };
@@ -73,7 +80,9 @@ struct CompactionReport {
 // 1. The engine's integrity check; a library that fails it is left as it is.
 // 2. A stale working copy of an earlier compaction is removed, and VACUUM INTO writes a
 //    rebuilt copy (every table and index written afresh, free pages gone) beside the library.
-// 3. In the copy, the position-index entries that name games no longer in the library (deleted,
+// 3. In the copy, what the schema script gives every library is put back (restoreSchema: repeated
+//    rows of a move dropped, missing indexes and stored queries made again from the script).
+//    The position-index entries that name games no longer in the library (deleted,
 //    or saved again under a new number) are dropped, the "Positions" rows left with no entry
 //    deleted, and so are the comment and marker rows of such games; the entries that stay keep
 //    their format and their order. When anything was dropped the copy is compacted once more

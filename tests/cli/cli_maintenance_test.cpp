@@ -128,8 +128,9 @@ TEST_F(CliMaintenance, ImportLibraryPrintsTheCountAndRefusesWhatItMustNotImport)
     store(m_other, 3);
     // A hard link is the library itself, found by its inode (a server library has none).
     const QString hardLink = m_library.file("hard.db");
-    if (!onServer())
+    if (!onServer()) {
         ASSERT_EQ(::link(QFile::encodeName(m_library.path()).constData(), QFile::encodeName(hardLink).constData()), 0);
+    }
     const CliRun r = run({"import-library", "LIB", "OTHER"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "3 games imported.\n");
@@ -242,7 +243,9 @@ TEST_P(CliBesideACompaction, EveryGameTheWriterReportsSavedIsInTheLibrary)
         EXPECT_EQ(count(db(), "Games"), before);
     }
     // A writer that opened the library once it was replaced stores its game in the new file.
-    if (GetParam() == CompactionStage::Renamed) EXPECT_EQ(writer.exitCode(), 0) << err.toStdString();
+    if (GetParam() == CompactionStage::Renamed) {
+        EXPECT_EQ(writer.exitCode(), 0) << err.toStdString();
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stages, CliBesideACompaction,

@@ -143,5 +143,84 @@ TEST_F(LibraryCheckTest, GamesAndRowsThatCannotBeReadAreReported)
     EXPECT_EQ(lines.size(), 5u) << testing::PrintToString(lines);
 }
 
+// Damage the engine's own check cannot see: the schema of the script (stored queries, indexes)
+// changed, a move's comment or marker row twice, a reference name held by two rows. Each is
+// reported on a line of its own.
+struct SchemaDamage {
+    const char* name;
+    std::vector<const char*> statements;
+    std::vector<std::string> reported;
+};
+
+class SchemaDamageTest : public LibraryCheckTest, public testing::WithParamInterface<SchemaDamage> {};
+
+TEST_P(SchemaDamageTest, IsReportedAsAProblemOfItsOwn)
+{
+    m_checkAtEnd = false; // its library is damaged on purpose
+    GameDocument& doc = m_docs.make();
+    GameStorage storage(db());
+    doc.setNotSpecifiedPlayer(*storage.notSpecifiedPlayer());
+    addRandomGame(doc, 5, 20, 0);
+    ASSERT_FALSE(storage.save(doc, m_docs.prompter, m_docs.flags));
+    ASSERT_EQ(doc.gameNumber(), 1);
+    ASSERT_TRUE(db().execute(R"(DELETE FROM "Move Comments")") && db().execute(R"(DELETE FROM "Move Qualities")"));
+    ASSERT_TRUE(db().execute(R"(INSERT INTO "Move Comments" ("GameID", "Number", "Comment") VALUES (1, 1, 'first'), )"
+                             R"((1, 2, 'second'))"));
+    ASSERT_TRUE(db().execute(R"(INSERT INTO "Move Qualities" ("GameID", "Number", "Quality") VALUES (1, 3, '!'))"));
+    for (const char* statement : GetParam().statements)
+        ASSERT_TRUE(db().execute(QString::fromUtf8(statement))) << statement << ": " << db().lastError().toStdString();
+    LibraryCheckReport report;
+    EXPECT_EQ(check(report), GetParam().reported);
+    EXPECT_EQ(report.problems, static_cast<std::int64_t>(GetParam().reported.size()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damages, SchemaDamageTest,
+    testing::Values(
+        SchemaDamage{"storedQueriesDropped",
+                     {R"sql(DROP VIEW "qryGamesList")sql", R"sql(DROP VIEW "qryResultsScore")sql"},
+                     {"Schema: the stored query \"qryGamesList\" is missing.",
+                      "Schema: the stored query \"qryResultsScore\" is missing."}},
+        SchemaDamage{"aStoredQueryOfAnotherShape",
+                     {R"sql(DROP VIEW "qrySites")sql", R"sql(CREATE VIEW "qrySites" AS SELECT "SiteID" FROM "Sites")sql"},
+                     {"Schema: the stored query \"qrySites\" differs from the program's: its columns are SiteID, not "
+                      "Site, SiteID, Site Description."}},
+        SchemaDamage{"uniqueIndexesDropped",
+                     {R"sql(DROP INDEX "Move Comments Move")sql", R"sql(DROP INDEX "Markers Characters")sql"},
+                     {"Schema: the index \"Markers Characters\" is missing.",
+                      "Schema: the index \"Move Comments Move\" is missing."}},
+        SchemaDamage{"anIndexNoLongerUnique",
+                     {R"sql(DROP INDEX "Move Qualities Move")sql",
+                      R"sql(CREATE INDEX "Move Qualities Move" ON "Move Qualities" ("GameID", "Number"))sql"},
+                     {"Schema: the index \"Move Qualities Move\" differs from the program's: it is not unique."}},
+        SchemaDamage{"aCommentRowTwice",
+                     {R"sql(DROP INDEX "Move Comments Move")sql",
+                      R"sql(INSERT INTO "Move Comments" ("GameID", "Number", "Comment") VALUES (1, 1, 'first'))sql"},
+                     {"Schema: the index \"Move Comments Move\" is missing.",
+                      "Game #1: entry 1 has 2 comment rows, where a move has one; the game's later comments are not "
+                      "read."}},
+        SchemaDamage{"aMarkerRowTwice",
+                     {R"sql(DROP INDEX "Move Qualities Move")sql",
+                      R"sql(INSERT INTO "Move Qualities" ("GameID", "Number", "Quality") VALUES (1, 3, '?'))sql"},
+                     {"Schema: the index \"Move Qualities Move\" is missing.",
+                      "Game #1: entry 3 has 2 marker rows, where a move has one; the game's later markers are not "
+                      "read."}},
+        SchemaDamage{"referenceNamesTwice",
+                     {R"sql(INSERT INTO "Players" ("Last Name", "First Name(s)") VALUES ('Anderson', 'A.'))sql",
+                      R"sql(INSERT INTO "Players" ("Last Name", "First Name(s)") VALUES ('Anderson', 'A.'))sql",
+                      R"sql(INSERT INTO "Players" ("Last Name") VALUES ('Brown'))sql",
+                      R"sql(INSERT INTO "Players" ("Last Name", "First Name(s)") VALUES ('Brown', ''))sql",
+                      R"sql(INSERT INTO "Events" ("Event Description") VALUES ('Open'))sql",
+                      R"sql(INSERT INTO "Events" ("Event Description") VALUES ('Open'))sql",
+                      R"sql(INSERT INTO "Sites" ("Site Description") VALUES ('Leeds'))sql",
+                      R"sql(INSERT INTO "Sites" ("Site Description") VALUES ('Leeds'))sql",
+                      R"sql(INSERT INTO "Results" ("Result Description", "Category") VALUES ('1-0', 1))sql"},
+                     {"Players: 2 rows hold the name \"Anderson,A.\" (keys 2, 3).",
+                      "Players: 2 rows hold the name \"Brown\" (keys 4, 5).",
+                      "Events: 2 rows hold the description \"Open\" (keys 2, 3).",
+                      "Sites: 2 rows hold the description \"Leeds\" (keys 1, 2).",
+                      "Results: 2 rows hold the description \"1-0\" (keys 2, 5)."}}),
+    [](const testing::TestParamInfo<SchemaDamage>& info) { return std::string(info.param.name); });
+
 } // namespace
 } // namespace cb::test

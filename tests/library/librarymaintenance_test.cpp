@@ -382,6 +382,64 @@ TEST_F(CompactionTest, TheTemplateIsNeverCompacted)
     EXPECT_EQ(fileBytes(m_library.templatePath()), before);
 }
 
+// Compaction puts back what the schema script gives every library: dropped stored queries and
+// indexes, one of another shape, and a move's comment row that repeats another exactly (which
+// hid the game's later comments). Nothing of a table is changed.
+TEST_F(CompactionTest, PutsBackTheSchemasIndexesAndStoredQueries)
+{
+    storeGames(db(), docs, 3, 21);
+    ASSERT_TRUE(db().execute(R"(DELETE FROM "Move Comments" WHERE "GameID" = 1)"));
+    ASSERT_TRUE(db().execute(R"sql(INSERT INTO "Move Comments" ("GameID", "Number", "Comment") VALUES (1, 1, 'first'), (1, 2, 'second'))sql"));
+    const std::vector<std::string> tables = rows(db(), R"(SELECT * FROM "Games")");
+    for (const char* statement :
+         {R"(DROP VIEW "qryGamesList")", R"(DROP VIEW "qryPlayers")", R"(DROP INDEX "Games Date")",
+          R"(DROP VIEW "qrySites")", R"(CREATE VIEW "qrySites" AS SELECT 1 AS "Site")", R"(DROP INDEX "Move Comments Move")",
+          R"sql(INSERT INTO "Move Comments" ("GameID", "Number", "Comment") VALUES (1, 1, 'first'))sql"})
+        ASSERT_TRUE(db().execute(statement)) << statement;
+    {
+        GameDocument& doc = docs.make();
+        ASSERT_FALSE(GameStorage(db()).load(doc, 1));
+        ASSERT_EQ(doc.moves().entry(2).comment, "") << "the repeated row hides the second comment";
+    }
+
+    const CompactionReport report = compactLibrary(db());
+
+    ASSERT_TRUE(report.ok()) << report.error.value_or("").toStdString();
+    EXPECT_EQ(report.droppedRepeats, 1);
+    EXPECT_EQ(report.restored, (QStringList{"index \"Games Date\"", "index \"Move Comments Move\"",
+                                            "stored query \"qryGamesList\"", "stored query \"qryPlayers\"",
+                                            "stored query \"qrySites\""}));
+    EXPECT_EQ(report.unrestored, QStringList{});
+    EXPECT_EQ(rows(db(), R"(SELECT * FROM "Games")"), tables);
+    GameDocument& doc = docs.make();
+    ASSERT_FALSE(GameStorage(db()).load(doc, 1));
+    EXPECT_EQ(doc.moves().entry(1).comment, "first");
+    EXPECT_EQ(doc.moves().entry(2).comment, "second");
+    // The library check at the end finds the library sound.
+}
+
+TEST_F(CompactionTest, WhatOnlyAChangeOfTheRowsOrTablesWouldMendIsListedNotRestored)
+{
+    m_checkAtEnd = false; // its library stays damaged
+    storeGames(db(), docs, 2, 23);
+    for (const char* statement :
+         {R"(DROP INDEX "Move Comments Move")",
+          R"sql(INSERT INTO "Move Comments" ("GameID", "Number", "Comment") VALUES (1, 1, 'one'), (1, 1, 'another'))sql",
+          R"(DROP INDEX "Games Site")", R"(ALTER TABLE "Sites" ADD COLUMN "Country" TEXT)"})
+        ASSERT_TRUE(db().execute(statement)) << statement;
+
+    const CompactionReport report = compactLibrary(db());
+
+    ASSERT_TRUE(report.ok()) << report.error.value_or("").toStdString();
+    EXPECT_EQ(report.restored, QStringList{"index \"Games Site\""});
+    ASSERT_EQ(report.unrestored.size(), 2) << report.unrestored.join('\n').toStdString();
+    EXPECT_TRUE(report.unrestored[0].startsWith("the index \"Move Comments Move\" is missing (UNIQUE constraint failed"))
+        << report.unrestored[0].toStdString();
+    EXPECT_EQ(report.unrestored[1], "the table \"Sites\" differs from the program's: its columns are SiteID, Site "
+                                    "Description, Country, not SiteID, Site Description");
+    EXPECT_EQ(count(db(), "Move Comments", R"("GameID" = 1 AND "Number" = 1)"), 2);
+}
+
 TEST_F(LibraryTest, ALibraryOnAServerIsLeftToTheServerToCompact)
 {
     if (!onServer()) GTEST_SKIP() << "a server library's own behaviour";

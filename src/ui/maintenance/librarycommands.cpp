@@ -162,10 +162,15 @@ bool LibraryCommands::repairAndCompact()
         });
     setStatus(QStringLiteral("Ready"));
     busy.restore();
+    if (report.ok() && !report.unrestored.isEmpty())
+        m_context.prompter.error(failure + "\r\n" +
+                                 text(QStringLiteral("The library was compacted, but this could not be put back as the "
+                                                     "program's schema has it:\r\n") +
+                                      report.unrestored.join(QStringLiteral("\r\n"))));
     if (report.reopenError)
         m_context.prompter.error(failure + "\r\n" +
                                  text(QStringLiteral("The library could not be opened again: %1").arg(*report.reopenError)));
-    return report.ok();
+    return report.ok() && report.unrestored.isEmpty();
 }
 
 } // namespace cb

@@ -47,8 +47,9 @@ public:
     // pointer, and "Ready" at the end. A failure shows "The following error occurred whilst
     // trying to repair/compact the database " with the library's path and what went wrong as
     // soon as it happens; then the library is opened again (in every case) and the status says
-    // "Ready". Should the library not open again, that is told after "Ready". True when it was
-    // compacted.
+    // "Ready". Should the library not open again, that is told after "Ready", and so is what the
+    // compaction could not put back as the schema script has it (CompactionReport::unrestored).
+    // True when it was compacted with nothing left to put back.
     bool repairAndCompact();
 
     // Closes every window of the program other than main: the child windows through
