@@ -121,6 +121,8 @@ public:
     // connection closes, and the next open() switches back.
     void leaveBulkMode();
     bool inBulkMode() const { return m_bulk; }
+    // Whether a transaction begun here (begin(), beginSnapshot()) is open.
+    bool inTransaction() const { return m_inTransaction; }
     // The page cache of a bulk run, in KiB. A flush reaches the index's pages in their order,
     // once each, so it needs no cache the size of the index: 64 MiB and 256 MiB measured the
     // same with 50,000 games (a 140 MB index). The engine takes pages only as it needs them.

@@ -7,6 +7,7 @@
 #include "librarymaintenance.h"
 #include "playernames.h"
 #include "samefile.h"
+#include "sharedrows.h"
 #include "serveraddress.h"
 #include "sessionflags.h"
 #include "sqlscript.h"
@@ -90,7 +91,7 @@ std::optional<QString> openSource(Database& db, const QString& otherPath, Databa
 // changes the reference tables. A failure leaves its message in error().
 class ReferenceCopier {
 public:
-    ReferenceCopier(Database& source, Database& target) : m_source(source), m_target(target) {}
+    ReferenceCopier(Database& source, Database& target) : m_source(source), m_target(target), m_shared(target) {}
 
     bool begin()
     {
@@ -122,21 +123,15 @@ public:
         const QString last = row->value(0).toString();
         // Null first names compare as empty text, which must reach the engine as a text.
         const QString first = row->value(1).isNull() ? QString(QLatin1String("")) : row->value(1).toString();
-        const std::optional<QVariant> found = m_target.scalar(
-            QStringLiteral(R"(SELECT "PlayerID" FROM "Players" WHERE "Last Name" = ? AND )"
-                           R"sql(COALESCE("First Name(s)", '') = ? ORDER BY "PlayerID" LIMIT 1)sql"),
-            {last, first});
+        const std::optional<qint64> found = m_shared.findOrAdd(
+            {QStringLiteral("Players"), QStringLiteral("PlayerID"),
+             QStringLiteral(R"sql("Last Name" = ? AND COALESCE("First Name(s)", '') = ?)sql"), {last, first},
+             {QStringLiteral("Last Name"), QStringLiteral("First Name(s)"), QStringLiteral("Country"),
+              QStringLiteral("Date of Birth"), QStringLiteral("Comments"), QStringLiteral("Photo")},
+             {last, first.isEmpty() ? QVariant() : QVariant(first), row->value(2), row->value(3), row->value(4),
+              row->value(5)}});
         if (!found) return failed(m_target);
-        int key = found->toInt();
-        if (found->isNull()) {
-            const std::optional<qint64> added = m_target.insert(
-                QStringLiteral(R"sql(INSERT INTO "Players" ("Last Name", "First Name(s)", "Country", "Date of Birth", )sql"
-                               R"("Comments", "Photo") VALUES (?, ?, ?, ?, ?, ?))"),
-                {last, first.isEmpty() ? QVariant() : QVariant(first), row->value(2), row->value(3), row->value(4),
-                 row->value(5)});
-            if (!added) return failed(m_target);
-            key = static_cast<int>(*added);
-        }
+        const int key = static_cast<int>(*found);
         m_players.insert(sourceKey, key);
         return key;
     }
@@ -145,26 +140,61 @@ public:
     // empty text is the not-specified row, or no row at all).
     bool event(const std::string& text)
     {
-        return ensure(m_events, "Events", "Event Description", QString::fromStdString(text),
-                      [this](const QString& t) {
-                          return copyRow(t, R"(SELECT "Comments" FROM "Events" WHERE "Event Description" = ? )"
-                                            R"(ORDER BY "EventID" LIMIT 1)",
-                                         R"(INSERT INTO "Events" ("Event Description", "Comments") VALUES (?, ?))");
-                      });
+        return ensure(m_events, QString::fromStdString(text), [this](const QString& t) -> std::optional<SharedRows::Row> {
+            const std::optional<QVariant> comments = m_source.scalar(
+                QStringLiteral(R"(SELECT "Comments" FROM "Events" WHERE "Event Description" = ? ORDER BY "EventID" LIMIT 1)"),
+                {t});
+            if (!comments) {
+                fail(m_source);
+                return std::nullopt;
+            }
+            return SharedRows::Row{QStringLiteral("Events"), QStringLiteral("EventID"),
+                                   QStringLiteral(R"("Event Description" = ?)"), {t},
+                                   {QStringLiteral("Event Description"), QStringLiteral("Comments")}, {t, *comments}};
+        });
     }
 
     bool site(const std::string& text)
     {
-        return ensure(m_sites, "Sites", "Site Description", QString::fromStdString(text), [this](const QString& t) {
-            return m_target.execute(QStringLiteral(R"(INSERT INTO "Sites" ("Site Description") VALUES (?))"), {t}) ||
-                   fail(m_target);
+        return ensure(m_sites, QString::fromStdString(text), [](const QString& t) -> std::optional<SharedRows::Row> {
+            return SharedRows::Row{QStringLiteral("Sites"), QStringLiteral("SiteID"),
+                                   QStringLiteral(R"("Site Description" = ?)"), {t},
+                                   {QStringLiteral("Site Description")}, {t}};
         });
     }
 
+    // A result keeps the fundamental result it counts as, found in the open library by that
+    // result's description; 0 when it counts as none there.
     bool result(const std::string& text)
     {
-        return ensure(m_results, "Results", "Result Description", QString::fromStdString(text),
-                      [this](const QString& t) { return addResult(t); });
+        return ensure(m_results, QString::fromStdString(text), [this](const QString& t) -> std::optional<SharedRows::Row> {
+            const std::optional<QVariant> score = m_source.scalar(
+                QStringLiteral(R"(SELECT f."Result Description" FROM "Results" r JOIN "Results" f )"
+                               R"(ON f."ResultID" = r."Result Score" AND f."Category" = 0 )"
+                               R"(WHERE r."Result Description" = ? ORDER BY r."ResultID" LIMIT 1)"),
+                {t});
+            if (!score) {
+                fail(m_source);
+                return std::nullopt;
+            }
+            QVariant ours = 0;
+            if (!score->isNull()) {
+                const std::optional<QVariant> found = m_target.scalar(
+                    QStringLiteral(R"(SELECT "ResultID" FROM "Results" WHERE "Result Description" = ? AND )"
+                                   R"("Category" = 0 AND "Result Score" = "ResultID" ORDER BY "ResultID" LIMIT 1)"),
+                    {*score});
+                if (!found) {
+                fail(m_target);
+                return std::nullopt;
+            }
+                if (!found->isNull()) ours = *found;
+            }
+            return SharedRows::Row{QStringLiteral("Results"), QStringLiteral("ResultID"),
+                                   QStringLiteral(R"("Result Description" = ?)"), {t},
+                                   {QStringLiteral("Result Description"), QStringLiteral("Result Score"),
+                                    QStringLiteral("Category")},
+                                   {t, ours, 1}};
+        });
     }
 
     // Adds the markers of the other library whose characters the open one has no row for.
@@ -176,64 +206,26 @@ public:
         if (!theirs) return fail(m_source);
         while (theirs->next()) {
             const QVariant characters = theirs->value(0);
-            const std::optional<QVariant> found = m_target.scalar(
-                QStringLiteral(R"(SELECT 1 FROM "Markers" WHERE "Marker Characters" = ?)"), {characters});
-            if (!found) return fail(m_target);
-            if (found->isNull() &&
-                !m_target.execute(QStringLiteral(R"(INSERT INTO "Markers" ("Marker Characters", )"
-                                                 R"("Marker Description") VALUES (?, ?))"),
-                                  {characters, theirs->value(1)}))
+            if (!m_shared.findOrAdd({QStringLiteral("Markers"), QStringLiteral("MarkerID"),
+                                     QStringLiteral(R"("Marker Characters" = ?)"), {characters},
+                                     {QStringLiteral("Marker Characters"), QStringLiteral("Marker Description")},
+                                     {characters, theirs->value(1)}}))
                 return fail(m_target);
         }
         return true;
     }
 
 private:
-    template <class Add>
-    bool ensure(QSet<QString>& known, const char* table, const char* field, const QString& text, const Add& add)
+    // Finds or adds the row that row(text) describes, once per text of the run.
+    template <class MakeRow>
+    bool ensure(QSet<QString>& known, const QString& text, const MakeRow& row)
     {
         if (text.isEmpty() || known.contains(text)) return true;
-        const std::optional<QVariant> found =
-            m_target.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ? LIMIT 1")
-                                .arg(quotedName(QLatin1String(table)), quotedName(QLatin1String(field))),
-                            {text});
-        if (!found) return fail(m_target);
-        if (found->isNull() && !add(text)) return false;
+        const std::optional<SharedRows::Row> wanted = row(text);
+        if (!wanted) return false;
+        if (!m_shared.findOrAdd(*wanted)) return fail(m_target);
         known.insert(text);
         return true;
-    }
-
-    // Adds text with the one further field of the other library's first row of that text.
-    bool copyRow(const QString& text, const char* select, const char* insert)
-    {
-        const std::optional<QVariant> further = m_source.scalar(QLatin1String(select), {text});
-        if (!further) return fail(m_source);
-        return m_target.execute(QLatin1String(insert), {text, *further}) || fail(m_target);
-    }
-
-    // A result keeps the fundamental result it counts as, found in the open library by that
-    // result's description; 0 when it counts as none there.
-    bool addResult(const QString& text)
-    {
-        const std::optional<QVariant> score = m_source.scalar(
-            QStringLiteral(R"(SELECT f."Result Description" FROM "Results" r JOIN "Results" f )"
-                           R"(ON f."ResultID" = r."Result Score" AND f."Category" = 0 )"
-                           R"(WHERE r."Result Description" = ? ORDER BY r."ResultID" LIMIT 1)"),
-            {text});
-        if (!score) return fail(m_source);
-        QVariant ours = 0;
-        if (!score->isNull()) {
-            const std::optional<QVariant> found = m_target.scalar(
-                QStringLiteral(R"(SELECT "ResultID" FROM "Results" WHERE "Result Description" = ? AND )"
-                               R"("Category" = 0 AND "Result Score" = "ResultID" ORDER BY "ResultID" LIMIT 1)"),
-                {*score});
-            if (!found) return fail(m_target);
-            if (!found->isNull()) ours = *found;
-        }
-        return m_target.execute(QStringLiteral(R"(INSERT INTO "Results" ("Result Description", "Result Score", )"
-                                               R"("Category") VALUES (?, ?, 1))"),
-                                {text, ours}) ||
-               fail(m_target);
     }
 
     bool fail(const Database& db)
@@ -249,6 +241,9 @@ private:
 
     Database& m_source;
     Database& m_target;
+    // Every reference row is found or added through it, so that two imports at once into one
+    // server library make one row of each text.
+    SharedRows m_shared;
     QHash<int, int> m_players; // the other library's PlayerID -> the open one's
     QSet<QString> m_events, m_sites, m_results;
     int m_notSpecified = 0;

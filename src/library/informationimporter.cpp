@@ -29,12 +29,12 @@ const char* const ByEmptyFirstNames = R"sql("Last Name" = ? AND COALESCE("First 
 const char* const ByNames = R"sql("Last Name" = ? AND COALESCE("First Name(s)", '') = ?)sql";
 
 // The lock that every client's additions of players take on a server (see playerBeside).
-const QString PlayersLock = QStringLiteral("SELECT pg_advisory_xact_lock(hashtext('Players'))");
+const QString PlayersLock = SharedRows::lockStatement(QStringLiteral("Players"));
 
 } // namespace
 
 InformationImporter::InformationImporter(Database& db, NewRows newRows)
-    : m_db(db), m_newRows(newRows), m_gatherRows(newRows != NewRows::AtOnce), m_names(db)
+    : m_db(db), m_newRows(newRows), m_gatherRows(newRows != NewRows::AtOnce), m_names(db), m_shared(db)
 {
 }
 
@@ -333,6 +333,21 @@ bool InformationImporter::ensureRow(Reference& reference, const char* table, con
                 .arg(quotedName(QLatin1String(table)), quotedName(QLatin1String(field))));
         if (!reference.find) return false;
     }
+    if (m_db.onServer()) {
+        // Another client may add the same text at once: the row is found or added under the
+        // lock every client's additions to the table take.
+        QStringList columns{QLatin1String(field)};
+        QVariantList values{text};
+        if (QLatin1String(table) == QLatin1String("Results")) {
+            columns << QStringLiteral("Category");
+            values << 1;
+        }
+        if (!m_shared.findOrAdd({QLatin1String(table), QLatin1String(table).chopped(1) + QStringLiteral("ID"),
+                                 quotedName(QLatin1String(field)) + QStringLiteral(" = ?"), {text}, columns, values}))
+            return false;
+        reference.known.insert(text);
+        return true;
+    }
     const std::optional<QVariant> found = scalar(*reference.find, {text});
     if (!found || (found->isNull() && !run(reference.add, insert, {text}))) return false;
     if (reference.add) reference.add->finish();
@@ -392,7 +407,9 @@ bool InformationImporter::writeGathered(Reference& reference, const char* table,
                      category ? QStringLiteral(", 1") : QString(), rows.join(QStringLiteral(", ")));
         QVariantList values;
         for (const QString& text : texts) values << text;
-        if (!m_db.execute(sql, values)) return false;
+        // On a server under the lock of the table's additions, committed at once: a second
+        // client's flush then finds these rows instead of adding its own.
+        if (!m_shared.write(QLatin1String(table), sql, values)) return false;
     }
     reference.gathered.clear();
     return true;

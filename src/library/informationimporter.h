@@ -2,6 +2,7 @@
 
 #include "playernames.h"
 #include "servercopy.h"
+#include "sharedrows.h"
 
 #include <QHash>
 #include <QSet>
@@ -130,6 +131,8 @@ private:
     Reference m_results, m_events, m_sites;
     QHash<QString, int> m_players; // trimmed name text -> PlayerID
     PlayerNameCache m_names;
+    // The results, events and sites found or added (sharedrows.h).
+    SharedRows m_shared;
     // On a server: the connection new players are added through (see playerBeside).
     std::unique_ptr<SideConnection> m_side;
     bool m_sideTried = false;

@@ -1,6 +1,7 @@
 #include "referencedata.h"
 
 #include "database.h"
+#include "sharedrows.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
@@ -196,12 +197,24 @@ std::optional<qint64> ReferenceData::addRow(ReferenceTable table, const QVariant
         fields << QStringLiteral("Category");
         bound << 1;
     }
-    const QString marks = QStringList(QList<QString>(fields.size(), QStringLiteral("?"))).join(", ");
-    const QString sql =
-        QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)").arg(q(t.table), fieldList(fields), marks);
-    std::optional<qint64> key = m_db.insert(sql, bound);
-    if (!key) failed();
-    return key;
+    // The editor has found no row of this name; should another program add one meanwhile, the
+    // addition finds it under the lock every program's additions take, and adds nothing.
+    QVariantList unique;
+    for (int i = 0; i < t.uniqueFields; ++i) {
+        const QString text = bound.value(i).toString();
+        unique << (text.isNull() ? QStringLiteral("") : text);
+    }
+    const std::optional<QVariant> key = SharedRows(m_db).addUnless(
+        {QLatin1String(t.table), QLatin1String(t.key), QLatin1String(t.uniqueCondition), unique, fields, bound});
+    if (!key) {
+        failed();
+        return std::nullopt;
+    }
+    if (key->isNull()) {
+        m_error = QStringLiteral("Another program has just added a row of this name; nothing was added.");
+        return std::nullopt;
+    }
+    return key->toLongLong();
 }
 
 bool ReferenceData::updateRow(ReferenceTable table, qint64 key, const QVariantList& values)

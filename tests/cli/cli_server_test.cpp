@@ -4,6 +4,7 @@
 #include "database.h"
 #include "gameexport.h"
 #include "gamestorage.h"
+#include "sqltext.h"
 #include "storagetestsupport.h"
 
 #include "clirun.h"
@@ -122,6 +123,84 @@ TEST_F(CliServer, FourImportersAtOnceLoseNoGameAndNoIndexEntry)
                   ->toInt(),
               0);
 }
+
+// A PDN file of `games` short games under many players, events and sites, each name met in
+// several games.
+QByteArray namedGames(int games, int offset)
+{
+    const char* const moves[] = {"1. 11-15 23-19 2. 8-11 22-17 1-0", "1. 9-14 22-17 2. 11-15 25-22 0-1",
+                                 "1. 10-15 21-17 2. 11-16 17-13 1/2-1/2"};
+    QByteArray pdn;
+    for (int g = offset; g < offset + games; ++g)
+        pdn += "[Event \"Open " + QByteArray::number(g % 97) + "\"]\n[Site \"Town " + QByteArray::number(g % 31) +
+               "\"]\n[Black \"Player" + QByteArray::number(g % 151) + ", A.\"]\n[White \"Other" +
+               QByteArray::number(g % 89) + "\"]\n\n" + moves[g % 3] + "\n\n";
+    return pdn;
+}
+
+// The rows of table that share their name with another row ("Players" by last and first names).
+int repeatedNames(Database& db, const char* table)
+{
+    const QString name = QLatin1String(table) == QLatin1String("Players")
+                             ? QStringLiteral(R"sql("Last Name" || ',' || COALESCE("First Name(s)", ''))sql")
+                         : QLatin1String(table) == QLatin1String("Events") ? QStringLiteral(R"("Event Description")")
+                                                                            : QStringLiteral(R"("Site Description")");
+    return db.scalar(QStringLiteral("SELECT count(*) - count(DISTINCT %1) FROM %2").arg(name, quotedName(QLatin1String(table))))
+        .value_or(-1)
+        .toInt();
+}
+
+struct Importers {
+    const char* name;
+    int libraryImports; // import-library runs of the one source library, at once
+    bool pdnImport;     // and an import-pdn of a file of the same names beside them
+};
+
+class CliServerImporters : public CliServer, public testing::WithParamInterface<Importers> {};
+
+// Importers at once into one empty server library leave each name of their sources exactly
+// once: every player, event and site is found or added under the lock all importers' additions
+// take, whichever path adds it.
+TEST_P(CliServerImporters, LeaveEachNameOnce)
+{
+    TempLibrary source(Database::Engine::SQLite);
+    ASSERT_TRUE(source.ok()) << source.problem().toStdString();
+    source.db().close();
+    const QString file = m_library.writeFile("named.pdn", namedGames(600, 0));
+    const QString more = m_library.writeFile("more.pdn", namedGames(300, 7));
+    ASSERT_EQ(runCli({"import-pdn", source.path(), file}).code, 0);
+    db().close();
+
+    std::vector<std::unique_ptr<QProcess>> runs;
+    for (int i = 0; i < GetParam().libraryImports; ++i) {
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->start(QStringLiteral(CB_CLI), {"import-library", m_library.path(), source.path()});
+    }
+    if (GetParam().pdnImport) {
+        runs.push_back(std::make_unique<QProcess>());
+        runs.back()->start(QStringLiteral(CB_CLI), {"import-pdn", m_library.path(), more});
+    }
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        ASSERT_TRUE(runs[i]->waitForFinished(240000)) << "importer " << i;
+        EXPECT_EQ(runs[i]->exitCode(), 0) << "importer " << i << ": " << runs[i]->readAllStandardError().toStdString();
+    }
+
+    ASSERT_TRUE(db().open(m_library.path())) << db().lastError().toStdString();
+    for (const char* table : {"Players", "Events", "Sites"}) EXPECT_EQ(repeatedNames(db(), table), 0) << table;
+    // 151 + 89 players and the not-specified one, 97 events and the not-specified one, 31 sites.
+    EXPECT_EQ(count(db(), "Players"), 241);
+    EXPECT_EQ(count(db(), "Events"), 98);
+    EXPECT_EQ(count(db(), "Sites"), 31);
+    EXPECT_EQ(count(db(), "Games"), 600 * GetParam().libraryImports + (GetParam().pdnImport ? 300 : 0));
+    const CliRun check = runCli({"check", m_library.path()});
+    EXPECT_EQ(check.out, "Library is sound.\n") << check.err.toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, CliServerImporters,
+                         testing::Values(Importers{"twoLibraryImports", 2, false}, Importers{"fourLibraryImports", 4, false},
+                                         Importers{"aPdnImportBesideALibraryImport", 1, true},
+                                         Importers{"aPdnImportBesideTwoLibraryImports", 2, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace cb::test

@@ -473,7 +473,8 @@ public:
         if (other.open(m_library)) {
             other.setBusyTimeout(0);
             gamesSeen.push_back(other.scalar(R"(SELECT count(*) FROM "Games")").value_or(-1).toInt());
-            writes.push_back(other.insert(R"(INSERT INTO "Sites" ("Site Description") VALUES ('Meanwhile'))")
+            writes.push_back(other.insert(R"(INSERT INTO "Sites" ("Site Description") VALUES (?))",
+                                          {QStringLiteral("Meanwhile %1").arg(writes.size() + 1)})
                                  .has_value());
         }
         return RecordingProgress::askAboutFailedGame(text);
@@ -501,7 +502,7 @@ TEST_F(LibraryImport, AQuestionAboutAFailedGameWaitsWithTheGamesBeforeItCommitte
     EXPECT_EQ(summary.imported, 4);
     EXPECT_EQ(rows(db(), R"(SELECT "GameID" FROM "Games" ORDER BY "GameID")"),
               (std::vector<std::string>{"1", "2", "3", "4"}));
-    EXPECT_EQ(count(db(), "Sites", R"("Site Description" = 'Meanwhile')"), 2);
+    EXPECT_EQ(count(db(), "Sites", R"("Site Description" LIKE 'Meanwhile %')"), 2);
     EXPECT_TRUE(flags.interactive);
 }
 

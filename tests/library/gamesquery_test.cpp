@@ -321,6 +321,7 @@ TEST_F(GamesQueryTest, PlayersAreOfferedByNameWithoutRegardToCase)
 
 TEST_F(GamesQueryTest, ResultsButTheFirstRowAreOfferedByCategory)
 {
+    m_checkAtEnd = false; // a second blank result, which the library check reports
     const auto addResult = [&](const QVariant& description) {
         return db()
             .insert(R"sql(INSERT INTO "Results" ("Result Description", "Category") VALUES (?, 1))sql",

@@ -345,12 +345,13 @@ TEST_F(SaveBatchTest, APauseCommitsAndTheNextSaveGoesOn)
         ASSERT_TRUE(other.open(m_library.path()));
         other.setBusyTimeout(0);
         EXPECT_EQ(other.scalar(R"(SELECT count(*) FROM "Games")").value_or(-1).toInt(), saved);
-        EXPECT_TRUE(other.insert(R"(INSERT INTO "Sites" ("Site Description") VALUES ('Meanwhile'))"));
+        EXPECT_TRUE(other.insert(R"(INSERT INTO "Sites" ("Site Description") VALUES (?))",
+                                 {QStringLiteral("Meanwhile %1").arg(pause)}));
     }
     ASSERT_FALSE(batch.finish());
     EXPECT_EQ(batch.storedGames(), 8);
     EXPECT_EQ(count(db(), "Games"), 8);
-    EXPECT_EQ(count(db(), "Sites", R"("Site Description" = 'Meanwhile')"), 2);
+    EXPECT_EQ(count(db(), "Sites", R"("Site Description" LIKE 'Meanwhile %')"), 2);
     if (!onServer()) {
         EXPECT_EQ(rows(db(), "PRAGMA integrity_check"), std::vector<std::string>{"ok"});
     }
