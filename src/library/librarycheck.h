@@ -11,6 +11,9 @@ class Database;
 
 // The library check a user runs after a crash or on a library from elsewhere:
 //   - the engine's own integrity check;
+//   - the schema against the schema script's (schemashape.h: every table, index and stored query
+//     there, in its shape), a move's comment or marker row met more than once, and a name of a
+//     reference table (a player's name, a description, marker characters) held by two rows;
 //   - every stored game read and replayed: its record must read, and its players, event, site
 //     and result must exist;
 //   - the position index against the games: every position a game passes through after entries
