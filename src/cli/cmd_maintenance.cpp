@@ -43,19 +43,7 @@ int runCompact(const Args& args)
         printLines(stderr, *report.reopenError);
     }
     if (!report.ok()) return 1;
-    std::printf("Checked and compacted: %lld bytes before, %lld bytes after.\n",
-                static_cast<long long>(report.sizeBefore), static_cast<long long>(report.sizeAfter));
-    if (report.droppedEntries + report.droppedRows + report.droppedNotes > 0)
-        std::printf("Dropped %lld index entries and %lld comment and marker rows of games no longer stored, "
-                    "and %lld positions left with no game.\n",
-                    static_cast<long long>(report.droppedEntries), static_cast<long long>(report.droppedNotes),
-                    static_cast<long long>(report.droppedRows));
-    if (report.droppedRepeats > 0)
-        std::printf("Dropped %lld comment and marker rows that repeated another row of their move.\n",
-                    static_cast<long long>(report.droppedRepeats));
-    if (!report.restored.isEmpty())
-        printLines(stdout, QStringLiteral("Made again from the program's schema: %1.")
-                               .arg(report.restored.join(QStringLiteral(", "))));
+    for (const QString& line : compactionSummary(report)) printLines(stdout, line);
     // The library is compacted, but not sound: what stays is for the user to see.
     for (const QString& line : report.unrestored) {
         std::fputs("crownbook-cli: not restored: ", stderr);

@@ -75,6 +75,14 @@ public:
         (void)request;
         return std::nullopt;
     }
+    // Asks for a file to write or for the request's other button, as openFileOrOther does for a
+    // file to open. Without a button of its own, a picker asks saveFile.
+    virtual std::optional<FileChoice> saveFileOrOther(const FileRequest& request)
+    {
+        std::optional<std::string> path = saveFile(request);
+        if (!path) return std::nullopt;
+        return FileChoice{std::move(*path), false, false};
+    }
 };
 
 } // namespace cb

@@ -374,4 +374,24 @@ CompactionReport compactLibrary(Database& db, const std::function<void(Compactio
     return report;
 }
 
+QStringList compactionSummary(const CompactionReport& report)
+{
+    QStringList lines{QStringLiteral("Checked and compacted: %1 bytes before, %2 bytes after.")
+                          .arg(report.sizeBefore)
+                          .arg(report.sizeAfter)};
+    if (report.droppedEntries + report.droppedRows + report.droppedNotes > 0)
+        lines << QStringLiteral("Dropped %1 index entries and %2 comment and marker rows of games no longer stored, "
+                                "and %3 positions left with no game.")
+                     .arg(report.droppedEntries)
+                     .arg(report.droppedNotes)
+                     .arg(report.droppedRows);
+    if (report.droppedRepeats > 0)
+        lines << QStringLiteral("Dropped %1 comment and marker rows that repeated another row of their move.")
+                     .arg(report.droppedRepeats);
+    if (!report.restored.isEmpty())
+        lines << QStringLiteral("Made again from the program's schema: %1.")
+                     .arg(report.restored.join(QStringLiteral(", ")));
+    return lines;
+}
+
 } // namespace cb

@@ -70,6 +70,12 @@ struct CompactionReport {
     bool ok() const { return !error && !reopenError; }
 };
 
+// What a compaction that succeeded did, one sentence a line: the sizes of the file before and
+// after, what was dropped (when anything was) and what was made again from the schema. The
+// command-line tool prints these lines, the program shows them; what could not be put back
+// (unrestored) each tells in its own way.
+QStringList compactionSummary(const CompactionReport& report);
+
 // Checks and compacts the library open in db, which must hold no transaction, and opens it
 // again at its path in every case. A library that may not be written (libraryWriteProblem())
 // or that belongs to another user is refused. From before the check until the new file has

@@ -82,4 +82,9 @@ std::optional<std::string> ScriptedFilePicker::saveFile(const FileRequest& reque
     return openFile(request);
 }
 
+std::optional<FileChoice> ScriptedFilePicker::saveFileOrOther(const FileRequest& request)
+{
+    return openFileOrOther(request);
+}
+
 } // namespace cb::test

@@ -40,6 +40,8 @@ public:
     std::optional<FileChoice> openFileWithCheckBox(const FileRequest& request) override;
     // The next answer, as for openFile.
     std::optional<std::string> saveFile(const FileRequest& request) override;
+    // The next answer, as for openFileOrOther.
+    std::optional<FileChoice> saveFileOrOther(const FileRequest& request) override;
     // The next answer, as for openFile; an answer equal to the request's other button chooses it.
     std::optional<FileChoice> openFileOrOther(const FileRequest& request) override;
     // The next of serverAnswers (nothing = cancelled), recording the request.

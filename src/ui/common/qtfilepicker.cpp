@@ -58,11 +58,22 @@ std::optional<FileChoice> QtFilePicker::openFileWithCheckBox(const FileRequest& 
 std::optional<FileChoice> QtFilePicker::openFileOrOther(const FileRequest& request)
 {
     if (request.otherButton.empty()) return FilePicker::openFileOrOther(request);
+    return fileOrOther(request, false);
+}
+
+std::optional<FileChoice> QtFilePicker::saveFileOrOther(const FileRequest& request)
+{
+    if (request.otherButton.empty()) return FilePicker::saveFileOrOther(request);
+    return fileOrOther(request, true);
+}
+
+std::optional<FileChoice> QtFilePicker::fileOrOther(const FileRequest& request, bool save)
+{
     QFileDialog dialog(m_parent, QString::fromStdString(request.title), startPath(request),
                        QString::fromStdString(request.filter));
     dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setAcceptMode(save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     constexpr int OtherChosen = 2;
     auto* other = new QPushButton(QString::fromStdString(request.otherButton), &dialog);
     // QFileDialog's done() is its own; the dialog ends through QDialog's.

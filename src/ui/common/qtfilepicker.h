@@ -26,10 +26,13 @@ public:
     std::optional<std::string> saveFile(const FileRequest& request) override;
     // Qt's own file dialog with the other button below the file list.
     std::optional<FileChoice> openFileOrOther(const FileRequest& request) override;
+    // The same for a file to write (the dialog asks before an existing file is replaced).
+    std::optional<FileChoice> saveFileOrOther(const FileRequest& request) override;
     // A small dialog: host (or the folder of a Unix socket), port, database and account.
     std::optional<ServerRequest> serverLibrary(const ServerRequest& request) override;
 
 private:
+    std::optional<FileChoice> fileOrOther(const FileRequest& request, bool save);
     QString startPath(const FileRequest& request) const;
 
     QWidget* m_parent;

@@ -1,15 +1,20 @@
 #include "frmcrownbook.h"
 
 #include "appcontext.h"
+#include "database.h"
 #include "frmabout.h"
 #include "frmoptions.h"
 #include "frmtooltip.h"
 #include "helpwindow.h"
+#include "recentlibraries.h"
 #include "recordbuffer.h"
+#include "serveraddress.h"
 #include "toolbaricons.h"
 
 #include <QAction>
 #include <QCloseEvent>
+#include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -114,6 +119,10 @@ frmCrownbook::frmCrownbook(AppContext& context, StartUpHooks hooks, QWidget* par
 
     m_menus = buildMainMenus(*menuBar(), [this](const MenuCommand& command) { runCommand(command); });
     connect(m_menus.menu(MenuKind::Window), &QMenu::aboutToShow, this, &frmCrownbook::updateWindowList);
+    connect(m_menus.menu(MenuKind::File), &QMenu::aboutToShow, this, &frmCrownbook::updateRecentLibraries);
+    // The recent libraries are read when a library has opened and whenever the menu shows.
+    for (int i = 0; i < RecentLibraryItems; ++i)
+        if (QAction* item = m_menus.action({MenuKind::File, FirstRecentLibraryCode + i})) item->setVisible(false);
 
     auto* help = new QAction(this);
     help->setShortcut(QKeySequence::HelpContents);
@@ -152,7 +161,45 @@ StartUpHooks frmCrownbook::programHooks()
 
 bool frmCrownbook::load()
 {
-    return m_startUp.load(*this);
+    if (!m_startUp.load(*this)) return false;
+    libraryOpened();
+    if (!m_startUp.note().isEmpty()) SetStatus(m_startUp.note());
+    return true;
+}
+
+QString frmCrownbook::libraryCaption() const
+{
+    const QString path = m_context.database.path();
+    if (path.isEmpty()) return StartUp::caption();
+    const QString name = ServerAddress::isServerAddress(path) ? path : QFileInfo(path).fileName();
+    return StartUp::caption() + QStringLiteral(" - ") + name;
+}
+
+void frmCrownbook::libraryOpened()
+{
+    const QString path = m_context.database.path();
+    if (!path.isEmpty()) RecentLibraries(m_context.settings).add(path);
+    setWindowTitle(libraryCaption());
+    m_lblLibrary->setText(path.isEmpty() ? QString() : QStringLiteral("Library: ") + QDir::toNativeSeparators(path));
+    m_lblLibrary->setToolTip(m_lblLibrary->text());
+    updateRecentLibraries();
+}
+
+void frmCrownbook::updateRecentLibraries()
+{
+    const QStringList entries = RecentLibraries(m_context.settings).entries();
+    const QString open = m_context.database.path();
+    for (int i = 0; i < RecentLibraryItems; ++i) {
+        QAction* item = m_menus.action({MenuKind::File, FirstRecentLibraryCode + i});
+        if (!item) continue;
+        const bool used = i < entries.size();
+        item->setVisible(used);
+        if (!used) continue;
+        QString shown = QDir::toNativeSeparators(entries.at(i));
+        item->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(shown.replace('&', QStringLiteral("&&"))));
+        item->setCheckable(true);
+        item->setChecked(!open.isEmpty() && RecentLibraries::sameLibrary(entries.at(i), open));
+    }
 }
 
 void frmCrownbook::buildToolbar(QWidget& parent)
@@ -192,6 +239,11 @@ void frmCrownbook::buildStatusBar()
     // The text starts 120 twips in; the status bar's own frame and margin take up 4 pixels.
     m_lblStatus->setContentsMargins(twipsToPixels(120) - 4, 0, 0, 0);
     bar->addWidget(m_lblStatus, 1);
+    // The open library, at the right end where the status texts never reach.
+    m_lblLibrary = new QLabel(bar);
+    m_lblLibrary->setObjectName(QStringLiteral("lblLibrary"));
+    m_lblLibrary->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    bar->addPermanentWidget(m_lblLibrary);
 }
 
 void frmCrownbook::registerChildKind(ChildKind kind, ChildFactory factory)
@@ -317,6 +369,19 @@ void frmCrownbook::runMainCommand(const MenuCommand& command)
             break;
         case 6:
             close();
+            break;
+        case 7:
+            run(m_commands.newLibrary);
+            break;
+        default:
+            if (command.code >= FirstRecentLibraryCode && command.code < FirstRecentLibraryCode + RecentLibraryItems) {
+                const QStringList entries = RecentLibraries(m_context.settings).entries();
+                const int i = command.code - FirstRecentLibraryCode;
+                // The open library is open already.
+                if (i < entries.size() && !RecentLibraries::sameLibrary(entries.at(i), m_context.database.path()) &&
+                    m_commands.openRecentLibrary)
+                    m_commands.openRecentLibrary(entries.at(i));
+            }
             break;
         }
         break;

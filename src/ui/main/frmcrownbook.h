@@ -35,6 +35,8 @@ struct MainCommands {
     std::function<void()> importText;       // ... > "&Text game file..."
     std::function<void()> repairAndCompact; // File > "&Repair and Compact Database"
     std::function<void()> changeDatabase;   // File > "&Change Database..." and toolbar button 2
+    std::function<void()> newLibrary;       // File > "&New Library..."
+    std::function<void(const QString&)> openRecentLibrary; // File > one of the recent libraries
     std::function<void()> statistics;       // Help > "&Statistics..."
 };
 
@@ -65,8 +67,21 @@ public:
     // The hooks of the real program: the start-up banner is the About window, shown modally.
     static StartUpHooks programHooks();
 
-    // The start-up; false when the program must end (the reason has been shown).
+    // The start-up; false when the program must end (the reason has been shown). The library
+    // it opened is then named in the caption and the status line (libraryOpened()).
     bool load();
+
+    // After a library has been opened: it goes first in the recent libraries, the caption
+    // reads "Crownbook - Version 2.1.0 - " and the library's file name (a server library's
+    // address), and the status line's right end names its full path.
+    void libraryOpened();
+    // The caption for the open library, and the text of the status line's library part.
+    QString libraryCaption() const;
+    QLabel* libraryLabel() const { return m_lblLibrary; }
+    // Sets the File menu's recent-library items from the settings file (done each time the
+    // menu is about to show): "&1 " and the path, most recent first, the open one checked;
+    // items without a library are hidden.
+    void updateRecentLibraries();
 
     // Registers the factory that openChild uses for a kind (replacing an earlier one).
     void registerChildKind(ChildKind kind, ChildFactory factory);
@@ -165,6 +180,7 @@ private:
     QWidget* m_picToolBar = nullptr;
     std::array<QToolButton*, ToolbarButtonCount> m_imgToolbar{};
     QLabel* m_lblStatus = nullptr;
+    QLabel* m_lblLibrary = nullptr;
     frmTooltip* m_tooltip = nullptr;
     HelpWindow* m_help = nullptr;
     QList<QAction*> m_windowList;

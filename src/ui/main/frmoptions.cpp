@@ -29,6 +29,7 @@ const QString KeyPgn = QStringLiteral("PGN");
 const QString KeyIncludeBoard = QStringLiteral("IncludeBoard");
 const QString KeyIncludeMoveNumbers = QStringLiteral("IncludeMoveNumbers");
 const QString KeyWordProcessor = QStringLiteral("WordProcessor");
+const QString KeyOpenLastLibrary = QStringLiteral("OpenLastLibrary");
 
 // Programs here carry no extension, so every file is offered first; the second filter narrows
 // the list to the usual names of scripts and self-contained programs.
@@ -61,9 +62,12 @@ frmOptions::frmOptions(SettingsFile& settings, FilePicker& picker, QWidget* pare
     m_fraStartup = named(new QGroupBox("Startup", this), "fraStartup");
     m_chkAutoOpenNewGame = named(new QCheckBox("Auto open new game", m_fraStartup), "chkAutoOpen0");
     m_chkAutoOpenGamesList = named(new QCheckBox("Auto open games list", m_fraStartup), "chkAutoOpen1");
+    m_chkOpenLastLibrary =
+        named(new QCheckBox("Open the last library at start", m_fraStartup), "chkOpenLastLibrary");
     auto* startup = new QVBoxLayout(m_fraStartup);
     startup->addWidget(m_chkAutoOpenNewGame);
     startup->addWidget(m_chkAutoOpenGamesList);
+    startup->addWidget(m_chkOpenLastLibrary);
 
     m_fraExport = named(new QGroupBox("Export", this), "fraExport");
     m_optInformal = named(new QRadioButton("Informal", m_fraExport), "optStyle0");
@@ -109,7 +113,7 @@ frmOptions::frmOptions(SettingsFile& settings, FilePicker& picker, QWidget* pare
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // The tab order of the original dialog: export style, board, word processor, OK, Browse,
-    // the start-up boxes and the move numbers last.
+    // the start-up boxes and the move numbers; the last library after them.
     QWidget* order[] = {m_optInformal,
                         m_optPgn,
                         m_chkIncludeBoard,
@@ -118,7 +122,8 @@ frmOptions::frmOptions(SettingsFile& settings, FilePicker& picker, QWidget* pare
                         m_cmdBrowse,
                         m_chkAutoOpenNewGame,
                         m_chkAutoOpenGamesList,
-                        m_chkIncludeMoveNumbers};
+                        m_chkIncludeMoveNumbers,
+                        m_chkOpenLastLibrary};
     for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
 
     readSettings();
@@ -140,6 +145,7 @@ void frmOptions::readSettings()
     m_chkIncludeMoveNumbers->setChecked(on(KeyIncludeMoveNumbers, ExportSettings::DefaultIncludeMoveNumbers));
     m_txtWordProcessor->setText(
         m_settings.ReadSetting(Section, KeyWordProcessor, QLatin1String(DefaultWordProcessor)));
+    m_chkOpenLastLibrary->setChecked(on(KeyOpenLastLibrary, "1"));
 }
 
 void frmOptions::writeSettings()
@@ -151,6 +157,7 @@ void frmOptions::writeSettings()
         {KeyIncludeBoard, flag(m_chkIncludeBoard->isChecked())},
         {KeyIncludeMoveNumbers, flag(m_chkIncludeMoveNumbers->isChecked())},
         {KeyWordProcessor, m_txtWordProcessor->text()},
+        {KeyOpenLastLibrary, flag(m_chkOpenLastLibrary->isChecked())},
     };
     // A failed write has been reported; the others would fail the same way and only repeat it.
     for (const auto& [key, value] : values)

@@ -17,9 +17,10 @@ class FilePicker;
 class SettingsFile;
 
 // The Options dialog (Admin > "&Options"): the start-up behaviour of the main window and the
-// defaults of the game export, six keys of section [Settings]. It has no Cancel: whatever the
-// controls show when it closes (OK, Escape or the window's close button) is written, every key
-// every time. A key that is absent shows the default the export reads too (ExportSettings), so
+// defaults of the game export, six keys of section [Settings], and a seventh after them:
+// "Open the last library at start" (OpenLastLibrary, on when absent). It has no Cancel: whatever
+// the controls show when it closes (OK, Escape or the window's close button) is written, every
+// key every time. A key that is absent shows the default the export reads too (ExportSettings), so
 // what a fresh installation shows here is what its first export does.
 class frmOptions : public QDialog {
     Q_OBJECT
@@ -29,11 +30,11 @@ public:
     // The word processor offered when none is set: the desktop's opener for the exported file.
     static constexpr const char* DefaultWordProcessor = ExportSettings::DefaultWordProcessor;
 
-    // Reads the six keys and sets the controls. Neither argument is owned; both must outlive
+    // Reads the seven keys and sets the controls. Neither argument is owned; both must outlive
     // the dialog.
     frmOptions(SettingsFile& settings, FilePicker& picker, QWidget* parent = nullptr);
 
-    // Writes the six keys (stopping at the first write that fails, which SettingsFile has
+    // Writes the seven keys (stopping at the first write that fails, which SettingsFile has
     // reported) and closes, whatever the result code.
     void done(int result) override;
 
@@ -51,6 +52,7 @@ private:
     QGroupBox* m_fraStartup = nullptr;
     QCheckBox* m_chkAutoOpenNewGame = nullptr;   // chkAutoOpen(0)
     QCheckBox* m_chkAutoOpenGamesList = nullptr; // chkAutoOpen(1)
+    QCheckBox* m_chkOpenLastLibrary = nullptr;
     QGroupBox* m_fraExport = nullptr;
     QRadioButton* m_optInformal = nullptr; // optStyle(0)
     QRadioButton* m_optPgn = nullptr;      // optStyle(1)

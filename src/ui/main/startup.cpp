@@ -6,6 +6,7 @@
 #include "librarymaintenance.h"
 #include "programfolder.h"
 #include "prompter.h"
+#include "recentlibraries.h"
 #include "settingsfile.h"
 
 #include <QDir>
@@ -105,8 +106,32 @@ bool StartUp::load(QWidget& window)
     return true;
 }
 
+bool StartUp::openLastLibrary()
+{
+    if (numericValue(m_context.settings.ReadSetting(section, QStringLiteral("OpenLastLibrary"), QStringLiteral("1"))) == 0)
+        return false;
+    RecentLibraries recent(m_context.settings);
+    const QStringList entries = recent.entries();
+    if (entries.isEmpty()) return false;
+    const QString last = entries.front();
+    QString why;
+    if (isTemplateLibrary(last))
+        why = QStringLiteral("it is the template");
+    else if (m_context.database.open(last))
+        return true;
+    else
+        why = m_context.database.lastError().simplified();
+    recent.remove(last);
+    m_note = QStringLiteral("The library opened last, %1, did not open (%2); it was taken off the recent libraries.")
+                 .arg(QDir::toNativeSeparators(last), why);
+    qCWarning(lcStartUp).noquote() << m_note;
+    return false;
+}
+
 bool StartUp::openLibrary()
 {
+    m_note.clear();
+    if (openLastLibrary()) return true;
     const QString fallback = programFile(QStringLiteral("crownb2.db"));
     const QString path = m_context.settings.ReadSetting(section, QStringLiteral("Database"), fallback);
     // The template is copied for new libraries and never used as one: a setting naming it is

@@ -46,7 +46,15 @@ public:
     // installation) and current, template copy, placement restored, banner, board pictures
     // (of the installation), library opened (the Database setting, else the default library
     // crownb2.db), caption. False when the program must end; the reason has then been shown.
+    //
+    // While [Settings] OpenLastLibrary is on (its default), the library opened last (the first
+    // of the recent libraries) is tried before the Database setting; one that does not open is
+    // taken off the recent libraries and the start goes on as without the setting, leaving
+    // what happened in note().
     bool load(QWidget& window);
+    // What the start has to tell beside the library it opened (a last library that did not
+    // open); empty when nothing.
+    const QString& note() const { return m_note; }
 
     // The first activation after load(): the auto-open settings open their windows; later
     // calls do nothing.
@@ -66,6 +74,7 @@ public:
 
 private:
     bool openLibrary();
+    bool openLastLibrary();
     void restorePlacement(QWidget& window);
     void restoreWindowState(QWidget& window);
 
@@ -74,6 +83,7 @@ private:
     QString m_templateCopyFolder;
     QSize m_screen;
     bool m_activated = false;
+    QString m_note;
 };
 
 } // namespace cb

@@ -68,7 +68,8 @@ GameWindowHooks gameWindowHooks()
 
 // Each window kind registers itself here, one line per kind
 // (window.registerChildKind(ChildKind::..., factory)); the main window's feature commands
-// (File > Import, Repair and Compact, Change Database, Help > Statistics) are filled here too.
+// (File > Import, Repair and Compact, Change Database, New Library, the recent libraries, Help >
+// Statistics) are filled here too.
 void registerWindowKinds(frmCrownbook& window)
 {
     window.registerChildKind(ChildKind::Game, frmGame::factory(gameWindowHooks()));
@@ -89,10 +90,13 @@ void registerWindowKinds(frmCrownbook& window)
                                         window.context(), GameFileImportCommand::Kind::Text)] {
         command->run();
     };
-    const auto library = std::make_shared<LibraryCommands>(window.context(), [&window] {
-        return LibraryCommands::closeOtherWindows(&window, [&window] { return window.closeAll(); });
-    });
+    const auto library = std::make_shared<LibraryCommands>(
+        window.context(),
+        [&window] { return LibraryCommands::closeOtherWindows(&window, [&window] { return window.closeAll(); }); },
+        [&window] { window.libraryOpened(); });
     window.commands().changeDatabase = [library] { library->changeDatabase(); };
+    window.commands().newLibrary = [library] { library->newLibrary(); };
+    window.commands().openRecentLibrary = [library](const QString& path) { library->openRecent(path); };
     window.commands().repairAndCompact = [library] { library->repairAndCompact(); };
     window.commands().importLibrary = [command = std::make_shared<LibraryImportCommand>(window.context())] {
         command->run();

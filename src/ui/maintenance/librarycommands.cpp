@@ -4,8 +4,11 @@
 #include "busycursor.h"
 #include "database.h"
 #include "filepicker.h"
+#include "libraryfile.h"
 #include "librarymaintenance.h"
+#include "programfolder.h"
 #include "prompter.h"
+#include "recentlibraries.h"
 #include "serveraddress.h"
 #include "windowhost.h"
 
@@ -18,6 +21,9 @@
 namespace cb {
 namespace {
 
+const char* const OpenFailure = "The following error occurred whilst trying to open new database:-";
+const char* const MakeFailure = "The following error occurred whilst trying to make the new library:-";
+
 std::string text(const QString& s)
 {
     return s.toStdString();
@@ -25,8 +31,8 @@ std::string text(const QString& s)
 
 } // namespace
 
-LibraryCommands::LibraryCommands(AppContext& context, CloseWindows closeWindows)
-    : m_context(context), m_closeWindows(std::move(closeWindows))
+LibraryCommands::LibraryCommands(AppContext& context, CloseWindows closeWindows, Opened opened)
+    : m_context(context), m_closeWindows(std::move(closeWindows)), m_opened(std::move(opened))
 {
 }
 
@@ -66,7 +72,8 @@ void LibraryCommands::changeDatabase()
     const std::optional<FileChoice> chosen = m_context.filePicker.openFileOrOther(request);
     if (!chosen) return;
     if (chosen->other) {
-        changeToServer();
+        if (const std::optional<QString> address = askServerAddress("Server Library", OpenFailure))
+            changeTo(*address);
         return;
     }
     // A name still beginning with the pattern is the dialog left without a choice.
@@ -74,10 +81,10 @@ void LibraryCommands::changeDatabase()
     changeTo(QString::fromStdString(chosen->path));
 }
 
-void LibraryCommands::changeToServer()
+std::optional<QString> LibraryCommands::askServerAddress(const char* title, const std::string& failure)
 {
     ServerRequest request;
-    request.title = "Server Library";
+    request.title = title;
     if (m_context.database.onServer()) {
         if (const std::optional<ServerAddress> open = ServerAddress::parse(m_context.database.path())) {
             request.host = open->host.toStdString();
@@ -87,7 +94,7 @@ void LibraryCommands::changeToServer()
         }
     }
     const std::optional<ServerRequest> answer = m_context.filePicker.serverLibrary(request);
-    if (!answer) return;
+    if (!answer) return std::nullopt;
     ServerAddress address;
     address.host = QString::fromStdString(answer->host);
     address.database = QString::fromStdString(answer->database);
@@ -100,11 +107,10 @@ void LibraryCommands::changeToServer()
     else
         ServerAddress::parse(address.text(), &problem);
     if (!problem.isEmpty()) {
-        m_context.prompter.error("The following error occurred whilst trying to open new database:-\r\n" +
-                                 text(problem));
-        return;
+        m_context.prompter.error(failure + "\r\n" + text(problem));
+        return std::nullopt;
     }
-    changeTo(address.text());
+    return address.text();
 }
 
 bool LibraryCommands::changeTo(const QString& path)
@@ -132,11 +138,67 @@ bool LibraryCommands::changeTo(const QString& path)
     busy.restore();
     setStatus(QStringLiteral("Ready"));
     if (!problem.isEmpty()) {
-        m_context.prompter.error("The following error occurred whilst trying to open new database:-\r\n" +
-                                 text(problem));
+        m_context.prompter.error(OpenFailure + ("\r\n" + text(problem)));
         return false;
     }
+    if (m_opened) m_opened();
     return true;
+}
+
+void LibraryCommands::newLibrary()
+{
+    FileRequest request;
+    request.title = "New Library";
+    request.filter = "Crownbook Libraries (*.db);;All Files (*)";
+    request.otherButton = "Server...";
+    request.initialFolder = text(m_context.database.isOpen() && !m_context.database.onServer()
+                                     ? QFileInfo(m_context.database.path()).absolutePath()
+                                     : programFolder());
+    const std::optional<FileChoice> chosen = m_context.filePicker.saveFileOrOther(request);
+    if (!chosen) return;
+    if (chosen->other) {
+        if (const std::optional<QString> address = askServerAddress("New Server Library", MakeFailure))
+            createAndOpen(*address);
+        return;
+    }
+    if (chosen->path.empty()) return;
+    QString path = QString::fromStdString(chosen->path);
+    // "club" means club.db, as the dialog's filter shows; a name with a dot is taken as typed.
+    if (QFileInfo(path).suffix().isEmpty() && !path.endsWith(QLatin1Char('.'))) path += QStringLiteral(".db");
+    createAndOpen(path);
+}
+
+bool LibraryCommands::createAndOpen(const QString& path)
+{
+    std::optional<QString> problem;
+    {
+        BusyCursor busy;
+        problem = createLibrary(programFile(QStringLiteral("crownb2t.db")), path);
+    }
+    if (problem) {
+        m_context.prompter.error(MakeFailure + ("\r\n" + text(*problem)));
+        return false;
+    }
+    const bool opened = changeTo(path);
+    setStatus((opened ? QStringLiteral("Created the library %1") : QStringLiteral("Created the library %1; it was not opened"))
+                  .arg(QDir::toNativeSeparators(path)));
+    return opened;
+}
+
+bool LibraryCommands::openRecent(const QString& library)
+{
+    std::optional<QString> problem;
+    if (isTemplateLibrary(library))
+        problem = QStringLiteral("%1 is the template, from which new libraries are made.").arg(QDir::toNativeSeparators(library));
+    else
+        problem = checkLibrary(library);
+    if (problem) {
+        RecentLibraries(m_context.settings).remove(library);
+        m_context.prompter.error(OpenFailure + ("\r\n" + text(*problem)) +
+                                 "\r\nIt has been taken off the list of recent libraries.");
+        return false;
+    }
+    return changeTo(library);
 }
 
 bool LibraryCommands::repairAndCompact()
@@ -167,6 +229,8 @@ bool LibraryCommands::repairAndCompact()
                                  text(QStringLiteral("The library was compacted, but this could not be put back as the "
                                                      "program's schema has it:\r\n") +
                                       report.unrestored.join(QStringLiteral("\r\n"))));
+    else if (report.ok())
+        m_context.prompter.information(text(compactionSummary(report).join(QStringLiteral("\r\n"))));
     if (report.reopenError)
         m_context.prompter.error(failure + "\r\n" +
                                  text(QStringLiteral("The library could not be opened again: %1").arg(*report.reopenError)));

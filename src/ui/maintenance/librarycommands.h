@@ -3,6 +3,8 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
+#include <string>
 
 class QWidget;
 
@@ -25,8 +27,12 @@ public:
     // stayed open.
     using CloseWindows = std::function<bool()>;
 
+    // Told after the open library has been replaced by another (changed, made, or chosen from
+    // the recent libraries).
+    using Opened = std::function<void()>;
+
     // context must outlive the commands.
-    LibraryCommands(AppContext& context, CloseWindows closeWindows);
+    LibraryCommands(AppContext& context, CloseWindows closeWindows, Opened opened = {});
 
     // The file dialog "Change Database" ("*.db" in the folder of the open library; library
     // files and all files), then changeTo() with the file chosen. Cancel changes nothing and
@@ -42,6 +48,23 @@ public:
     // when the library was changed.
     bool changeTo(const QString& path);
 
+    // File > "&New Library...": the save dialog "New Library" ("*.db" in the folder of the open
+    // library; a name typed without an extension gets ".db"), then createAndOpen() with the file
+    // chosen. Cancel does nothing. Its button "Server..." asks for an empty database on a
+    // PostgreSQL server in the connection dialog "New Server Library" and makes the library there.
+    void newLibrary();
+    // Makes a new library at path (a file, or a server address) from the template of the program
+    // folder, as crownbook-cli new-library does, says so in the status line and then opens it as
+    // changeTo() does. A library that cannot be made ("exists already", a template that does not
+    // check, a server that refuses) is reported with the reason, and the library open before stays
+    // in use. True when the new library is open.
+    bool createAndOpen(const QString& path);
+
+    // A library chosen from the File menu's recent libraries. One that no longer opens (missing,
+    // no library, the template) is taken off the list, and the message says why and that it was;
+    // the library open before stays in use. Otherwise changeTo().
+    bool openRecent(const QString& library);
+
     // Closes the other windows, then checks and compacts the open library (compactLibrary),
     // with the status texts "Repairing database..." and "Compacting database...", the busy
     // pointer, and "Ready" at the end. A failure shows "The following error occurred whilst
@@ -49,7 +72,9 @@ public:
     // soon as it happens; then the library is opened again (in every case) and the status says
     // "Ready". Should the library not open again, that is told after "Ready", and so is what the
     // compaction could not put back as the schema script has it (CompactionReport::unrestored).
-    // True when it was compacted with nothing left to put back.
+    // Otherwise a compaction that succeeded says what it did under "Information"
+    // (compactionSummary: the sizes before and after, what it dropped and made again). True when
+    // it was compacted with nothing left to put back.
     bool repairAndCompact();
 
     // Closes every window of the program other than main: the child windows through
@@ -59,11 +84,14 @@ public:
     static bool closeOtherWindows(QWidget* main, const std::function<bool()>& closeChildren);
 
 private:
-    void changeToServer();
+    // The connection dialog under the title; the address typed, or nothing when it was
+    // cancelled or was no address (the reason has then been shown, after `failure`).
+    std::optional<QString> askServerAddress(const char* title, const std::string& failure);
     void setStatus(const QString& text);
 
     AppContext& m_context;
     CloseWindows m_closeWindows;
+    Opened m_opened;
 };
 
 } // namespace cb

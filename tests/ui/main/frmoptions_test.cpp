@@ -42,6 +42,8 @@ private slots:
     void browse();
     void browseCancelledKeepsTheText();
     void writeFailureIsReportedOnce();
+    void openLastLibraryIsOnUnlessSetOff_data();
+    void openLastLibraryIsOnUnlessSetOff();
 
 private:
     void writeIni(const QByteArray& settingsLines);
@@ -201,10 +203,11 @@ void FrmOptionsTest::firstUseWritesTheDialogDefaults()
 
     QFile file(m_settings->path());
     QVERIFY(file.open(QIODevice::ReadOnly));
-    // The six keys land in [Settings], in the dialog's order, before the next section.
+    // The six keys land in [Settings], in the dialog's order, before the next section, and the
+    // last library's key after them, on as it starts.
     QCOMPARE(file.readAll(), QByteArray("[Settings]\nLeft=0\nAutoOpenNewGame=0\nAutoOpenGamesList=0\nPGN=0\n"
                                         "IncludeBoard=1\nIncludeMoveNumbers=1\nWordProcessor=xdg-open\n"
-                                        "[CheckerFont]\nEmpty=a\n"));
+                                        "OpenLastLibrary=1\n[CheckerFont]\nEmpty=a\n"));
 }
 
 void FrmOptionsTest::editedControlsAreStoredAsShown()
@@ -264,6 +267,39 @@ void FrmOptionsTest::writeFailureIsReportedOnce()
     QCOMPARE(m_prompter.shown.size(), readErrors + 1);
     QCOMPARE(m_prompter.last().title, std::string("Error!"));
     QVERIFY(!QFile::exists(m_settings->path()));
+}
+
+void FrmOptionsTest::openLastLibraryIsOnUnlessSetOff_data()
+{
+    QTest::addColumn<QByteArray>("lines");
+    QTest::addColumn<bool>("shown");
+    QTest::newRow("absent: on") << QByteArray() << true;
+    QTest::newRow("1") << QByteArray("OpenLastLibrary=1\n") << true;
+    QTest::newRow("0") << QByteArray("OpenLastLibrary=0\n") << false;
+    QTest::newRow("not a number: off") << QByteArray("OpenLastLibrary=yes\n") << false;
+}
+
+void FrmOptionsTest::openLastLibraryIsOnUnlessSetOff()
+{
+    QFETCH(QByteArray, lines);
+    QFETCH(bool, shown);
+    writeIni(lines);
+    {
+        frmOptions dialog(*m_settings, m_picker);
+        auto* box = control<QCheckBox>(dialog, "chkOpenLastLibrary");
+        QCOMPARE(box->text(), QString("Open the last library at start"));
+        QCOMPARE(box->parentWidget()->objectName(), QString("fraStartup"));
+        QCOMPARE(box->isChecked(), shown);
+        dialog.accept();
+    }
+    QCOMPARE(read("OpenLastLibrary"), QString(shown ? "1" : "0"));
+    {
+        frmOptions dialog(*m_settings, m_picker);
+        QTest::mouseClick(control<QCheckBox>(dialog, "chkOpenLastLibrary"), Qt::LeftButton);
+        dialog.reject();
+    }
+    QCOMPARE(read("OpenLastLibrary"), QString(shown ? "0" : "1"));
+    QVERIFY(m_prompter.shown.empty());
 }
 
 QTEST_MAIN(FrmOptionsTest)

@@ -418,7 +418,7 @@ void StartUpTest::mainWindowStartsAndCloses()
     frmCrownbook window(app.context, hooks);
     window.startUp().setTemplateCopyFolder(app.library.file("appdata"));
     QVERIFY(window.load());
-    QCOMPARE(window.windowTitle(), QString("Crownbook - Version 2.1.0"));
+    QCOMPARE(window.windowTitle(), QString("Crownbook - Version 2.1.0 - crownb2.db"));
     window.show();
     window.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&window));

@@ -186,8 +186,8 @@ void LibraryCommandsTest::aChangeClosesTheWindowsAndLaterWindowsReadTheNewLibrar
     QCOMPARE(childCount(p), 0);
     QCOMPARE(p.library.db().path(), other);
     QCOMPARE(p.window->statusLabel()->text(), QStringLiteral("Ready"));
-    // The settings file still names the library of the next start.
-    QCOMPARE(fileBytes(p.library.file("crownb2.ini")), settings);
+    // The Database setting is never written; the library goes first in the recent libraries.
+    QCOMPARE(fileBytes(p.library.file("crownb2.ini")), settings + "Recent1=" + other.toUtf8() + "\n");
 
     p.window->runCommand({MenuKind::File, 1});
     QCOMPARE(p.active<frmGamesList>()->windowTitle(), QStringLiteral("Games List - 3 games"));
@@ -261,7 +261,10 @@ void LibraryCommandsTest::repairAndCompactShowsItsStepsAndKeepsTheGames()
     p.window->runCommand({MenuKind::File, 1});
     p.window->runCommand({MenuKind::File, 4});
     QCOMPARE(childCount(p), 0);
-    QVERIFY(p.prompter.shown.empty());
+    // What it did, as crownbook-cli compact says it.
+    QCOMPARE(p.prompter.shown.size(), std::size_t{1});
+    QCOMPARE(p.prompter.last().title, std::string("Information"));
+    QVERIFY2(p.prompter.last().text.starts_with("Checked and compacted: "), p.prompter.last().text.c_str());
     QCOMPARE(p.window->statusLabel()->text(), QStringLiteral("Ready"));
     QVERIFY(p.library.db().isOpen());
     QCOMPARE(test::rows(p.library.db(), R"(SELECT * FROM "Games")"), games);
