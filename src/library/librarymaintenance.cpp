@@ -380,8 +380,9 @@ QStringList compactionSummary(const CompactionReport& report)
                           .arg(report.sizeBefore)
                           .arg(report.sizeAfter)};
     if (report.droppedEntries + report.droppedRows + report.droppedNotes > 0)
-        lines << QStringLiteral("Dropped %1 index entries and %2 comment and marker rows of games no longer stored, "
-                                "and %3 positions left with no game.")
+        lines << QStringLiteral(
+                     "Dropped %1 index entries and %2 comment and marker rows of games no longer stored, "
+                     "and %3 positions left with no game.")
                      .arg(report.droppedEntries)
                      .arg(report.droppedNotes)
                      .arg(report.droppedRows);

@@ -22,7 +22,10 @@ protected:
     }
     QString path() const { return m_dir.filePath("crownb2.ini"); }
     QString file(const char* name) const { return QDir::cleanPath(m_dir.filePath(name)); }
-    QString key(int n) const { return m_settings.ReadSetting("Settings", QStringLiteral("Recent%1").arg(n), "<absent>"); }
+    QString key(int n) const
+    {
+        return m_settings.ReadSetting("Settings", QStringLiteral("Recent%1").arg(n), "<absent>");
+    }
 
     QTemporaryDir m_dir;
     test::ScriptedPrompter m_prompter;
@@ -43,8 +46,8 @@ TEST_F(RecentLibrariesTest, NewestFirstEachOnceAtMostFour)
     // A fifth library pushes the oldest off; a server address is kept as written.
     ASSERT_TRUE(m_recent.add(file("d.db")));
     ASSERT_TRUE(m_recent.add("postgresql://club@db.example.org:5432/crownbook"));
-    EXPECT_EQ(m_recent.entries(), (QStringList{"postgresql://club@db.example.org:5432/crownbook", file("d.db"),
-                                               file("a.db"), file("c.db")}));
+    EXPECT_EQ(m_recent.entries(), (QStringList{"postgresql://club@db.example.org:5432/crownbook",
+                                               file("d.db"), file("a.db"), file("c.db")}));
     EXPECT_EQ(key(1), "postgresql://club@db.example.org:5432/crownbook");
     EXPECT_EQ(key(4), file("c.db"));
     EXPECT_TRUE(m_prompter.shown.empty());
@@ -66,7 +69,8 @@ TEST_F(RecentLibrariesTest, KeysOfTheirOwnInSettingsBeforeTheNextSection)
     ASSERT_TRUE(m_recent.add(file("a.db")));
     QFile ini(path());
     ASSERT_TRUE(ini.open(QIODevice::ReadOnly));
-    EXPECT_EQ(ini.readAll(), "[Settings]\nLeft=0\nRecent1=" + file("a.db").toUtf8() + "\n[CheckerFont]\nX=1\n");
+    EXPECT_EQ(ini.readAll(),
+              "[Settings]\nLeft=0\nRecent1=" + file("a.db").toUtf8() + "\n[CheckerFont]\nX=1\n");
 }
 
 TEST_F(RecentLibrariesTest, AHandEditedListIsReadWithoutGapsOrTwins)

@@ -40,6 +40,18 @@ public:
     // the main window stops there and leaves the remaining windows open.
     bool closeCancelled() const { return m_closeCancelled; }
 
+    // The size of the inside of the window when it opens in a frame with `room` to fill (the
+    // part of the main window's area from the window's place to the area's far corner, less the
+    // frame); an invalid size (the default) opens it at its own size.
+    virtual QSize openingSize(QSize room) const
+    {
+        (void)room;
+        return {};
+    }
+    // The user has given the window a new size by dragging its frame; `inside` is the size of its
+    // inside now. Nothing by default.
+    virtual void resizedByUser(QSize inside) { (void)inside; }
+
     // Whether the command with this code of the child's menu title can run now; the main
     // window greys out the items that cannot. Every command can by default.
     virtual bool isCommandEnabled(int code) const

@@ -64,12 +64,15 @@ std::vector<MenuTitle> makeMenuTable()
     // and the four recent libraries (captions set by the main window) between separators before
     // "E&xit".
     const auto before = [&file](const char* caption) {
-        return std::find_if(file.begin(), file.end(), [caption](const MenuItem& item) { return item.caption == caption; });
+        return std::find_if(file.begin(), file.end(),
+                            [caption](const MenuItem& item) { return item.caption == caption; });
     };
     file.insert(before("&Change Database..."), MenuItem{"&New Library...", {}, MenuCommand{K::File, 7}, {}});
     std::vector<MenuItem> recent{{"-", {}, std::nullopt, {}}};
     for (int i = 0; i < RecentLibraryItems; ++i)
-        recent.push_back(MenuItem{QStringLiteral("&%1").arg(i + 1), {}, MenuCommand{K::File, FirstRecentLibraryCode + i}, {}});
+        recent.push_back(MenuItem{
+            QStringLiteral("&%1").arg(i + 1), {}, MenuCommand{K::File, FirstRecentLibraryCode + i}, {}});
+    recent.push_back({"-", {}, std::nullopt, {}});
     file.insert(before("E&xit"), recent.begin(), recent.end());
     t.push_back({K::File, "mnuFile", "&File", 104, std::move(file)});
     t.push_back(

@@ -7,11 +7,12 @@
 #include "frmgamevariation.h"
 #include "informationslots.h"
 #include "mainmenus.h"
-#include "playernames.h"
 #include "movetextbox.h"
+#include "playernames.h"
 #include "prompter.h"
 #include "recordbuffer.h"
 #include "sessionflags.h"
+#include "settingsfile.h"
 #include "squares.h"
 #include "toolbaricons.h"
 #include "windowhost.h"
@@ -20,6 +21,8 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
+
+#include <algorithm>
 
 namespace cb {
 
@@ -135,6 +138,42 @@ void frmGame::showEvent(QShowEvent* event)
 {
     ChildWindow::showEvent(event);
     Form_Resize();
+}
+
+QSize frmGame::openingSize(QSize room) const
+{
+    const QString section = QStringLiteral("Settings");
+    bool wide = false;
+    bool high = false;
+    const int width =
+        context().settings.ReadSetting(section, QLatin1String(WidthSetting), QString()).toInt(&wide);
+    const int height =
+        context().settings.ReadSetting(section, QLatin1String(HeightSetting), QString()).toInt(&high);
+    if (wide && high && width > 0 && height > 0)
+        return QSize(twipsToPixels(width), twipsToPixels(height)).boundedTo(room);
+
+    const int character = fontMetrics().averageCharWidth();
+    const int least = std::max(NewWindowPaneCharacters * character, 240);
+    const int pane = std::max(OpeningPaneCharacters * character, least);
+    // The board takes the room's height, with the move text beside it; where the room is too
+    // narrow for both, the move text gives way down to its least width, and then the board.
+    const int margin = BoardView::Margin;
+    const int fromHeight = (room.height() - 2 * margin) / 8;
+    const int fromWidth = (room.width() - 3 * margin - least) / 8;
+    const int square = std::max(std::min(fromHeight, fromWidth), BoardView::MinSquare);
+    const int boardSide = 8 * square + 2 * margin;
+    const int paneWidth = std::clamp(room.width() - boardSide - margin, least, pane);
+    return {boardSide + paneWidth + margin, boardSide};
+}
+
+void frmGame::resizedByUser(QSize inside)
+{
+    SettingsFile& settings = context().settings;
+    const QString section = QStringLiteral("Settings");
+    if (settings.WriteSetting(section, QLatin1String(WidthSetting),
+                              QString::number(inside.width() * TwipsPerPixel)))
+        settings.WriteSetting(section, QLatin1String(HeightSetting),
+                              QString::number(inside.height() * TwipsPerPixel));
 }
 
 BoardLook frmGame::look() const

@@ -34,6 +34,12 @@ public:
     // A new window's board squares in pixels, and the width of its move text in characters.
     static constexpr int NewWindowSquare = 48;
     static constexpr int NewWindowPaneCharacters = 34;
+    // The move text beside the board of a window that opens in the main window: this many
+    // average characters when there is room, never fewer than NewWindowPaneCharacters.
+    static constexpr int OpeningPaneCharacters = 44;
+    // The size the user last gave a game window, inside its frame, in twips ([Settings]).
+    static constexpr const char* WidthSetting = "GameWindowWidth";
+    static constexpr const char* HeightSetting = "GameWindowHeight";
 
     // Selections of ProcessMenuSelection handled by the window itself (the document's own
     // are in gamecommand).
@@ -67,6 +73,13 @@ public:
     const GameDocument& document() const { return m_doc; }
 
     void ProcessMenuSelection() override;
+    // A new game window opens at the size the user last gave one (GameWindowWidth and
+    // GameWindowHeight), as far as the room allows; before any, it takes the room's height, so
+    // that the board fills most of the main window, with a move text of OpeningPaneCharacters
+    // beside it (the board shrinks where the room is too narrow for both).
+    QSize openingSize(QSize room) const override;
+    // Keeps the size for the next game window.
+    void resizedByUser(QSize inside) override;
     // Undo and Redo while there is something to undo or redo.
     bool isCommandEnabled(int code) const override;
     // Gives the focus to the move text, whose caret is never shown; only while the window is

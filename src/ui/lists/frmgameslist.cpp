@@ -69,6 +69,8 @@ frmGamesList::frmGamesList(AppContext& context, QWidget* parent)
     const QString hits = context.buffer[0].toString().trimmed();
     if (!hits.isEmpty()) m_hitList = parseKeyList(hits);
     m_plyList = context.buffer[1].toString();
+    // What a search's list holds, said after the caption.
+    if (m_hitList) m_description = context.buffer[2].toString();
     m_where = hitListWhereClause(m_hitList);
     m_sortSpecification =
         usableSortSpecification(context.settings.ReadSetting(SettingsSection, SortSetting, QString()));
@@ -289,7 +291,7 @@ bool frmGamesList::RefreshData()
     }
     setWindowTitle((m_hitList ? QStringLiteral("Pre-Filtered ") : QString()) +
                    QStringLiteral("Games List - ") + QString::number(m_model->rowCount()) +
-                   QStringLiteral(" games"));
+                   QStringLiteral(" games") + m_description);
     setStatus(QStringLiteral("Ready"));
     m_orderAfterPaint = !m_model->isOrderLoaded();
     return true;

@@ -45,7 +45,8 @@ public:
     static constexpr int MarginTwips = 120;
 
     // Takes the hit list from slot 0 and the ply list from slot 1 of the record buffer (empty
-    // texts for a full list), the sort specification from [Settings] Sort (the default when it
+    // texts for a full list) and, with a hit list, from slot 2 what the list holds (said after
+    // the caption, " (mask)"), the sort specification from [Settings] Sort (the default when it
     // is empty or has no usable item), and refreshes. context must outlive the window.
     explicit frmGamesList(AppContext& context, QWidget* parent = nullptr);
     ~frmGamesList() override;
@@ -57,7 +58,8 @@ public:
 
     // Reads the list again with the current clauses, with the busy pointer and the status line
     // telling "Refreshing games list..." until "Ready". The caption then reads "Games List - N
-    // games", after "Pre-Filtered " for a list opened with a hit list. An engine failure shows
+    // games", after "Pre-Filtered " for a list opened with a hit list and followed by what it
+    // holds. An engine failure shows
     // its message under "Error!" and returns false; the list is then empty.
     bool RefreshData();
     // RefreshData, keeping the selected game selected when the list still holds it.
@@ -145,6 +147,7 @@ private:
 
     HitList m_hitList;
     QString m_plyList;
+    QString m_description; // what a search's list holds, after the caption
     GamesFilter m_filter;
     QString m_where;
     QString m_quickSearch;

@@ -12,6 +12,7 @@
 #include "toolbaricons.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
 #include <QFileInfo>
@@ -122,7 +123,8 @@ frmCrownbook::frmCrownbook(AppContext& context, StartUpHooks hooks, QWidget* par
     connect(m_menus.menu(MenuKind::File), &QMenu::aboutToShow, this, &frmCrownbook::updateRecentLibraries);
     // The recent libraries are read when a library has opened and whenever the menu shows.
     for (int i = 0; i < RecentLibraryItems; ++i)
-        if (QAction* item = m_menus.action({MenuKind::File, FirstRecentLibraryCode + i})) item->setVisible(false);
+        if (QAction* item = m_menus.action({MenuKind::File, FirstRecentLibraryCode + i}))
+            item->setVisible(false);
 
     auto* help = new QAction(this);
     help->setShortcut(QKeySequence::HelpContents);
@@ -180,7 +182,8 @@ void frmCrownbook::libraryOpened()
     const QString path = m_context.database.path();
     if (!path.isEmpty()) RecentLibraries(m_context.settings).add(path);
     setWindowTitle(libraryCaption());
-    m_lblLibrary->setText(path.isEmpty() ? QString() : QStringLiteral("Library: ") + QDir::toNativeSeparators(path));
+    m_lblLibrary->setText(path.isEmpty() ? QString()
+                                         : QStringLiteral("Library: ") + QDir::toNativeSeparators(path));
     m_lblLibrary->setToolTip(m_lblLibrary->text());
     updateRecentLibraries();
 }
@@ -197,8 +200,10 @@ void frmCrownbook::updateRecentLibraries()
         if (!used) continue;
         QString shown = QDir::toNativeSeparators(entries.at(i));
         item->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(shown.replace('&', QStringLiteral("&&"))));
-        item->setCheckable(true);
-        item->setChecked(!open.isEmpty() && RecentLibraries::sameLibrary(entries.at(i), open));
+        // Only the open library carries a mark.
+        const bool isOpen = !open.isEmpty() && RecentLibraries::sameLibrary(entries.at(i), open);
+        item->setCheckable(isOpen);
+        item->setChecked(isOpen);
     }
 }
 
@@ -269,8 +274,22 @@ ChildWindow* frmCrownbook::addChild(ChildWindow* child)
     // The child's own size (its design size, or what its layout asks for) is the size of
     // its frame's inside.
     const QSize inside = child->testAttribute(Qt::WA_Resized) ? child->size() : child->sizeHint();
+
+    // A window opened while a child is maximised opens maximised too. The maximised child first
+    // goes back to its own size and place, so that the new window is laid out in the normal
+    // state and each keeps the size and place it comes back to.
+    QMdiSubWindow* maximised = nullptr;
+    if (QMdiSubWindow* current = m_mdiArea->currentSubWindow(); current && current->isMaximized())
+        maximised = current;
+    const bool updates = m_mdiArea->viewport()->updatesEnabled();
+    if (maximised) {
+        m_mdiArea->viewport()->setUpdatesEnabled(false);
+        maximised->showNormal();
+    }
+
     QMdiSubWindow* window = m_mdiArea->addSubWindow(child);
     window->setAttribute(Qt::WA_DeleteOnClose);
+    window->installEventFilter(this);
     if (!child->testAttribute(Qt::WA_SetWindowIcon)) window->setWindowIcon(programIcon());
     // A child that closes itself takes its frame with it.
     connect(child, &QObject::destroyed, window, &QObject::deleteLater);
@@ -283,13 +302,40 @@ ChildWindow* frmCrownbook::addChild(ChildWindow* child)
     // caption of another and no scroll bars appear.
     const QSize area = m_mdiArea->viewport()->size();
     const int others = static_cast<int>(m_mdiArea->subWindowList().size()) - 1;
-    const int step = window->height() - child->height() > 0 ? window->height() - child->height() : 24;
+    const QSize decoration = window->size() - child->size();
+    const int step = decoration.height() > 0 ? decoration.height() : 24;
     const QPoint at((others % 6) * step, (others % 6) * step);
-    QSize outer = inside.isValid() ? inside + (window->size() - child->size()) : window->size();
-    outer = outer.boundedTo(QSize(std::max(1, area.width() - at.x()), std::max(1, area.height() - at.y())));
+    const QSize room(std::max(1, area.width() - at.x()), std::max(1, area.height() - at.y()));
+    const QSize wanted = child->openingSize(room - decoration);
+    QSize outer = wanted.isValid()   ? wanted + decoration
+                  : inside.isValid() ? inside + decoration
+                                     : window->size();
+    outer = outer.boundedTo(room);
     window->setGeometry(QRect(at, outer));
-    m_mdiArea->setActiveSubWindow(window);
+    if (maximised) {
+        window->showMaximized();
+        m_mdiArea->viewport()->setUpdatesEnabled(updates);
+    }
+    bringToFront(*window);
     return child;
+}
+
+void frmCrownbook::bringToFront(QMdiSubWindow& window)
+{
+    m_mdiArea->setActiveSubWindow(&window);
+    window.raise();
+    // A window opened just after a modal dialog closed (a search's status window) finds the main
+    // window not yet active again; it is asked for, so that the new window has the keyboard and
+    // the focus cannot go back to the window the dialog was opened from.
+    if (isVisible() && !isActiveWindow() && !QApplication::activeModalWidget()) activateWindow();
+    // The keyboard goes where the window had it last, else to its first control that takes it.
+    if (QWidget* inner = window.widget(); inner && !window.isAncestorOf(QApplication::focusWidget())) {
+        QWidget* focus = inner->focusWidget();
+        for (QWidget* w = inner->nextInFocusChain(); !focus && w != inner && inner->isAncestorOf(w);
+             w = w->nextInFocusChain())
+            if (w->isVisibleTo(inner) && (w->focusPolicy() & Qt::TabFocus)) focus = w;
+        (focus ? focus : inner)->setFocus(Qt::ActiveWindowFocusReason);
+    }
 }
 
 QList<ChildWindow*> frmCrownbook::childWindows() const
@@ -305,8 +351,7 @@ void frmCrownbook::activateChild(ChildWindow& child)
     for (QMdiSubWindow* window : m_mdiArea->subWindowList())
         if (childIn(window) == &child) {
             if (window->isMinimized()) window->showNormal();
-            m_mdiArea->setActiveSubWindow(window);
-            window->raise();
+            bringToFront(*window);
         }
 }
 
@@ -359,6 +404,7 @@ void frmCrownbook::runMainCommand(const MenuCommand& command)
         case 1:
             buffer[0] = QString(QLatin1String(""));
             buffer[1] = QString(QLatin1String(""));
+            buffer[2] = QString(QLatin1String("")); // a full list says nothing after its caption
             openChild(ChildKind::GamesList);
             break;
         case 4:
@@ -374,11 +420,13 @@ void frmCrownbook::runMainCommand(const MenuCommand& command)
             run(m_commands.newLibrary);
             break;
         default:
-            if (command.code >= FirstRecentLibraryCode && command.code < FirstRecentLibraryCode + RecentLibraryItems) {
+            if (command.code >= FirstRecentLibraryCode &&
+                command.code < FirstRecentLibraryCode + RecentLibraryItems) {
                 const QStringList entries = RecentLibraries(m_context.settings).entries();
                 const int i = command.code - FirstRecentLibraryCode;
                 // The open library is open already.
-                if (i < entries.size() && !RecentLibraries::sameLibrary(entries.at(i), m_context.database.path()) &&
+                if (i < entries.size() &&
+                    !RecentLibraries::sameLibrary(entries.at(i), m_context.database.path()) &&
                     m_commands.openRecentLibrary)
                     m_commands.openRecentLibrary(entries.at(i));
             }
@@ -700,6 +748,38 @@ void frmCrownbook::resizeEvent(QResizeEvent* event)
     if (ChildWindow* child = activeChild()) child->HideCursor();
 }
 
+void frmCrownbook::watchUserResize(QMdiSubWindow& window, const QEvent& event)
+{
+    // A press on the frame itself (the child covers the inside), a drag with the button held
+    // that resizes the window, and the release: the user has given the window a new size. A
+    // double click on the caption (maximise, restore) resizes without a drag and does not count.
+    switch (event.type()) {
+    case QEvent::MouseButtonPress:
+        if (static_cast<const QMouseEvent&>(event).button() == Qt::LeftButton) {
+            m_frameDragged = &window;
+            m_frameDragMoved = false;
+            m_frameDragResized = false;
+        }
+        break;
+    case QEvent::MouseMove:
+        if (m_frameDragged == &window && static_cast<const QMouseEvent&>(event).buttons() & Qt::LeftButton)
+            m_frameDragMoved = true;
+        break;
+    case QEvent::Resize:
+        if (m_frameDragged == &window && m_frameDragMoved) m_frameDragResized = true;
+        break;
+    case QEvent::MouseButtonRelease:
+        if (m_frameDragged == &window) {
+            m_frameDragged = nullptr;
+            if (m_frameDragResized && !window.isMaximized() && !window.isMinimized())
+                if (ChildWindow* child = childIn(&window)) child->resizedByUser(child->size());
+        }
+        break;
+    default:
+        break;
+    }
+}
+
 void frmCrownbook::showTooltipFor(int index)
 {
     // The tooltip's placement counts 675 twips from the main window's top to below its
@@ -714,6 +794,10 @@ void frmCrownbook::showTooltipFor(int index)
 
 bool frmCrownbook::eventFilter(QObject* watched, QEvent* event)
 {
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(watched)) {
+        watchUserResize(*sub, *event);
+        return QMainWindow::eventFilter(watched, event);
+    }
     const auto button = std::find(m_imgToolbar.begin(), m_imgToolbar.end(), watched);
     if (button != m_imgToolbar.end()) {
         switch (event->type()) {

@@ -89,7 +89,11 @@ public:
     MainCommands& commands() { return m_commands; }
 
     // Puts a child window made elsewhere into a new sub-window of the MDI area (the main
-    // window takes ownership), shows and activates it.
+    // window takes ownership), shows and activates it: in front of the others, with the
+    // keyboard focus, the main window active. It opens at the size its openingSize() asks for
+    // (else its own size), a title bar's height on from the one before it, inside the area; while
+    // a child is maximised the new one opens maximised, and each comes back to its own size and
+    // place when restored.
     ChildWindow* addChild(ChildWindow* child);
 
     // ---- WindowHost ----
@@ -168,6 +172,10 @@ private:
     void showTooltipFor(int index);
     void showHelp(std::optional<int> topic);
     void tile(bool sideBySide);
+    // Makes the sub-window the active one, in front, holding the focus, the main window active.
+    void bringToFront(QMdiSubWindow& window);
+    // Tells a child whose frame the user dragged to a new size (resizedByUser).
+    void watchUserResize(QMdiSubWindow& window, const QEvent& event);
     // Arranges the icons; returns the top of their rows (the area's height when there are none).
     int placeIcons();
 
@@ -189,6 +197,9 @@ private:
     // gone before the MDI area reports the next active one.
     QPointer<ChildWindow> m_shownChild;
     std::optional<ChildKind> m_shownKind;
+    QPointer<QMdiSubWindow> m_frameDragged; // the frame the left button was pressed on
+    bool m_frameDragMoved = false;
+    bool m_frameDragResized = false;
 };
 
 } // namespace cb

@@ -108,7 +108,8 @@ bool StartUp::load(QWidget& window)
 
 bool StartUp::openLastLibrary()
 {
-    if (numericValue(m_context.settings.ReadSetting(section, QStringLiteral("OpenLastLibrary"), QStringLiteral("1"))) == 0)
+    if (numericValue(m_context.settings.ReadSetting(section, QStringLiteral("OpenLastLibrary"),
+                                                    QStringLiteral("1"))) == 0)
         return false;
     RecentLibraries recent(m_context.settings);
     const QStringList entries = recent.entries();
@@ -122,7 +123,8 @@ bool StartUp::openLastLibrary()
     else
         why = m_context.database.lastError().simplified();
     recent.remove(last);
-    m_note = QStringLiteral("The library opened last, %1, did not open (%2); it was taken off the recent libraries.")
+    m_note = QStringLiteral(
+                 "The library opened last, %1, did not open (%2); it was taken off the recent libraries.")
                  .arg(QDir::toNativeSeparators(last), why);
     qCWarning(lcStartUp).noquote() << m_note;
     return false;

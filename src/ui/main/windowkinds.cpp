@@ -92,7 +92,9 @@ void registerWindowKinds(frmCrownbook& window)
     };
     const auto library = std::make_shared<LibraryCommands>(
         window.context(),
-        [&window] { return LibraryCommands::closeOtherWindows(&window, [&window] { return window.closeAll(); }); },
+        [&window] {
+            return LibraryCommands::closeOtherWindows(&window, [&window] { return window.closeAll(); });
+        },
         [&window] { window.libraryOpened(); });
     window.commands().changeDatabase = [library] { library->changeDatabase(); };
     window.commands().newLibrary = [library] { library->newLibrary(); };

@@ -180,7 +180,8 @@ bool LibraryCommands::createAndOpen(const QString& path)
         return false;
     }
     const bool opened = changeTo(path);
-    setStatus((opened ? QStringLiteral("Created the library %1") : QStringLiteral("Created the library %1; it was not opened"))
+    setStatus((opened ? QStringLiteral("Created the library %1")
+                      : QStringLiteral("Created the library %1; it was not opened"))
                   .arg(QDir::toNativeSeparators(path)));
     return opened;
 }
@@ -189,7 +190,8 @@ bool LibraryCommands::openRecent(const QString& library)
 {
     std::optional<QString> problem;
     if (isTemplateLibrary(library))
-        problem = QStringLiteral("%1 is the template, from which new libraries are made.").arg(QDir::toNativeSeparators(library));
+        problem = QStringLiteral("%1 is the template, from which new libraries are made.")
+                      .arg(QDir::toNativeSeparators(library));
     else
         problem = checkLibrary(library);
     if (problem) {

@@ -5,6 +5,7 @@
 #include "frmgame.h"
 #include "frmsearchstatus.h"
 #include "frmthreshhold.h"
+#include "notation.h"
 #include "prompter.h"
 #include "recordbuffer.h"
 #include "windowhost.h"
@@ -17,9 +18,40 @@ std::string text(const QString& s)
     return s.toStdString();
 }
 
+// What the games list of a search says after its caption: the kind of search, and for a
+// run-up its moves (the first ten), for a similarity search its threshold.
+QString resultDescription(const frmGame& window, SearchKind kind, int threshold)
+{
+    switch (kind) {
+    case SearchKind::Position:
+        return QStringLiteral(" (position search)");
+    case SearchKind::RunUp: {
+        constexpr int Shown = 10;
+        const GameDocument& doc = window.document();
+        const NotationMode mode = doc.notationMode();
+        QStringList moves;
+        for (const RunUpMove& move : runUpOf(doc)) {
+            if (moves.size() == Shown) {
+                moves << QStringLiteral("...");
+                break;
+            }
+            moves << QString::fromStdString(MoveString(move.from, move.to, mode));
+        }
+        return QStringLiteral(" (run-up: %1)").arg(moves.join(QLatin1Char(' ')));
+    }
+    case SearchKind::Mask:
+        return QStringLiteral(" (mask)");
+    case SearchKind::Similar:
+        return QStringLiteral(" (similar, threshold %1)").arg(threshold);
+    }
+    return {};
+}
+
 // What every search does with its outcome: the engine's message, the not-found message, or
-// the limit message (when reached) and the games list of the hits.
-void finish(frmGame& window, SearchKind kind, const SearchOutcome& outcome, bool limitShown)
+// the limit message (when reached) and the games list of the hits, which says after its caption
+// what it lists (slot 2).
+void finish(frmGame& window, SearchKind kind, const SearchOutcome& outcome, bool limitShown,
+            int threshold = 0)
 {
     AppContext& c = window.context();
     if (outcome.error) {
@@ -33,12 +65,14 @@ void finish(frmGame& window, SearchKind kind, const SearchOutcome& outcome, bool
     if (outcome.limitReached && !limitShown) MaxHits(c.prompter);
     c.buffer[0] = outcome.hitList();
     c.buffer[1] = outcome.plyList();
+    c.buffer[2] = resultDescription(window, kind, threshold);
     if (c.host) c.host->openChild(ChildKind::GamesList);
 }
 
 // A scan under the status window: the window opens, its timer runs `scan`, and it closes when
 // the scan has returned (with the limit message shown while it is still open).
-void runScan(frmGame& window, SearchKind kind, const std::function<SearchOutcome(frmSearchStatus&)>& scan)
+void runScan(frmGame& window, SearchKind kind, const std::function<SearchOutcome(frmSearchStatus&)>& scan,
+             int threshold = 0)
 {
     AppContext& c = window.context();
     SearchOutcome outcome;
@@ -49,7 +83,7 @@ void runScan(frmGame& window, SearchKind kind, const std::function<SearchOutcome
         }, &window);
         status.exec();
     }
-    finish(window, kind, outcome, true);
+    finish(window, kind, outcome, true, threshold);
 }
 
 SearchOutcome runDoIt(frmSearchStatus& status, const std::function<SearchOutcome(const ScanProgress&)>& scan)
@@ -141,8 +175,9 @@ void FindSimilar(frmGame& window)
     }
     if (c.buffer.cancelled || !threshold) return;
     const int limit = *threshold;
-    runScan(window, SearchKind::Similar,
-            [&](frmSearchStatus& status) { return FindSimilarDoIt(window, status, limit); });
+    runScan(
+        window, SearchKind::Similar,
+        [&](frmSearchStatus& status) { return FindSimilarDoIt(window, status, limit); }, limit);
 }
 
 } // namespace cb

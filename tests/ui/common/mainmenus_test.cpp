@@ -85,6 +85,7 @@ void MainMenusTest::itemReportsItsCommand_data()
     QTest::newRow("File Change Database after separator")
         << QStringList{"&File", "&Change Database..."} << MenuKind::File << 5 << "";
     QTest::newRow("File Exit") << QStringList{"&File", "E&xit"} << MenuKind::File << 6 << "";
+    QTest::newRow("File New Library") << QStringList{"&File", "&New Library..."} << MenuKind::File << 7 << "";
     QTest::newRow("Import Library first")
         << QStringList{"&File", "&Import Game(s)", "&Library..."} << MenuKind::Import << 0 << "";
     QTest::newRow("Import PGN") << QStringList{"&File", "&Import Game(s)", "&PGN..."} << MenuKind::Import << 1

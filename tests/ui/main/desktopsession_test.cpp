@@ -13,11 +13,12 @@
 #include "testprogram.h"
 
 #include <QDialog>
-#include <QTextBlock>
-#include <QTextLayout>
 #include <QFile>
 #include <QLabel>
 #include <QListView>
+#include <QMdiArea>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <QtTest>
 
 using namespace cb;
@@ -234,9 +235,11 @@ void DesktopSessionTest::aNewGameWindowHasRoomForTheBoardAndItsMoves()
     QVERIFY(p.choose(MenuKind::File, 0));
     frmGame* game = p.active<frmGame>();
     QVERIFY(game);
-    QCOMPARE(game->squareSize(), frmGame::NewWindowSquare);
+    // The board takes the height of the main window's area, the move text its width beside it.
+    QVERIFY2(8 * game->squareSize() >= p.window->mdiArea()->viewport()->height() * 3 / 4,
+             qPrintable(QString::number(game->squareSize())));
     MoveTextBox& moves = game->moveTextBox();
-    QVERIFY(moves.width() >= 30 * moves.fontMetrics().averageCharWidth());
+    QVERIFY(moves.width() >= frmGame::NewWindowPaneCharacters * moves.fontMetrics().averageCharWidth());
 
     // A long information text: every line of it ends between two words.
     GameInformation info;

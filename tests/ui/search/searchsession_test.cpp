@@ -127,7 +127,7 @@ void SearchSessionTest::importOpenStepAndSearchFourWays()
     QCOMPARE(p.window->statusLabel()->text(), QStringLiteral("Ready"));
     frmGamesList* found = p.active<frmGamesList>();
     QVERIFY(found && found != all);
-    QCOMPARE(found->windowTitle(), QStringLiteral("Pre-Filtered Games List - 3 games"));
+    QCOMPARE(found->windowTitle(), QStringLiteral("Pre-Filtered Games List - 3 games (position search)"));
     QCOMPARE(found->plyList(), QStringLiteral("|1/%1|2/%1|3/%1").arg(QChar(4)));
     frmGame* other = openLine(p, *found, 1);
     QVERIFY(other && other != game);
@@ -140,7 +140,8 @@ void SearchSessionTest::importOpenStepAndSearchFourWays()
     QVERIFY(p.choose(MenuKind::Game, 141));
     found = p.active<frmGamesList>();
     QVERIFY(found);
-    QCOMPARE(found->windowTitle(), QStringLiteral("Pre-Filtered Games List - 2 games"));
+    QCOMPARE(found->windowTitle(),
+             QStringLiteral("Pre-Filtered Games List - 2 games (run-up: 11-15 23-19 8-11 22-17)"));
     QCOMPARE(lines(*found).size(), 2);
     QVERIFY(lines(*found).at(0).startsWith(QStringLiteral("#1 ")));
     QVERIFY(lines(*found).at(1).startsWith(QStringLiteral("#3 ")));
@@ -155,7 +156,7 @@ void SearchSessionTest::importOpenStepAndSearchFourWays()
     QVERIFY(p.prompter.shown.empty());
     found = p.active<frmGamesList>();
     QVERIFY(found);
-    QCOMPARE(found->windowTitle(), QStringLiteral("Pre-Filtered Games List - 3 games"));
+    QCOMPARE(found->windowTitle(), QStringLiteral("Pre-Filtered Games List - 3 games (mask)"));
 
     // Find > Similar: a text first, refused; then 2 squares.
     p.window->activateChild(*game);
@@ -171,6 +172,8 @@ void SearchSessionTest::importOpenStepAndSearchFourWays()
     found = p.active<frmGamesList>();
     QVERIFY(found);
     QCOMPARE(found->hitList()->size(), 3);
+    QCOMPARE(found->windowTitle(),
+             QStringLiteral("Pre-Filtered Games List - 3 games (similar, threshold 2)"));
     frmGame* similar = openLine(p, *found, 0);
     QVERIFY(similar);
     const int entry = similar->document().currentEntry();
@@ -204,7 +207,8 @@ void SearchSessionTest::runUpOpensEachGameWhereTheRunUpEnds()
     QVERIFY(p.prompter.shown.empty());
     frmGamesList* found = p.active<frmGamesList>();
     QVERIFY(found && found != all);
-    QCOMPARE(found->windowTitle(), QStringLiteral("Pre-Filtered Games List - 4 games"));
+    QCOMPARE(found->windowTitle(),
+             QStringLiteral("Pre-Filtered Games List - 4 games (run-up: 11-15 23-19 8-11)"));
     QCOMPARE(found->plyList(), QStringLiteral("|1/%1|2/%2|3/%3|4/%4").arg(QChar(5), QChar(3), QChar(6), QChar(8)));
     const int entries[] = {5, 3, 6, 8};
     for (int row = 0; row < 4; ++row) {

@@ -216,7 +216,8 @@ void SearchWindowsTest::interruptEndsTheScanAtTheNextProgressPoint()
     frmGamesList* list = p.active<frmGamesList>();
     QVERIFY(list);
     QCOMPARE(list->hitList()->size(), 900);
-    QCOMPARE(list->windowTitle(), QStringLiteral("Pre-Filtered Games List - 0 games"));
+    QCOMPARE(list->windowTitle(),
+             QStringLiteral("Pre-Filtered Games List - 0 games (similar, threshold 32)"));
 }
 
 void SearchWindowsTest::limitOfGamesIsReportedAndListed()
