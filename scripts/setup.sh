@@ -8,9 +8,12 @@ top=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 # driver for server libraries, and the client library of their bulk path. python3-fonttools: the
 # build's checker font. dpkg-dev (dpkg-shlibdeps, for the package's library dependencies),
 # desktop-file-utils, appstream and shared-mime-info: the Debian package and its checks.
+# poppler-utils and chromium: the printed pages are read back through pdftotext and pdftoppm,
+# and the web page is replayed in a headless browser.
 packages=(cmake g++ make pkg-config qt6-base-dev libqt6sql6-sqlite libsqlite3-dev qt6-charts-dev googletest libgtest-dev xdg-utils
           postgresql libqt6sql6-psql libpq-dev
-          python3 python3-fonttools dpkg-dev desktop-file-utils appstream shared-mime-info)
+          python3 python3-fonttools dpkg-dev desktop-file-utils appstream shared-mime-info
+          poppler-utils chromium)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -2,13 +2,21 @@
 
 #include "librarymaintenance.h"
 
+#include <QGuiApplication>
+
 #include <charconv>
 #include <cstdio>
 
 namespace cb::cli {
 
-CliLibrary::CliLibrary(const std::string& path, Use use) : m_app(m_argc, m_argv)
+CliLibrary::CliLibrary(const std::string& path, Use use, Application application)
 {
+    if (application == Application::Gui) {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        m_app = std::make_unique<QGuiApplication>(m_argc, m_argv);
+    } else {
+        m_app = std::make_unique<QCoreApplication>(m_argc, m_argv);
+    }
     const QString library = QString::fromLocal8Bit(path.c_str());
     if (use == Use::Write && isTemplateLibrary(library)) {
         std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(templateRefusal()));

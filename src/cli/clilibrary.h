@@ -5,22 +5,26 @@
 #include <QCoreApplication>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 namespace cb::cli {
 
 // What a command over a library needs for its lifetime: the application object of the SQL
-// driver (a core one, the tool has no windows) and the library, opened for reading and writing.
+// driver and the library, opened for reading and writing. The application is a core one,
+// or for a command that lays out pages with fonts a GUI one on the offscreen platform (unless
+// QT_QPA_PLATFORM names another): the tool never opens a window.
 class CliLibrary {
 public:
     // What the command does with the library: a command that writes refuses the template (the
     // file new libraries are copied from) before it opens it.
     enum class Use { Read, Write };
+    enum class Application { Core, Gui };
 
     // Opens the library at path; when it cannot be opened (or is the template and use is
     // Write) the reason has been printed.
-    explicit CliLibrary(const std::string& path, Use use = Use::Read);
+    explicit CliLibrary(const std::string& path, Use use = Use::Read, Application application = Application::Core);
 
     bool ok() const { return m_ok; }
     Database& db() { return m_db; }
@@ -29,7 +33,7 @@ private:
     int m_argc = 1;
     char m_name[14] = "crownbook-cli";
     char* m_argv[2] = {m_name, nullptr};
-    QCoreApplication m_app;
+    std::unique_ptr<QCoreApplication> m_app;
     Database m_db;
     bool m_ok = false;
 };

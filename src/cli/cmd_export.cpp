@@ -5,6 +5,7 @@
 #include "gameexport.h"
 #include "gamestorage.h"
 #include "programfolder.h"
+#include "publishedgame.h"
 #include "prompter.h"
 #include "sessionflags.h"
 #include "settingsfile.h"
@@ -19,15 +20,6 @@ namespace {
 constexpr const char* Usage = "export LIBRARY GAME [--pdn] [--board] [--numbers]";
 
 // The tool asks nothing and shows nothing: errors are printed by the command itself.
-
-// The last move of the main line, where the export's current-position diagram stands; 0 for a
-// game without moves.
-int lastTrunkEntry(const GameDocument& doc)
-{
-    for (int n = doc.moveCount(); n > 0; --n)
-        if (doc.moves().level(n) == 1) return n;
-    return 0;
-}
 
 } // namespace
 
@@ -69,6 +61,7 @@ int runExport(const Args& args)
         printLine(stderr, "crownbook-cli: " + error->toStdString());
         return 1;
     }
+    // The export's current-position diagram stands at the end of the main line.
     doc.positionAtEntry(lastTrunkEntry(doc));
 
     ExportSettings settings =

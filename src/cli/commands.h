@@ -19,6 +19,8 @@ int runImportPdn(const Args& args);    // import-pdn LIBRARY FILE [--keep-going]
 int runCheckPdn(const Args& args);     // check-pdn FILE
 int runExport(const Args& args);       // export LIBRARY GAME [--pdn] [--board] [--numbers]
 int runExportPdn(const Args& args);     // export-pdn LIBRARY [GAME...]
+int runExportPdf(const Args& args);     // export-pdf LIBRARY FILE [GAME...]
+int runExportHtml(const Args& args);    // export-html LIBRARY FILE [GAME...]
 int runCheck(const Args& args);        // check LIBRARY
 int runImportText(const Args& args);     // import-text LIBRARY FILE
 int runImportVoltaris(const Args& args); // import-voltaris LIBRARY FILE

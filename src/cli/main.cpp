@@ -23,6 +23,8 @@ constexpr Command commands[] = {
     {"check-pdn", "check-pdn FILE", cb::cli::runCheckPdn},
     {"export", "export LIBRARY GAME [--pdn] [--board] [--numbers]", cb::cli::runExport},
     {"export-pdn", "export-pdn LIBRARY [GAME...]", cb::cli::runExportPdn},
+    {"export-pdf", "export-pdf LIBRARY FILE [GAME...]", cb::cli::runExportPdf},
+    {"export-html", "export-html LIBRARY FILE [GAME...]", cb::cli::runExportHtml},
     {"check", "check LIBRARY", cb::cli::runCheck},
     {"import-text", "import-text LIBRARY FILE", cb::cli::runImportText},
     {"import-voltaris", "import-voltaris LIBRARY FILE", cb::cli::runImportVoltaris},

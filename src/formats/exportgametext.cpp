@@ -207,6 +207,33 @@ std::string pdnMoveText(const Position& before, int fromStandard, int toStandard
     return std::to_string(fromStandard) + "-" + std::to_string(toStandard);
 }
 
+std::vector<MoveToken> moveTokens(const GameExportInput& game, bool numbers)
+{
+    const bool whiteFirst = game.start && game.start->side == SideWhite;
+    int deepest = 1;
+    for (const ExportMove& move : game.moves) deepest = std::max(deepest, move.level);
+    // ply[level]: the ply of the next move at that level; a variation starts at the ply of the
+    // move it replaces.
+    std::vector<int> ply(static_cast<std::size_t>(deepest) + 1, 1);
+
+    std::vector<MoveToken> tokens;
+    tokens.reserve(game.moves.size() + 8);
+    for (std::size_t i = 0; i < game.moves.size(); ++i) {
+        const int level = std::max(game.moves[i].level, 1);
+        if (i > 0 && level > game.moves[i - 1].level) {
+            tokens.push_back({MoveToken::Kind::OpenVariation, i, {}});
+            ply[level] = ply[level - 1] - 1;
+        }
+        tokens.push_back({MoveToken::Kind::Move, i, numbers ? moveNumber(ply[level], whiteFirst) : std::string()});
+        ++ply[level];
+        const int nextLevel = i + 1 == game.moves.size() ? 1 : game.moves[i + 1].level;
+        if (level > 1 && level > nextLevel)
+            for (int k = level; k >= std::max(nextLevel + 1, 2); --k)
+                tokens.push_back({MoveToken::Kind::CloseVariation, i, {}});
+    }
+    return tokens;
+}
+
 std::string exportGameText(const GameExportInput& game, const GameExportOptions& options,
                            const CheckerFont& font)
 {
@@ -229,41 +256,37 @@ std::string exportGameText(const GameExportInput& game, const GameExportOptions&
 
     const std::string result =
         pdnStyle ? game.fundamentalResult : (isBlank(game.result) ? std::string() : game.result);
-    const bool whiteFirst = game.start && game.start->side == SideWhite;
-
-    int deepest = 1;
-    for (const ExportMove& move : game.moves) deepest = std::max(deepest, move.level);
-    // ply[level]: the ply of the next move at that level; a variation starts at the ply of the
-    // move it replaces.
-    std::vector<int> ply(static_cast<std::size_t>(deepest) + 1, 1);
 
     // A PDN game ends with its result token even without moves (a problem position), or the
     // text would not import again.
     if (game.moves.empty() && pdnStyle) text += result + LineEnd;
 
     MoveTextWriter writer(text, options.standardForm ? StandardLineLength : 0);
-    for (std::size_t i = 0; i < game.moves.size(); ++i) {
-        const ExportMove& move = game.moves[i];
-        const int level = std::max(move.level, 1);
-        const bool last = i + 1 == game.moves.size();
-        if (i > 0 && level > game.moves[i - 1].level) {
+    const std::vector<MoveToken> tokens = moveTokens(game, numbers);
+    for (std::size_t t = 0; t < tokens.size(); ++t) {
+        const MoveToken& token = tokens[t];
+        const ExportMove& move = game.moves[token.move];
+        switch (token.kind) {
+        case MoveToken::Kind::OpenVariation:
             writer.token("(");
-            ply[level] = ply[level - 1] - 1;
+            continue;
+        case MoveToken::Kind::CloseVariation:
+            writer.token(")");
+            break;
+        case MoveToken::Kind::Move:
+            // A move number is written with its move as one token, so no line ends between them.
+            writer.token((token.number.empty() ? token.number : token.number + ' ') + move.text + move.marker);
+            if (!move.comment.empty()) {
+                if (pdnStyle)
+                    writeComment(writer, move.comment);
+                else
+                    writer.token("{" + move.comment + "}");
+            }
+            break;
         }
-        // A move number is written with its move as one token, so no line ends between them.
-        std::string number = numbers ? moveNumber(ply[level], whiteFirst) : std::string();
-        writer.token((number.empty() ? number : number + ' ') + move.text + move.marker);
-        if (!move.comment.empty()) {
-            if (pdnStyle)
-                writeComment(writer, move.comment);
-            else
-                writer.token("{" + move.comment + "}");
-        }
-        ++ply[level];
-
-        const int nextLevel = last ? 1 : game.moves[i + 1].level;
-        if (level > 1 && level > nextLevel)
-            for (int k = level; k >= std::max(nextLevel + 1, 2); --k) writer.token(")");
+        // A move and the variations it closes make one group; what follows the move comes after it.
+        if (t + 1 < tokens.size() && tokens[t + 1].kind == MoveToken::Kind::CloseVariation) continue;
+        const bool last = token.move + 1 == game.moves.size();
         if (last) {
             // An informal game without a result ends with the blank after its last move.
             if (result.empty())

@@ -53,6 +53,24 @@ struct GameExportOptions {
     bool standardForm = false;
 };
 
+// One piece of a game's move text, in the order the export writes them.
+struct MoveToken {
+    enum class Kind {
+        OpenVariation,  // "(" before the first move of a variation
+        Move,           // a move of GameExportInput::moves
+        CloseVariation, // ")" after the last move of a variation, once for each level it ends
+    };
+    Kind kind = Kind::Move;
+    std::size_t move = 0; // Move: its index in the moves; the others: the move they stand beside
+    std::string number;   // Move: its move number ("1.", "1...") when numbers were asked for
+};
+
+// The moves of a game as the export lays them out: every variation in "(" and ")", and with
+// numbers every ply of Black its number ((ply + 1) / 2 and "." counted from a Black first mover,
+// (ply + 2) / 2 from a White one) and the first ply of a White first mover "1...". A variation
+// starts at the ply of the move it replaces.
+std::vector<MoveToken> moveTokens(const GameExportInput& game, bool numbers);
+
 // A tag value with \ before every double quote and backslash, as the reader takes it back.
 std::string pdnTagValue(std::string_view value);
 

@@ -15,6 +15,7 @@ set(layers
   "engine"
   "library"
   "exchange|search|stats"
+  "publish"
   "ui/common"
   "ui/lists"
   "ui/game"

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "boarddrawing.h"
+
 #include <QImage>
 #include <QPixmap>
 #include <QString>
@@ -9,19 +11,6 @@
 
 namespace cb {
 
-// The eight square pictures every board is drawn with, in the order of their files. Each is a
-// whole square (the pieces stand on the green square) and is stretched to the square size.
-enum class BoardPicture {
-    EmptyGrey,       // emptygry.bmp: a light square
-    EmptyGreen,      // emptygrn.bmp: an empty playable square
-    BlackManColour,  // rmc.bmp
-    BlackKingColour, // rkc.bmp
-    BlackManMono,    // rmm.bmp: Black's pieces when the board is shown in monochrome
-    BlackKingMono,   // rkm.bmp
-    WhiteMan,        // wm.bmp
-    WhiteKing,       // wk.bmp
-};
-
 // The pictures, loaded once at start-up from the program folder and kept until the end.
 class BoardPictures {
 public:
@@ -30,10 +19,7 @@ public:
     // square size.
     static constexpr int DrawnSize = 256;
 
-    // Draws one picture at size x size pixels: a light grey square, an empty green square,
-    // or a piece standing on the green square (Black's red, or black for monochrome boards;
-    // White's ivory), a king marked by a crown. Shapes only, no text, so the result is the
-    // same everywhere.
+    // Draws one picture at size x size pixels with paintBoardPicture.
     static QImage draw(BoardPicture picture, int size = DrawnSize);
 
     // The file name of each picture, in BoardPicture order.

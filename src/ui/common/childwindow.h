@@ -60,6 +60,12 @@ public:
         return true;
     }
 
+    // File > "&Print..." (preview false) and "Print Pre&view..." for this child: children with
+    // pages to print (a game window, a games list) say so and print them; the main window greys
+    // the two items out for the others.
+    virtual bool canPrint() const { return false; }
+    virtual void print(bool preview) { (void)preview; }
+
 signals:
     // What isCommandEnabled answers may have changed.
     void commandsChanged();

@@ -74,6 +74,10 @@ std::vector<MenuTitle> makeMenuTable()
             QStringLiteral("&%1").arg(i + 1), {}, MenuCommand{K::File, FirstRecentLibraryCode + i}, {}});
     recent.push_back({"-", {}, std::nullopt, {}});
     file.insert(before("E&xit"), recent.begin(), recent.end());
+    // Print and its preview, for the active child window that has pages to print (a game window,
+    // a games list); they too come after the numbered items, with the codes after theirs.
+    file.insert(file.begin() + 4, MenuItem{"&Print...", {}, MenuCommand{K::File, FilePrint}, {}});
+    file.insert(file.begin() + 5, MenuItem{"Print Pre&view...", {}, MenuCommand{K::File, FilePrintPreview}, {}});
     t.push_back({K::File, "mnuFile", "&File", 104, std::move(file)});
     t.push_back(
         {K::Admin, "mnuAdmin", "&Admin", 100,
@@ -90,6 +94,10 @@ std::vector<MenuTitle> makeMenuTable()
                  numbered(K::Help, 0, {{"&Contents"}, {"&Statistics..."}, {"&About..."}})});
 
     std::vector<MenuItem> notation = numbered(K::Game, 200, {{"&Standard"}, {"&Algebraic"}, {"&None"}});
+    // The text export keeps the code 2 of the item it was before it became a submenu; the
+    // other exports are 160 + index.
+    std::vector<MenuItem> exports = numbered(K::Game, 160, {{"&Text"}, {"&Web page..."}});
+    exports.front().command = MenuCommand{K::Game, 2};
     std::vector<MenuItem> board = numbered(
         K::Game, 100,
         {{"&Rotate"}, {"&Notation", {}, std::move(notation)}, {"&Colour/Monochrome"}, {"&Edit", "Ctrl+E"}});
@@ -116,7 +124,7 @@ std::vector<MenuTitle> makeMenuTable()
                  numbered(K::Game, 0,
                           {{"&Information...", "Ctrl+I"},
                            {"&Save", "Ctrl+S"},
-                           {"&Export"},
+                           {"&Export", {}, std::move(exports)},
                            {"&Board", {}, std::move(board)},
                            {"&Moves", {}, std::move(moves)},
                            {"&Find", {}, std::move(find)},
@@ -130,7 +138,8 @@ std::vector<MenuTitle> makeMenuTable()
                            {"&Delete Game"},
                            {"&Refresh"},
                            {"&Export Listed Games..."},
-                           {"&Table/List"}})});
+                           {"&Table/List"},
+                           {"Export Listed Games as &Web Page..."}})});
     t.push_back({K::Events, "mnuEvents", "&Events", 102, referenceItems(K::Events, "Event")});
     t.push_back({K::Markers, "mnuMarkers", "&Markers", 102, referenceItems(K::Markers, "Marker")});
     t.push_back({K::Players, "mnuPlayers", "&Players", 102, referenceItems(K::Players, "Player")});

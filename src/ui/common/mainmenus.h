@@ -34,15 +34,18 @@ enum class MenuKind {
 
 // A chosen menu item. File, Import, Admin, Window and Help items are the main window's own
 // commands (code = item index; File's "&Export Listed Games..." is the Games List command it
-// stands for, and the items after it keep the codes they had before it; "&New Library..." is 7
-// and the recent libraries 8 to 11, wherever they stand). The others go to the
-// active child window's ProcessMenuSelection with `code` as the menu selection code: the item
-// index for the Games List and the five reference menus; for the Game menu the index in "&Game"
-// (0-8), 100 + index in "&Board", 200 + index in "&Notation", 120 + index in "&Moves", 140 +
-// index in "&Find".
+// stands for, and the items after it keep the codes they had before it; "&New Library..." is 7,
+// the recent libraries 8 to 11, "&Print..." and "Print Pre&view..." FilePrint and
+// FilePrintPreview, wherever they stand). The others go to the active child window's
+// ProcessMenuSelection with `code` as the menu selection code: the item index for the Games List
+// and the five reference menus; for the Game menu the index in "&Game" (0-8), 100 + index in
+// "&Board", 200 + index in "&Notation", 120 + index in "&Moves", 140 + index in "&Find", and in
+// "&Export" 2 for "&Text" and 160 + index for the others ("&Web page..." 161).
 // File's recent libraries: four items, codes 8 to 11, whose captions the main window sets.
 inline constexpr int RecentLibraryItems = 4;
 inline constexpr int FirstRecentLibraryCode = 8;
+inline constexpr int FilePrint = 12;
+inline constexpr int FilePrintPreview = 13;
 
 struct MenuCommand {
     MenuKind kind = MenuKind::File;

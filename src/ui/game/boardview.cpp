@@ -112,26 +112,7 @@ QRect BoardView::boardRect() const
 
 const QPixmap& BoardView::pictureFor(PieceCode code) const
 {
-    BoardPicture picture = BoardPicture::EmptyGreen;
-    switch (code) {
-    case piece::Unused:
-        picture = BoardPicture::EmptyGrey;
-        break;
-    case piece::BlackMan:
-        picture = m_monochrome ? BoardPicture::BlackManMono : BoardPicture::BlackManColour;
-        break;
-    case piece::BlackKing:
-        picture = m_monochrome ? BoardPicture::BlackKingMono : BoardPicture::BlackKingColour;
-        break;
-    case piece::WhiteMan:
-        picture = BoardPicture::WhiteMan;
-        break;
-    case piece::WhiteKing:
-        picture = BoardPicture::WhiteKing;
-        break;
-    default:
-        break;
-    }
+    const BoardPicture picture = pictureOf(code, m_monochrome);
     return m_scaled[static_cast<std::size_t>(picture)];
 }
 

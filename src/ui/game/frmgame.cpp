@@ -257,6 +257,9 @@ void frmGame::ProcessMenuSelection()
     case Export:
         if (m_hooks.exportGame) m_hooks.exportGame(*this);
         break;
+    case ExportWebPage:
+        if (m_hooks.exportWebPage) m_hooks.exportWebPage(*this);
+        break;
     case ColourMonochrome:
         m_view.setMonochrome(!m_view.monochrome());
         RedrawAll();
@@ -288,6 +291,11 @@ void frmGame::ProcessMenuSelection()
         break;
     }
     setStatus(tr("Ready"));
+}
+
+void frmGame::print(bool preview)
+{
+    if (m_hooks.print) m_hooks.print(*this, preview);
 }
 
 // --- Dialogs ----------------------------------------------------------------------------------

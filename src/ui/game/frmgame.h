@@ -47,6 +47,7 @@ public:
         Information = 0,
         Save = 1,
         Export = 2,
+        ExportWebPage = 161,
         ColourMonochrome = 102,
         EditBoard = 103,
         Annotate = 129,
@@ -82,6 +83,9 @@ public:
     void resizedByUser(QSize inside) override;
     // Undo and Redo while there is something to undo or redo.
     bool isCommandEnabled(int code) const override;
+    // The window's game on paper, through the print hook.
+    bool canPrint() const override { return static_cast<bool>(m_hooks.print); }
+    void print(bool preview) override;
     // Gives the focus to the move text, whose caret is never shown; only while the window is
     // visible and, inside the main window, the active child.
     void HideCursor() override;

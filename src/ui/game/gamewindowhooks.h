@@ -25,8 +25,12 @@ struct GameWindowHooks {
     // 9 of the record buffer; it leaves the edited values there and sets the cancelled flag
     // when it was cancelled.
     std::function<void(frmGame&)> informationDialog;
-    // Game > Export.
+    // Game > Export > "&Text".
     std::function<void(frmGame&)> exportGame;
+    // Game > Export > "&Web page...".
+    std::function<void(frmGame&)> exportWebPage;
+    // File > "&Print..." (false) and "Print Pre&view..." (true) while the window is active.
+    std::function<void(frmGame&, bool preview)> print;
     // Game > Find: selection 140 Position, 141 Run-Up, 142 Mask, 143 Similar, 145 From this
     // position, 146 To this position.
     std::function<void(frmGame&, int selection)> find;

@@ -269,6 +269,9 @@ void frmGamesList::ProcessMenuSelection()
     case 5:
         showAsTable(!isTable());
         break;
+    case 6:
+        exportWebPage();
+        break;
     default:
         break;
     }
@@ -397,6 +400,40 @@ void frmGamesList::ExportListedGames()
     for (int row = 0; row < m_model->rowCount(); ++row)
         if (const qint64 id = m_model->gameId(row); id > 0) games.push_back(id);
     m_export->run(games);
+}
+
+std::optional<std::vector<ListedGame>> frmGamesList::listedGames()
+{
+    loadWholeOrder();
+    if (!m_model->isOrderLoaded()) return std::nullopt;
+    // The ply list's entries by game, read once: "|" number "/" and the entry's character, which
+    // may itself be a "|" or a "/".
+    QHash<qint64, int> entries;
+    for (qsizetype at = m_plyList.indexOf(QLatin1Char('|')); at >= 0;) {
+        const qsizetype slash = m_plyList.indexOf(QLatin1Char('/'), at + 1);
+        if (slash < 0 || slash + 1 >= m_plyList.size()) break;
+        bool ok = false;
+        const qint64 number = m_plyList.mid(at + 1, slash - at - 1).toLongLong(&ok);
+        if (ok && !entries.contains(number)) entries.insert(number, m_plyList.at(slash + 1).unicode());
+        at = m_plyList.indexOf(QLatin1Char('|'), slash + 2);
+    }
+    std::vector<ListedGame> games;
+    games.reserve(static_cast<std::size_t>(m_model->rowCount()));
+    for (int row = 0; row < m_model->rowCount(); ++row)
+        if (const qint64 id = m_model->gameId(row); id > 0) games.push_back({id, entries.value(id, -1)});
+    return games;
+}
+
+void frmGamesList::exportWebPage()
+{
+    if (m_export->isRunning()) return;
+    if (const std::optional<std::vector<ListedGame>> games = listedGames()) m_export->runWebPage(*games, windowTitle());
+}
+
+void frmGamesList::print(bool preview)
+{
+    if (m_export->isRunning()) return;
+    if (const std::optional<std::vector<ListedGame>> games = listedGames()) m_export->print(*games, windowTitle(), preview);
 }
 
 bool frmGamesList::eventFilter(QObject* watched, QEvent* event)

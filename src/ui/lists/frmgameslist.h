@@ -2,6 +2,7 @@
 
 #include "childwindow.h"
 #include "gamesfilter.h"
+#include "publishedgame.h"
 
 #include <QString>
 
@@ -52,9 +53,13 @@ public:
     ~frmGamesList() override;
 
     // The menu selection code in slot 1 of the record buffer: 0 Filter, 1 Sort, 2 Delete,
-    // 3 RefreshData, 4 ExportListedGames, 5 the other view (table or lines); any other code does
-    // nothing.
+    // 3 RefreshData, 4 ExportListedGames, 5 the other view (table or lines), 6
+    // exportWebPage; any other code does nothing.
     void ProcessMenuSelection() override;
+    // File > "&Print..." and "Print Pre&view...": the listed games, each game or the list as a
+    // table (ListedGamesExport::print).
+    bool canPrint() const override { return true; }
+    void print(bool preview) override;
 
     // Reads the list again with the current clauses, with the busy pointer and the status line
     // telling "Refreshing games list..." until "Ready". The caption then reads "Games List - N
@@ -84,6 +89,12 @@ public:
     // "&Export Listed Games...": every game of the list, in the list's order, to a PDN file
     // chosen with a save dialog (ListedGamesExport).
     void ExportListedGames();
+    // "Export Listed Games as &Web Page...": one web page of every listed game, each at the
+    // entry of the ply list (or the end of its main line), with a chooser of games.
+    void exportWebPage();
+    // The listed games in the list's order, each with its entry of the ply list (-1 for none);
+    // nothing when the order cannot be read (the engine's message has been shown).
+    std::optional<std::vector<ListedGame>> listedGames();
     ListedGamesExport& listedGamesExport() { return *m_export; }
 
     // What an accepted filter dialog does: rebuilds the where clause and refreshes.

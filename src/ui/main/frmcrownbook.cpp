@@ -125,6 +125,7 @@ frmCrownbook::frmCrownbook(AppContext& context, StartUpHooks hooks, QWidget* par
     for (int i = 0; i < RecentLibraryItems; ++i)
         if (QAction* item = m_menus.action({MenuKind::File, FirstRecentLibraryCode + i}))
             item->setVisible(false);
+    updateCommandStates(); // Print waits for a child with pages to print
 
     auto* help = new QAction(this);
     help->setShortcut(QKeySequence::HelpContents);
@@ -419,6 +420,11 @@ void frmCrownbook::runMainCommand(const MenuCommand& command)
         case 7:
             run(m_commands.newLibrary);
             break;
+        case FilePrint:
+        case FilePrintPreview:
+            if (ChildWindow* child = activeChild(); child && child->canPrint())
+                child->print(command.code == FilePrintPreview);
+            break;
         default:
             if (command.code >= FirstRecentLibraryCode &&
                 command.code < FirstRecentLibraryCode + RecentLibraryItems) {
@@ -532,7 +538,10 @@ void frmCrownbook::subWindowActivated(QMdiSubWindow* window)
     if (m_shownKind) childDeactivated(*m_shownKind);
     m_shownChild = child;
     m_shownKind = child ? std::optional<ChildKind>(child->kind()) : std::nullopt;
-    if (child) childActivated(child->kind());
+    if (child)
+        childActivated(child->kind());
+    else
+        updateCommandStates();
 }
 
 void frmCrownbook::childActivated(ChildKind kind)
@@ -546,6 +555,9 @@ void frmCrownbook::childActivated(ChildKind kind)
 
 void frmCrownbook::updateCommandStates()
 {
+    const bool printable = m_shownChild && m_shownChild->canPrint();
+    for (const int code : {FilePrint, FilePrintPreview})
+        if (QAction* action = m_menus.action({MenuKind::File, code})) action->setEnabled(printable);
     if (!m_shownChild) return;
     const MenuKind title = titleOf(m_shownChild->kind());
     for (const auto& [command, action] : m_menus.actions)

@@ -15,6 +15,7 @@
 #include "libraryimportcommand.h"
 #include "pdnimportcommand.h"
 #include "positionsearchcommand.h"
+#include "publishgame.h"
 #include "prompter.h"
 
 #include <memory>
@@ -53,6 +54,10 @@ GameWindowHooks gameWindowHooks()
     };
     hooks.informationDialog = [](frmGame& window) { showGameInformation(window.context(), &window); };
     hooks.exportGame = [](frmGame& window) { ExportGame(window.context(), window.document()); };
+    hooks.exportWebPage = [](frmGame& window) { ExportGameWebPage(window.context(), window.document()); };
+    hooks.print = [](frmGame& window, bool preview) {
+        PrintGame(window.context(), window.document(), window.monochrome(), preview);
+    };
     hooks.moveTextDoubleClick = [](frmGame& window) {
         SaveVoltarisGame(window.context(), window.document(), voltarisDoubleClickFile());
     };

@@ -86,6 +86,9 @@ void MainMenusTest::itemReportsItsCommand_data()
         << QStringList{"&File", "&Change Database..."} << MenuKind::File << 5 << "";
     QTest::newRow("File Exit") << QStringList{"&File", "E&xit"} << MenuKind::File << 6 << "";
     QTest::newRow("File New Library") << QStringList{"&File", "&New Library..."} << MenuKind::File << 7 << "";
+    QTest::newRow("File Print") << QStringList{"&File", "&Print..."} << MenuKind::File << FilePrint << "";
+    QTest::newRow("File Print Preview")
+        << QStringList{"&File", "Print Pre&view..."} << MenuKind::File << FilePrintPreview << "";
     QTest::newRow("Import Library first")
         << QStringList{"&File", "&Import Game(s)", "&Library..."} << MenuKind::Import << 0 << "";
     QTest::newRow("Import PGN") << QStringList{"&File", "&Import Game(s)", "&PGN..."} << MenuKind::Import << 1
@@ -99,6 +102,10 @@ void MainMenusTest::itemReportsItsCommand_data()
     QTest::newRow("Game Information")
         << QStringList{"&Game", "&Information..."} << MenuKind::Game << 0 << "Ctrl+I";
     QTest::newRow("Game Save") << QStringList{"&Game", "&Save"} << MenuKind::Game << 1 << "Ctrl+S";
+    QTest::newRow("Export Text keeps the Export code")
+        << QStringList{"&Game", "&Export", "&Text"} << MenuKind::Game << 2 << "";
+    QTest::newRow("Export Web page") << QStringList{"&Game", "&Export", "&Web page..."} << MenuKind::Game << 161
+                                     << "";
     QTest::newRow("Board Colour/Monochrome")
         << QStringList{"&Game", "&Board", "&Colour/Monochrome"} << MenuKind::Game << 102 << "";
     QTest::newRow("Board Edit") << QStringList{"&Game", "&Board", "&Edit"} << MenuKind::Game << 103
@@ -123,6 +130,8 @@ void MainMenusTest::itemReportsItsCommand_data()
         << QStringList{"Games &List", "&Delete Game"} << MenuKind::GamesList << 2 << "";
     QTest::newRow("Games List Export Listed Games")
         << QStringList{"Games &List", "&Export Listed Games..."} << MenuKind::GamesList << 4 << "";
+    QTest::newRow("Games List Export as Web Page")
+        << QStringList{"Games &List", "Export Listed Games as &Web Page..."} << MenuKind::GamesList << 6 << "";
     QTest::newRow("Events Edit") << QStringList{"&Events", "&Edit Event..."} << MenuKind::Events << 0 << "";
     QTest::newRow("Markers Add") << QStringList{"&Markers", "&Add Marker..."} << MenuKind::Markers << 1 << "";
     QTest::newRow("Players Delete") << QStringList{"&Players", "&Delete Player..."} << MenuKind::Players << 2
@@ -156,12 +165,13 @@ void MainMenusTest::itemReportsItsCommand()
 
 void MainMenusTest::gameMenuCodesAreExactlyTheCodesInUse()
 {
-    // Separators and submenu titles (3, 4, 5, 6, 101, 125, 128, 144) take an index but report
-    // nothing, so these and only these codes reach the game window.
+    // Separators and submenu titles (2, 3, 4, 5, 6, 101, 125, 128, 144) take an index but
+    // report nothing, so these and only these codes reach the game window; the text export
+    // keeps the code 2 of the Export item.
     std::set<int> codes;
     collectCodes(menuTitle(MenuKind::Game).items, codes);
     const std::set<int> inUse{0,   1,   2,   7,   8,   100, 102, 103, 120, 121, 122, 123, 124, 126,
-                              127, 129, 140, 141, 142, 143, 145, 146, 200, 201, 202};
+                              127, 129, 140, 141, 142, 143, 145, 146, 161, 200, 201, 202};
     QCOMPARE(codes, inUse);
 }
 

@@ -359,7 +359,7 @@ void FrmGamesListTest::popupMenuOffersTheMenuItems()
     QStringList captions;
     for (const QAction* action : list->popupMenu()->actions()) captions << action->text();
     QCOMPARE(captions, (QStringList{"&Filter...", "&Sort...", "&Delete Game", "&Refresh", "&Export Listed Games...",
-                                    "&Table/List"}));
+                                    "&Table/List", "Export Listed Games as &Web Page..."}));
     QCOMPARE(list->gamesView()->contextMenuPolicy(), Qt::CustomContextMenu);
 
     m_t->host.statuses.clear();
