@@ -1,9 +1,14 @@
 // The main of GoogleTest programs over the Qt layers: the SQL drivers, the program folder and
-// Qt's event classes expect an application object.
+// Qt's event classes expect an application object; built with CB_TEST_GUI it is a GUI one, for
+// tests that paint with fonts.
 
 // --crownbook-engine=postgresql runs the library tests on the test server (templibrary.h).
 
+#ifdef CB_TEST_GUI
+#include <QGuiApplication>
+#else
 #include <QCoreApplication>
+#endif
 
 #include <gtest/gtest.h>
 
@@ -37,7 +42,11 @@ int main(int argc, char* argv[])
         --argc;
         --i;
     }
+#ifdef CB_TEST_GUI
+    QGuiApplication app(argc, argv);
+#else
     QCoreApplication app(argc, argv);
+#endif
     ::testing::AddGlobalTestEnvironment(new ServerRun);
     return RUN_ALL_TESTS();
 }
