@@ -25,6 +25,9 @@ QFont makeFont(const char* family, double points, bool bold, bool italic)
     font.setPointSizeF(points);
     font.setBold(bold);
     font.setItalic(italic);
+    // No ligatures: the text of the PDF reads, searches and copies as the program wrote it
+    // ("Specified", never with an "fi" ligature).
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

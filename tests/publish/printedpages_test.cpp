@@ -27,12 +27,9 @@ protected:
     {
         PublishTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        for (const char* program : {"pdftotext", "pdftoppm", "pdfinfo"}) {
-            const Tool tool = findTool(QLatin1String(program), QStringLiteral("poppler-utils"));
-            if (tool.missing.isEmpty()) continue;
-            if (tool.required) FAIL() << tool.missing.toStdString();
-            GTEST_SKIP() << tool.missing.toStdString();
-        }
+        CB_GTEST_NEEDS_TOOL("pdftotext", "poppler-utils");
+        CB_GTEST_NEEDS_TOOL("pdftoppm", "poppler-utils");
+        CB_GTEST_NEEDS_TOOL("pdfinfo", "poppler-utils");
     }
 
     QString pdf(const std::vector<ListedGame>& games, const QString& name)

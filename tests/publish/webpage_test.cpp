@@ -61,10 +61,7 @@ protected:
     {
         WebPageTest::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        const Tool tool = findTool(QStringLiteral("chromium"), QStringLiteral("chromium"));
-        if (tool.missing.isEmpty()) return;
-        if (tool.required) FAIL() << tool.missing.toStdString();
-        GTEST_SKIP() << tool.missing.toStdString();
+        CB_GTEST_NEEDS_TOOL("chromium", "chromium");
     }
 
     static QString url(const QString& path, const QString& fragment)
