@@ -130,6 +130,7 @@ QString movesHtml(const PublishedGame& game)
             html += QStringLiteral("<span class=\"variation\">(");
             break;
         case MoveToken::Kind::CloseVariation:
+            if (html.endsWith(QLatin1Char(' '))) html.chop(1);
             html += QStringLiteral(")</span> ");
             break;
         case MoveToken::Kind::Move: {

@@ -1,6 +1,7 @@
 #include "listedgamesexport.h"
 
 #include "appcontext.h"
+#include "centreform.h"
 #include "filepicker.h"
 #include "modaldialog.h"
 #include "pdnlibraryexport.h"
@@ -131,6 +132,7 @@ void ListedGamesExport::print(const std::vector<ListedGame>& games, const QStrin
     }
     QWidget* parent = m_context.host ? m_context.host->mainWidget() : nullptr;
     frmPrintList choice(m_printForm, static_cast<int>(games.size()), parent);
+    CentreForm(choice, parent);
     showModal(choice);
     if (choice.result() != QDialog::Accepted) return;
     m_printForm = choice.form();

@@ -78,6 +78,7 @@ void PublishGameTest::printDialogPrintsTheGameToTheFileChosen()
         auto* print = qobject_cast<QPrintDialog*>(&dialog);
         QVERIFY(print);
         documentName = print->printer()->docName();
+        QVERIFY(!print->testOption(QAbstractPrintDialog::PrintPageRange));
         // The dialog's own choice of a PDF file, as a user makes it.
         print->printer()->setOutputFormat(QPrinter::PdfFormat);
         print->printer()->setOutputFileName(pdf);
