@@ -60,8 +60,8 @@ Figures measure(const char* what, int games, const std::function<bool()>& once, 
     f.ms = timing.median;
     f.megabytes = static_cast<double>(QFileInfo(file).size()) / 1e6;
     f.memoryGrowthMb = growth;
-    std::printf("  %-26s %6d games %9.1f ms %8.0f games/s %8.1f MB file %6.1f MB memory growth\n", what, games,
-                f.ms, games * 1000.0 / f.ms, f.megabytes, f.memoryGrowthMb);
+    std::printf("  %-26s %6d games %9.1f ms %8.0f games/s %8.1f MB file %6.1f MB memory growth\n", what,
+                games, f.ms, games * 1000.0 / f.ms, f.megabytes, f.memoryGrowthMb);
     return f;
 }
 
@@ -79,22 +79,27 @@ Round round(Database& db, const std::vector<std::int64_t>& numbers, const QStrin
     const QString html = folder + QStringLiteral("/games.html");
     std::printf("%d games:\n", games);
     Round r;
-    r.pdn = measure("PDN (export-pdn)", games, [&] {
-        std::FILE* file = std::fopen(pdn.toLocal8Bit().constData(), "wb");
-        if (!file) return false;
-        PdnExportTarget target;
-        target.write = [file](std::string_view t) { return std::fwrite(t.data(), 1, t.size(), file) == t.size(); };
-        target.report = [](const std::string&) {};
-        const PdnExportSummary summary = exportLibraryPdn(db, &numbers, target);
-        std::fclose(file);
-        return !summary.error;
-    }, pdn);
-    r.pdf = measure("PDF (export-pdf)", games, [&] {
-        return !writeGamesPdf(db, listed, pdf, QStringLiteral("bench")).error;
-    }, pdf);
-    r.html = measure("web page (export-html)", games, [&] {
-        return !writeGamesWebPage(db, listed, html, QStringLiteral("bench")).error;
-    }, html);
+    r.pdn = measure(
+        "PDN (export-pdn)", games,
+        [&] {
+            std::FILE* file = std::fopen(pdn.toLocal8Bit().constData(), "wb");
+            if (!file) return false;
+            PdnExportTarget target;
+            target.write = [file](std::string_view t) {
+                return std::fwrite(t.data(), 1, t.size(), file) == t.size();
+            };
+            target.report = [](const std::string&) {};
+            const PdnExportSummary summary = exportLibraryPdn(db, &numbers, target);
+            std::fclose(file);
+            return !summary.error;
+        },
+        pdn);
+    r.pdf = measure(
+        "PDF (export-pdf)", games,
+        [&] { return !writeGamesPdf(db, listed, pdf, QStringLiteral("bench")).error; }, pdf);
+    r.html = measure(
+        "web page (export-html)", games,
+        [&] { return !writeGamesWebPage(db, listed, html, QStringLiteral("bench")).error; }, html);
     return r;
 }
 
@@ -117,10 +122,9 @@ int main(int argc, char* argv[])
     rest.push_back(const_cast<char*>("10"));
     int status = 0;
     int count = static_cast<int>(rest.size());
-    const std::optional<bench::BenchLibraries> libraries =
-        bench::benchLibraries(count, rest.data(), "cb_bench_publish",
-                              QStringLiteral(CB_SHARED_DATA_DIR "/pdn/oca_2.0.pdn"), QStringLiteral(CB_BENCH_CACHE_DIR),
-                              status);
+    const std::optional<bench::BenchLibraries> libraries = bench::benchLibraries(
+        count, rest.data(), "cb_bench_publish", QStringLiteral(CB_SHARED_DATA_DIR "/pdn/oca_2.0.pdn"),
+        QStringLiteral(CB_BENCH_CACHE_DIR), status);
     if (!libraries) return status;
     Database db;
     if (!db.open(libraries->archive)) {
@@ -140,8 +144,10 @@ int main(int argc, char* argv[])
     const Round large = round(db, many, folder.path());
 
     std::printf("\nsame-run ratios (time per game):\n");
-    std::printf("  PDF / PDN                          %6.1f\n", large.pdf.msPerGame() / large.pdn.msPerGame());
-    std::printf("  web page / PDN                     %6.1f\n", large.html.msPerGame() / large.pdn.msPerGame());
+    std::printf("  PDF / PDN                          %6.1f\n",
+                large.pdf.msPerGame() / large.pdn.msPerGame());
+    std::printf("  web page / PDN                     %6.1f\n",
+                large.html.msPerGame() / large.pdn.msPerGame());
     std::printf("  PDF, %d games / %d games       %6.2f (1 = linear)\n", games, games / 10,
                 large.pdf.msPerGame() / small.pdf.msPerGame());
     std::printf("  web page, %d games / %d games  %6.2f (1 = linear)\n", games, games / 10,

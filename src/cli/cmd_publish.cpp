@@ -43,18 +43,20 @@ int publish(const Args& args, Form form, const char* usageLine)
     }
 
     const QString path = QString::fromLocal8Bit(args[1].c_str());
-    const QString title = games.size() == 1 ? QStringLiteral("Game #%1").arg(games.front().number)
-                                            : QStringLiteral("%1 games of %2")
-                                                  .arg(games.size())
-                                                  .arg(QFileInfo(db.path()).completeBaseName());
-    const PublishSummary summary = form == Form::Pdf ? writeGamesPdf(db, games, path, title)
-                                                     : writeGamesWebPage(db, games, path, title);
-    for (const QString& problem : summary.problems) printLine(stderr, "crownbook-cli: " + problem.toStdString());
+    const QString title =
+        games.size() == 1
+            ? QStringLiteral("Game #%1").arg(games.front().number)
+            : QStringLiteral("%1 games of %2").arg(games.size()).arg(QFileInfo(db.path()).completeBaseName());
+    const PublishSummary summary =
+        form == Form::Pdf ? writeGamesPdf(db, games, path, title) : writeGamesWebPage(db, games, path, title);
+    for (const QString& problem : summary.problems)
+        printLine(stderr, "crownbook-cli: " + problem.toStdString());
     if (summary.error) {
         printLine(stderr, "crownbook-cli: " + summary.error->toStdString());
         return 1;
     }
-    std::printf("%d %s written to %s.\n", summary.written, summary.written == 1 ? "game" : "games", args[1].c_str());
+    std::printf("%d %s written to %s.\n", summary.written, summary.written == 1 ? "game" : "games",
+                args[1].c_str());
     if (std::fflush(stdout) != 0) {
         std::fprintf(stderr, "crownbook-cli: the output cannot be written\n");
         return 1;

@@ -33,8 +33,11 @@ constexpr Command commands[] = {
     {"import-library", "import-library LIBRARY OTHER", cb::cli::runImportLibrary},
     {"from", "from LIBRARY (--fen FEN | --moves MOVES)", cb::cli::runFrom},
     {"to", "to LIBRARY (--fen FEN | --moves MOVES)", cb::cli::runTo},
-    {"stats", "stats LIBRARY [games | openings [N] [--by-strength] | results | players [--by-percentage] | placement]", cb::cli::runStats},
-    {"find", "find LIBRARY (--fen FEN | --moves \"11-15 23-19 ...\") [--runup | --mask | --similar N]", cb::cli::runFind},
+    {"stats",
+     "stats LIBRARY [games | openings [N] [--by-strength] | results | players [--by-percentage] | placement]",
+     cb::cli::runStats},
+    {"find", "find LIBRARY (--fen FEN | --moves \"11-15 23-19 ...\") [--runup | --mask | --similar N]",
+     cb::cli::runFind},
 };
 
 // The command list; on standard output with status 0 when asked for, on standard error with

@@ -224,7 +224,8 @@ std::vector<MoveToken> moveTokens(const GameExportInput& game, bool numbers)
             tokens.push_back({MoveToken::Kind::OpenVariation, i, {}});
             ply[level] = ply[level - 1] - 1;
         }
-        tokens.push_back({MoveToken::Kind::Move, i, numbers ? moveNumber(ply[level], whiteFirst) : std::string()});
+        tokens.push_back(
+            {MoveToken::Kind::Move, i, numbers ? moveNumber(ply[level], whiteFirst) : std::string()});
         ++ply[level];
         const int nextLevel = i + 1 == game.moves.size() ? 1 : game.moves[i + 1].level;
         if (level > 1 && level > nextLevel)
@@ -275,7 +276,8 @@ std::string exportGameText(const GameExportInput& game, const GameExportOptions&
             break;
         case MoveToken::Kind::Move:
             // A move number is written with its move as one token, so no line ends between them.
-            writer.token((token.number.empty() ? token.number : token.number + ' ') + move.text + move.marker);
+            writer.token((token.number.empty() ? token.number : token.number + ' ') + move.text +
+                         move.marker);
             if (!move.comment.empty()) {
                 if (pdnStyle)
                     writeComment(writer, move.comment);

@@ -189,7 +189,8 @@ void paintBoard(QPainter& painter, const QRectF& target, const Board& board, con
             const QRectF corner = cell.adjusted(square * 0.05, 0, 0, 0);
             // Light text with a dark edge reads on the green square and on every piece.
             painter.setPen(QColor(0, 0, 0, 160));
-            painter.drawText(corner.translated(square * 0.02, square * 0.02), Qt::AlignLeft | Qt::AlignTop, label);
+            painter.drawText(corner.translated(square * 0.02, square * 0.02), Qt::AlignLeft | Qt::AlignTop,
+                             label);
             painter.setPen(Qt::white);
             painter.drawText(corner, Qt::AlignLeft | Qt::AlignTop, label);
         }

@@ -15,8 +15,8 @@ namespace cb {
 
 namespace {
 
-constexpr double BoardPoints = 180;  // a diagram's width (63.5 mm) when the page is wide enough
-constexpr double FootGapPoints = 8;   // between the content and the foot line
+constexpr double BoardPoints = 180; // a diagram's width (63.5 mm) when the page is wide enough
+constexpr double FootGapPoints = 8; // between the content and the foot line
 const QChar NoBreak(0x00A0);
 
 QFont makeFont(const char* family, double points, bool bold, bool italic)
@@ -46,11 +46,11 @@ QString sideToMove(const Position& position)
 PrintedPages::PrintedPages(QPagedPaintDevice& device) : m_device(device)
 {
     // In the order of Style.
-    m_fonts = {makeFont("Sans Serif", 15, true, false), makeFont("Serif", 10, false, false),
-               makeFont("Serif", 10, true, false),      makeFont("Serif", 10, true, false),
-               makeFont("Serif", 10, false, false),     makeFont("Serif", 10, false, true),
+    m_fonts = {makeFont("Sans Serif", 15, true, false),  makeFont("Serif", 10, false, false),
+               makeFont("Serif", 10, true, false),       makeFont("Serif", 10, true, false),
+               makeFont("Serif", 10, false, false),      makeFont("Serif", 10, false, true),
                makeFont("Sans Serif", 8.5, false, true), makeFont("Sans Serif", 8, false, false),
-               makeFont("Sans Serif", 9, true, false),  makeFont("Sans Serif", 9, false, false)};
+               makeFont("Sans Serif", 9, true, false),   makeFont("Sans Serif", 9, false, false)};
     if (!m_painter.begin(&device)) return;
     m_unit = device.logicalDpiY() / 72.0;
     const double perMm = device.logicalDpiX() / 25.4;
@@ -62,8 +62,7 @@ PrintedPages::PrintedPages(QPagedPaintDevice& device) : m_device(device)
     const double bottom = extra(margins.bottom());
     const double footHeight = lineHeight(Style::Foot);
     m_footTop = device.height() - bottom - footHeight;
-    m_area = QRectF(left, top, device.width() - left - right,
-                    m_footTop - points(FootGapPoints) - top);
+    m_area = QRectF(left, top, device.width() - left - right, m_footTop - points(FootGapPoints) - top);
     m_y = m_area.top();
     m_page = 1;
 }
@@ -122,14 +121,16 @@ void PrintedPages::drawFoot()
     const QFontMetricsF metrics(footFont, &m_device);
     m_painter.save();
     m_painter.setPen(QPen(QColor(120, 120, 120), points(0.5)));
-    m_painter.drawLine(QPointF(m_area.left(), m_footTop - points(3)), QPointF(m_area.right(), m_footTop - points(3)));
+    m_painter.drawLine(QPointF(m_area.left(), m_footTop - points(3)),
+                       QPointF(m_area.right(), m_footTop - points(3)));
     m_painter.setFont(footFont);
     m_painter.setPen(Qt::black);
     const QString page = QStringLiteral("Page %1").arg(m_page);
     const double pageWidth = metrics.horizontalAdvance(page);
     const double baseline = m_footTop + metrics.ascent();
     m_painter.drawText(QPointF(m_area.right() - pageWidth, baseline), page);
-    const QString left = metrics.elidedText(m_footText, Qt::ElideRight, m_area.width() - pageWidth - points(12));
+    const QString left =
+        metrics.elidedText(m_footText, Qt::ElideRight, m_area.width() - pageWidth - points(12));
     m_painter.drawText(QPointF(m_area.left(), baseline), left);
     m_painter.restore();
 }
@@ -154,7 +155,8 @@ void PrintedPages::drawLine(const std::vector<Word>& line, double height)
     m_pageUsed = true;
     double ascent = 0;
     for (const Word& word : line)
-        for (const Piece& piece : word) ascent = std::max(ascent, QFontMetricsF(font(piece.style), &m_device).ascent());
+        for (const Piece& piece : word)
+            ascent = std::max(ascent, QFontMetricsF(font(piece.style), &m_device).ascent());
     const double space = QFontMetricsF(font(Style::Body), &m_device).horizontalAdvance(QLatin1Char(' '));
     const double baseline = m_y + ascent;
     double x = m_area.left();
@@ -207,7 +209,8 @@ void PrintedPages::paragraph(const std::vector<Word>& words, double spaceAfter)
                     part.clear();
                     partWidth = 0;
                 }
-                if (part.empty() || part.back().style != piece.style) part.push_back({QString(), piece.style});
+                if (part.empty() || part.back().style != piece.style)
+                    part.push_back({QString(), piece.style});
                 part.back().text += c;
                 partWidth += cw;
             }
@@ -257,9 +260,9 @@ void PrintedPages::addGame(const PublishedGame& game)
     m_y += points(4);
 
     const std::vector<ExportMove>& moves = game.game.moves;
-    const QString startCaption = (game.game.start ? QStringLiteral("Start position (set up), ")
-                                                  : QStringLiteral("Start position, ")) +
-                                 sideToMove(game.positions.front());
+    const QString startCaption =
+        (game.game.start ? QStringLiteral("Start position (set up), ") : QStringLiteral("Start position, ")) +
+        sideToMove(game.positions.front());
     diagram(game, 0, startCaption);
 
     const std::string result = trimBlanks(game.game.result).empty() ? std::string() : game.game.result;
@@ -296,8 +299,7 @@ void PrintedPages::addGame(const PublishedGame& game)
             words.clear();
             diagram(game, static_cast<int>(token.move) + 1,
                     QStringLiteral("After %1, %2")
-                        .arg(text(move.text + move.marker),
-                             sideToMove(game.positions[token.move + 1])));
+                        .arg(text(move.text + move.marker), sideToMove(game.positions[token.move + 1])));
         }
     }
     paragraph(words, 0);
@@ -355,8 +357,10 @@ void PrintedPages::tableRow(const QStringList& cells, Style style, bool shaded)
     const double padding = points(3);
     double x = m_area.left();
     for (std::size_t c = 0; c < m_columns.size(); ++c) {
-        const QString cell = static_cast<qsizetype>(c) < cells.size() ? cells[static_cast<qsizetype>(c)] : QString();
-        const QString shown = metrics.elidedText(cell, Qt::ElideRight, std::max(0.0, m_columns[c] - 2 * padding));
+        const QString cell =
+            static_cast<qsizetype>(c) < cells.size() ? cells[static_cast<qsizetype>(c)] : QString();
+        const QString shown =
+            metrics.elidedText(cell, Qt::ElideRight, std::max(0.0, m_columns[c] - 2 * padding));
         m_painter.drawText(QPointF(x + padding, m_y + points(1) + metrics.ascent()), shown);
         x += m_columns[c];
     }

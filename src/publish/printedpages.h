@@ -45,7 +45,8 @@ public:
     // the rows fill. Column widths follow the headings and the sample rows (the first rows,
     // which a caller reading rows in pages has at hand), shrunk to the page; a longer text is
     // cut short with "...".
-    void beginTable(const QString& title, const QStringList& headings, const std::vector<QStringList>& sample);
+    void beginTable(const QString& title, const QStringList& headings,
+                    const std::vector<QStringList>& sample);
     void addTableRow(const QStringList& row);
 
     // Pages begun so far.

@@ -4,10 +4,10 @@
 #include "datenumber.h"
 #include "gamedocument.h"
 #include "gameexport.h"
+#include "gameinformation.h"
 #include "gamesquery.h"
 #include "gamessort.h"
 #include "gamestorage.h"
-#include "gameinformation.h"
 #include "sessionflags.h"
 #include "silentprompter.h"
 
@@ -48,7 +48,8 @@ std::string titleOf(int gameNumber, const GameExportInput& game)
 
 } // namespace
 
-std::optional<QString> publishedGame(Database& db, const GameDocument& doc, bool monochrome, PublishedGame& out)
+std::optional<QString> publishedGame(Database& db, const GameDocument& doc, bool monochrome,
+                                     PublishedGame& out)
 {
     PublishedGame published;
     if (std::optional<QString> error = gameExportInput(db, doc, false, published.game)) return error;
@@ -95,14 +96,16 @@ std::optional<QString> PublishedGameReader::read(const ListedGame& listed, Publi
 {
     GameDocument& doc = m_state->doc;
     if (std::optional<QString> error = m_state->storage.load(doc, listed.number)) return error;
-    doc.positionAtEntry(listed.entry >= 0 && listed.entry <= doc.moveCount() ? listed.entry : lastTrunkEntry(doc));
+    doc.positionAtEntry(listed.entry >= 0 && listed.entry <= doc.moveCount() ? listed.entry
+                                                                             : lastTrunkEntry(doc));
     return publishedGame(m_db, doc, false, out);
 }
 
 std::optional<QString> libraryGameNumbers(Database& db, std::vector<std::int64_t>& out)
 {
     GamesQuery query(db);
-    std::optional<std::vector<qint64>> ids = query.gameIds(QString(), orderByClause(QStringLiteral("Game # - Ascending,")));
+    std::optional<std::vector<qint64>> ids =
+        query.gameIds(QString(), orderByClause(QStringLiteral("Game # - Ascending,")));
     if (!ids) return db.lastError();
     out.assign(ids->begin(), ids->end());
     return std::nullopt;

@@ -38,14 +38,15 @@ struct PublishedGame {
     // The entry the game window's Next goes to from each entry: the next move of the move text
     // whose level is not deeper; the entry itself at the end of the moves.
     std::vector<int> next;
-    int current = 0; // the entry shown
+    int current = 0;   // the entry shown
     BoardDrawing look; // rotation, square labels and colours of the window's board
 };
 
 // The game of doc as it stands: its information with the player names read from "Players",
 // the moves, the positions after every entry, Next's entries, the position shown and the
 // window's board look (monochrome as given). The message on an engine error.
-std::optional<QString> publishedGame(Database& db, const GameDocument& doc, bool monochrome, PublishedGame& out);
+std::optional<QString> publishedGame(Database& db, const GameDocument& doc, bool monochrome,
+                                     PublishedGame& out);
 
 // The last move of the main line, where a stored game is shown when no entry is asked for; 0
 // for a game without moves.
@@ -84,10 +85,10 @@ std::optional<QString> libraryGameNumbers(Database& db, std::vector<std::int64_t
 
 // What an export of games to a printed or published file reports.
 struct PublishSummary {
-    int written = 0;            // games written
+    int written = 0;               // games written
     std::vector<QString> problems; // the games that could not be read, each with its message
-    bool stopped = false;       // stopped between two games
-    std::optional<QString> error; // the file could not be written, or an engine error: nothing was written
+    bool stopped = false;          // stopped between two games
+    std::optional<QString> error;  // the file could not be written, or an engine error: nothing was written
 };
 
 // Asked before every game with the games handled so far and their total; false stops the work there.

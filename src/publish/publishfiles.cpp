@@ -177,13 +177,15 @@ PublishSummary writeGamesWebPage(Database& db, const std::vector<ListedGame>& ga
     QSaveFile file(path);
     if (std::optional<QString> problem = openOutput(file, &db)) return failed(*problem);
     WebPageWriter page(file, title);
-    PublishSummary summary = eachGame(db, games, progress, [&page](const PublishedGame& game) { page.addGame(game); });
+    PublishSummary summary =
+        eachGame(db, games, progress, [&page](const PublishedGame& game) { page.addGame(game); });
     const bool finished = page.finish();
     commitOutput(file, summary, finished);
     return summary;
 }
 
-std::optional<QString> writeGameWebPage(const PublishedGame& game, const QString& path, const Database* library)
+std::optional<QString> writeGameWebPage(const PublishedGame& game, const QString& path,
+                                        const Database* library)
 {
     QSaveFile file(path);
     if (std::optional<QString> problem = openOutput(file, library)) return problem;

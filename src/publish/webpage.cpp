@@ -57,18 +57,20 @@ QString boardSvg()
         for (const bool king : {false, true}) {
             QString crown;
             if (king)
-                crown = QStringLiteral("<g fill=\"%1\" stroke=\"%2\" stroke-width=\"1.4\" stroke-linejoin=\"round\">"
-                                       "<path d=\"M29 54.5L27 36L39.5 47L40.6 33L47.5 45L50 30L52.5 45L59.4 33L60.5 "
-                                       "47L73 36L71 54.5Z\"/><rect x=\"28\" y=\"54.5\" width=\"44\" height=\"7.5\" "
-                                       "rx=\"1.5\"/></g>")
+                crown = QStringLiteral(
+                            "<g fill=\"%1\" stroke=\"%2\" stroke-width=\"1.4\" stroke-linejoin=\"round\">"
+                            "<path d=\"M29 54.5L27 36L39.5 47L40.6 33L47.5 45L50 30L52.5 45L59.4 33L60.5 "
+                            "47L73 36L71 54.5Z\"/><rect x=\"28\" y=\"54.5\" width=\"44\" height=\"7.5\" "
+                            "rx=\"1.5\"/></g>")
                             .arg(QLatin1String(c.crown), QLatin1String(c.crownEdge));
-            svg += QStringLiteral("<g id=\"%1-%2\">"
-                                  "<circle cx=\"52.5\" cy=\"54.5\" r=\"40\" fill=\"#000\" fill-opacity=\"0.27\"/>"
-                                  "<circle cx=\"50\" cy=\"52.5\" r=\"40\" fill=\"%3\"/>"
-                                  "<circle cx=\"50\" cy=\"50\" r=\"40\" fill=\"%4\" stroke=\"%3\" stroke-width=\"1.2\"/>"
-                                  "<g fill=\"none\" stroke=\"%3\" stroke-opacity=\"0.67\" stroke-width=\"1.2\">"
-                                  "<circle cx=\"50\" cy=\"50\" r=\"32\"/><circle cx=\"50\" cy=\"50\" r=\"24.8\"/></g>"
-                                  "%5</g>\n")
+            svg += QStringLiteral(
+                       "<g id=\"%1-%2\">"
+                       "<circle cx=\"52.5\" cy=\"54.5\" r=\"40\" fill=\"#000\" fill-opacity=\"0.27\"/>"
+                       "<circle cx=\"50\" cy=\"52.5\" r=\"40\" fill=\"%3\"/>"
+                       "<circle cx=\"50\" cy=\"50\" r=\"40\" fill=\"%4\" stroke=\"%3\" stroke-width=\"1.2\"/>"
+                       "<g fill=\"none\" stroke=\"%3\" stroke-opacity=\"0.67\" stroke-width=\"1.2\">"
+                       "<circle cx=\"50\" cy=\"50\" r=\"32\"/><circle cx=\"50\" cy=\"50\" r=\"24.8\"/></g>"
+                       "%5</g>\n")
                        .arg(QLatin1String(c.name), king ? QStringLiteral("king") : QStringLiteral("man"),
                             QLatin1String(c.side), QLatin1String(c.top), crown);
         }
@@ -104,13 +106,13 @@ QString gameData(const PublishedGame& game)
     for (int n : game.next) next << QString::number(n);
     QStringList labels;
     for (int n = 1; n <= 32; ++n) {
-        const QString label = game.look.showNotation
-                                  ? text(NotationText(indexFromStandard(n), game.look.notation))
-                                  : QString();
+        const QString label =
+            game.look.showNotation ? text(NotationText(indexFromStandard(n), game.look.notation)) : QString();
         labels << QLatin1Char('"') + label + QLatin1Char('"');
     }
-    return QStringLiteral("{\"number\":%1,\"current\":%2,\"rotated\":%3,\"boards\":%4,\"sides\":\"%5\",\"next\":%6,"
-                          "\"labels\":%7}")
+    return QStringLiteral(
+               "{\"number\":%1,\"current\":%2,\"rotated\":%3,\"boards\":%4,\"sides\":\"%5\",\"next\":%6,"
+               "\"labels\":%7}")
         .arg(game.gameNumber)
         .arg(game.current)
         .arg(game.look.rotated ? QStringLiteral("true") : QStringLiteral("false"), jsonList(boards), sides,
@@ -138,7 +140,8 @@ QString movesHtml(const PublishedGame& game)
             html += QStringLiteral("<a class=\"move%1\" href=\"#move=%2\" data-entry=\"%2\">")
                         .arg(move.level <= 1 ? QStringLiteral(" main") : QString())
                         .arg(entry);
-            if (!token.number.empty()) html += QStringLiteral("<span class=\"number\">%1</span>&nbsp;").arg(escaped(token.number));
+            if (!token.number.empty())
+                html += QStringLiteral("<span class=\"number\">%1</span>&nbsp;").arg(escaped(token.number));
             html += escaped(move.text) + QStringLiteral("</a>");
             if (!move.marker.empty())
                 html += QStringLiteral("<span class=\"marker\">%1</span>").arg(escaped(move.marker));
@@ -198,19 +201,22 @@ WebPageWriter::WebPageWriter(QIODevice& out, const QString& title) : m_out(out)
               .arg(escaped(title)));
     write(boardSvg());
     write(QStringLiteral(
-        "<div class=\"controls\">"
-        "<button type=\"button\" id=\"first\" title=\"Start (Home)\" aria-label=\"Start\">"
-        "<svg viewBox=\"0 0 24 24\"><path d=\"M5 4h3v16H5zM20 4v16L9 12z\"/></svg></button>"
-        "<button type=\"button\" id=\"previous\" title=\"Previous move (Left)\" aria-label=\"Previous move\">"
-        "<svg viewBox=\"0 0 24 24\"><path d=\"M18 4v16L6 12z\"/></svg></button>"
-        "<button type=\"button\" id=\"next\" title=\"Next move (Right)\" aria-label=\"Next move\">"
-        "<svg viewBox=\"0 0 24 24\"><path d=\"M6 4v16l12-8z\"/></svg></button>"
-        "<button type=\"button\" id=\"last\" title=\"Last move (End)\" aria-label=\"Last move\">"
-        "<svg viewBox=\"0 0 24 24\"><path d=\"M16 4h3v16h-3zM4 4v16l11-8z\"/></svg></button>"
-        "<button type=\"button\" id=\"flip\" title=\"Turn the board round\" aria-label=\"Turn the board round\">"
-        "<svg viewBox=\"0 0 24 24\"><path d=\"M12 5V2L7 6l5 4V7a5 5 0 1 1-5 5H5a7 7 0 1 0 7-7z\"/></svg></button>"
-        "</div>\n<p id=\"status\" aria-live=\"polite\"></p>\n</div>\n<div id=\"games\">\n"
-        "<script type=\"application/json\" id=\"squares-data\">%1</script>\n")
+              "<div class=\"controls\">"
+              "<button type=\"button\" id=\"first\" title=\"Start (Home)\" aria-label=\"Start\">"
+              "<svg viewBox=\"0 0 24 24\"><path d=\"M5 4h3v16H5zM20 4v16L9 12z\"/></svg></button>"
+              "<button type=\"button\" id=\"previous\" title=\"Previous move (Left)\" aria-label=\"Previous "
+              "move\">"
+              "<svg viewBox=\"0 0 24 24\"><path d=\"M18 4v16L6 12z\"/></svg></button>"
+              "<button type=\"button\" id=\"next\" title=\"Next move (Right)\" aria-label=\"Next move\">"
+              "<svg viewBox=\"0 0 24 24\"><path d=\"M6 4v16l12-8z\"/></svg></button>"
+              "<button type=\"button\" id=\"last\" title=\"Last move (End)\" aria-label=\"Last move\">"
+              "<svg viewBox=\"0 0 24 24\"><path d=\"M16 4h3v16h-3zM4 4v16l11-8z\"/></svg></button>"
+              "<button type=\"button\" id=\"flip\" title=\"Turn the board round\" aria-label=\"Turn the "
+              "board round\">"
+              "<svg viewBox=\"0 0 24 24\"><path d=\"M12 5V2L7 6l5 4V7a5 5 0 1 1-5 5H5a7 7 0 1 0 "
+              "7-7z\"/></svg></button>"
+              "</div>\n<p id=\"status\" aria-live=\"polite\"></p>\n</div>\n<div id=\"games\">\n"
+              "<script type=\"application/json\" id=\"squares-data\">%1</script>\n")
               .arg(jsonList(squares)));
 }
 
@@ -225,7 +231,8 @@ void WebPageWriter::addGame(const PublishedGame& game)
             html += QStringLiteral("<tr><th>%1</th><td>%2</td></tr>\n").arg(escaped(label), escaped(value));
         html += QStringLiteral("</table>\n");
     }
-    if (game.game.start) html += QStringLiteral("<p class=\"setup\">The game starts from a set-up position.</p>\n");
+    if (game.game.start)
+        html += QStringLiteral("<p class=\"setup\">The game starts from a set-up position.</p>\n");
     html += movesHtml(game);
     html += QStringLiteral("<script type=\"application/json\" class=\"game-data\">%1</script>\n</section>\n")
                 .arg(gameData(game));

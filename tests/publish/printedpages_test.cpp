@@ -72,19 +72,21 @@ TEST_F(PrintedPagesTest, TextHoldsInformationMovesMarkersCommentsAndPageNumbers)
     for (int p = 1; p <= *pages; ++p)
         EXPECT_TRUE(all.contains(QStringLiteral("Page %1").arg(p))) << "page number " << p;
 
-    for (const QString& line : {QStringLiteral("Game #%1 - Smith,John v Jones,Ann").arg(m_random),
-                                QStringLiteral("Event: ") + QString::fromLatin1(Event), QStringLiteral("Site: Leeds"),
-                                QStringLiteral("Date: 12 March 1995"), QStringLiteral("Round/Game: 3"),
-                                QStringLiteral("Black: Smith,John"), QStringLiteral("White: Jones,Ann"),
-                                QStringLiteral("Result: 1-0"), QStringLiteral("Notes: Played in the last round."),
-                                QStringLiteral("Start position, Black to move"),
-                                QStringLiteral("Start position (set up), White to move")})
+    for (const QString& line :
+         {QStringLiteral("Game #%1 - Smith,John v Jones,Ann").arg(m_random),
+          QStringLiteral("Event: ") + QString::fromLatin1(Event), QStringLiteral("Site: Leeds"),
+          QStringLiteral("Date: 12 March 1995"), QStringLiteral("Round/Game: 3"),
+          QStringLiteral("Black: Smith,John"), QStringLiteral("White: Jones,Ann"),
+          QStringLiteral("Result: 1-0"), QStringLiteral("Notes: Played in the last round."),
+          QStringLiteral("Start position, Black to move"),
+          QStringLiteral("Start position (set up), White to move")})
         EXPECT_TRUE(all.contains(line)) << line.toStdString();
 
     // The short game's moves: numbers, the variation in brackets, the marker after its move and
     // the comment after both, then the diagram of the position shown.
-    EXPECT_TRUE(all.contains(QStringLiteral("1. 11-15 (1. 9-14 22-17) 23-19! A <b>bold</b> & 'quoted' idea 2. 8-11 "
-                                            "22-17")))
+    EXPECT_TRUE(
+        all.contains(QStringLiteral("1. 11-15 (1. 9-14 22-17) 23-19! A <b>bold</b> & 'quoted' idea 2. 8-11 "
+                                    "22-17")))
         << all.toStdString();
     EXPECT_TRUE(all.contains(QStringLiteral("After 22-17, Black to move")));
 
@@ -122,8 +124,9 @@ TEST_F(PrintedPagesTest, DiagramsShowTheStartAndThePositionShownPieceByPiece)
     GameDocument& setUp = load(m_setUp);
     ASSERT_GE(setUp.moveCount(), 4);
 
-    for (const Case c : {Case{"kings in the middle of a game", m_random, withKings},
-                         Case{"a set-up start with kings", m_setUp, 3}, Case{"the end of a variation", m_short, 3}}) {
+    for (const Case c :
+         {Case{"kings in the middle of a game", m_random, withKings},
+          Case{"a set-up start with kings", m_setUp, 3}, Case{"the end of a variation", m_short, 3}}) {
         SCOPED_TRACE(c.name);
         const QString file = pdf({{c.game, c.entry}}, QString::fromLatin1(c.name) + QStringLiteral(".pdf"));
         const QImage image = page(file, 1, 110);
@@ -201,7 +204,8 @@ TEST_F(PrintedPagesTest, ALongGameRunsOverPagesWithItsTitleAtTheFootOfEach)
     ASSERT_GE(pages.size(), 3);
     for (qsizetype p = 0; p < pages.size(); ++p) {
         const QString page = pages[p].simplified();
-        EXPECT_TRUE(page.endsWith(QStringLiteral("Game #%1 Page %2").arg(m_short).arg(p + 1))) << page.right(80).toStdString();
+        EXPECT_TRUE(page.endsWith(QStringLiteral("Game #%1 Page %2").arg(m_short).arg(p + 1)))
+            << page.right(80).toStdString();
     }
     const QString all = raw->simplified();
     EXPECT_TRUE(all.contains(QStringLiteral("word0 word1")));
@@ -235,7 +239,8 @@ TEST_F(PrintedPagesTest, AListPrintsAsATableWithItsHeadingsOnEveryPage)
     ASSERT_GE(pages.size(), 2);
     for (const QString& page : pages) {
         const QString words = page.simplified();
-        EXPECT_TRUE(words.contains(QStringLiteral("Game # Black White Result Date Event"))) << words.left(200).toStdString();
+        EXPECT_TRUE(words.contains(QStringLiteral("Game # Black White Result Date Event")))
+            << words.left(200).toStdString();
     }
     const QString all = raw->simplified();
     EXPECT_TRUE(all.startsWith(QStringLiteral("Games List - 121 games")));

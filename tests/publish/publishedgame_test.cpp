@@ -48,8 +48,9 @@ TEST_F(PublishedGameTest, InformationTitleAndMovesAsGiven)
     ASSERT_FALSE(publishedGame(db(), load(m_random), false, game));
     EXPECT_EQ(game.title, "Game #" + std::to_string(m_random) + " - Smith,John v Jones,Ann");
     const std::vector<std::pair<std::string, std::string>> expected{
-        {"Event", Event},          {"Site", "Leeds"},      {"Date", "12 March 1995"},
-        {"Round/Game", "3"},       {"Black", "Smith,John"}, {"White", "Jones,Ann"},
+        {"Event", Event},          {"Site", "Leeds"},
+        {"Date", "12 March 1995"}, {"Round/Game", "3"},
+        {"Black", "Smith,John"},   {"White", "Jones,Ann"},
         {"Result", "1-0"},         {"Notes", "Played in the last round."}};
     EXPECT_EQ(game.information, expected);
 
@@ -124,7 +125,8 @@ TEST_F(PublishedFileTest, NeverWritesOverTheLibraryItReads)
         SCOPED_TRACE(target.toStdString());
         const PublishSummary pdf = writeGamesPdf(db(), all(), target, QStringLiteral("t"));
         ASSERT_TRUE(pdf.error);
-        EXPECT_NE(pdf.error->indexOf(QStringLiteral("is the library being read")), -1) << pdf.error->toStdString();
+        EXPECT_NE(pdf.error->indexOf(QStringLiteral("is the library being read")), -1)
+            << pdf.error->toStdString();
         const PublishSummary html = writeGamesWebPage(db(), all(), target, QStringLiteral("t"));
         ASSERT_TRUE(html.error);
         EXPECT_EQ(pdf.written + html.written, 0);
@@ -156,11 +158,13 @@ TEST_F(PublishedFileTest, AFailedWriteLeavesTheFileThatWasThere)
     const QString nowhere = m_out.filePath(QStringLiteral("no/such/folder/games.pdf"));
     const PublishSummary missing = writeGamesPdf(db(), all(), nowhere, QStringLiteral("t"));
     ASSERT_TRUE(missing.error);
-    EXPECT_NE(missing.error->indexOf(QStringLiteral("cannot be written")), -1) << missing.error->toStdString();
+    EXPECT_NE(missing.error->indexOf(QStringLiteral("cannot be written")), -1)
+        << missing.error->toStdString();
     EXPECT_FALSE(QFileInfo::exists(nowhere));
 
     // The games that can be read are written, the others reported.
-    const PublishSummary some = writeGamesWebPage(db(), {{m_short, -1}, {m_short + 1000, -1}}, path, QStringLiteral("t"));
+    const PublishSummary some =
+        writeGamesWebPage(db(), {{m_short, -1}, {m_short + 1000, -1}}, path, QStringLiteral("t"));
     EXPECT_FALSE(some.error);
     EXPECT_EQ(some.written, 1);
     EXPECT_EQ(some.problems.size(), 1u);
@@ -171,8 +175,8 @@ TEST_F(PublishedFileTest, AFailedWriteLeavesTheFileThatWasThere)
 TEST_F(PublishedFileTest, StoppingKeepsTheGamesBefore)
 {
     const QString path = m_out.filePath(QStringLiteral("games.html"));
-    const PublishSummary summary =
-        writeGamesWebPage(db(), all(), path, QStringLiteral("t"), [](int handled, int) { return handled < 2; });
+    const PublishSummary summary = writeGamesWebPage(db(), all(), path, QStringLiteral("t"),
+                                                     [](int handled, int) { return handled < 2; });
     EXPECT_TRUE(summary.stopped);
     EXPECT_EQ(summary.written, 2);
     EXPECT_FALSE(summary.error);

@@ -12,9 +12,9 @@ namespace {
 
 int addPlayer(Database& db, const char* last, const char* first)
 {
-    const std::optional<qint64> id =
-        db.insert(QStringLiteral(R"sql(INSERT INTO "Players" ("Last Name", "First Name(s)") VALUES (?, ?))sql"),
-                  {QString::fromLatin1(last), QString::fromLatin1(first)});
+    const std::optional<qint64> id = db.insert(
+        QStringLiteral(R"sql(INSERT INTO "Players" ("Last Name", "First Name(s)") VALUES (?, ?))sql"),
+        {QString::fromLatin1(last), QString::fromLatin1(first)});
     EXPECT_TRUE(id) << db.lastError().toStdString();
     return id ? static_cast<int>(*id) : 0;
 }
@@ -43,7 +43,8 @@ void PublishTest::SetUp()
     // Event and site texts are stored by their rows' keys.
     ASSERT_TRUE(db().execute(QStringLiteral(R"sql(INSERT INTO "Events" ("Event Description") VALUES (?))sql"),
                              {QString::fromLatin1(Event)}));
-    ASSERT_TRUE(db().execute(QStringLiteral(R"sql(INSERT INTO "Sites" ("Site Description") VALUES ('Leeds'))sql")));
+    ASSERT_TRUE(
+        db().execute(QStringLiteral(R"sql(INSERT INTO "Sites" ("Site Description") VALUES ('Leeds'))sql")));
     info.event = Event;
     info.site = "Leeds";
     info.date = 1995 * 65536 + 3 * 256 + 12;

@@ -37,8 +37,7 @@ protected:
 
 // The first entry of the main line and its variations whose position passes test, from entry
 // `from` on; -1 when none does.
-template <typename Test>
-int firstEntry(const GameDocument& doc, Test test, int from = 1)
+template <typename Test> int firstEntry(const GameDocument& doc, Test test, int from = 1)
 {
     for (int e = from; e <= doc.moveCount(); ++e)
         if (test(e)) return e;

@@ -41,7 +41,8 @@ TEST_F(WebPageTest, SelfContainedWithTheGamesTextEscaped)
     const QString page = read(write({{m_random, -1}, {m_short, -1}}, QStringLiteral("games.html")));
     ASSERT_TRUE(page.startsWith(QStringLiteral("<!DOCTYPE html>")));
     // Style and script inline; no address outside the page but the SVG namespace.
-    EXPECT_FALSE(page.contains(QRegularExpression(QStringLiteral("<(script|img|link|iframe)[^>]*\\b(src|href)="))));
+    EXPECT_FALSE(
+        page.contains(QRegularExpression(QStringLiteral("<(script|img|link|iframe)[^>]*\\b(src|href)="))));
     QString outside = page;
     outside.remove(QStringLiteral("http://www.w3.org/2000/svg"));
     EXPECT_FALSE(outside.contains(QStringLiteral("http:")));
@@ -92,11 +93,13 @@ TEST_F(WebPageInBrowser, TheAddressSetsThePositionTheProgramComputes)
         // A multiple capture: two pieces fewer than the position the move was played from.
         for (int before = e - 1; before >= 0; --before)
             if (random.moves().level(before) <= random.moves().level(e))
-                return random.moves().level(before) == random.moves().level(e) && pieces(before) - pieces(e) >= 2;
+                return random.moves().level(before) == random.moves().level(e) &&
+                       pieces(before) - pieces(e) >= 2;
         return false;
     });
     ASSERT_GT(capture, 0) << "the random game makes no multiple capture";
-    const int king = firstEntry(random, [&after](int e) { return after[static_cast<std::size_t>(e)].kings != 0; });
+    const int king =
+        firstEntry(random, [&after](int e) { return after[static_cast<std::size_t>(e)].kings != 0; });
     ASSERT_GT(king, 0);
     const int variation = firstEntry(random, [&random](int e) { return random.moves().level(e) > 1; });
     ASSERT_GT(variation, 0);
@@ -109,12 +112,14 @@ TEST_F(WebPageInBrowser, TheAddressSetsThePositionTheProgramComputes)
         int entry; // the entry the page must show
     };
     const std::vector<Case> cases{
-        {"after a multiple capture", m_random, QStringLiteral("game=%1&move=%2").arg(m_random).arg(capture), capture},
+        {"after a multiple capture", m_random, QStringLiteral("game=%1&move=%2").arg(m_random).arg(capture),
+         capture},
         {"a king on the board", m_random, QStringLiteral("game=%1&move=%2").arg(m_random).arg(king), king},
-        {"inside a variation", m_random, QStringLiteral("game=%1&move=%2").arg(m_random).arg(variation), variation},
+        {"inside a variation", m_random, QStringLiteral("game=%1&move=%2").arg(m_random).arg(variation),
+         variation},
         {"a set-up start", m_setUp, QStringLiteral("game=%1&move=0").arg(m_setUp), 0},
-        {"a set-up game's end", m_setUp, QStringLiteral("game=%1&move=%2").arg(m_setUp).arg(setUp.moveCount()),
-         setUp.moveCount()},
+        {"a set-up game's end", m_setUp,
+         QStringLiteral("game=%1&move=%2").arg(m_setUp).arg(setUp.moveCount()), setUp.moveCount()},
         {"past the last entry", m_setUp, QStringLiteral("game=%1&move=9999").arg(m_setUp), setUp.moveCount()},
         {"no address: the first game where it is shown", m_random, QString(), lastTrunkEntry(random)},
     };
@@ -125,7 +130,8 @@ TEST_F(WebPageInBrowser, TheAddressSetsThePositionTheProgramComputes)
         GameDocument& doc = load(c.game);
         EXPECT_EQ(domAttribute(page, QStringLiteral("status"), QStringLiteral("data-game")),
                   QString::number(c.game));
-        EXPECT_EQ(domAttribute(page, QStringLiteral("status"), QStringLiteral("data-entry")), QString::number(c.entry));
+        EXPECT_EQ(domAttribute(page, QStringLiteral("status"), QStringLiteral("data-entry")),
+                  QString::number(c.entry));
         EXPECT_EQ(domBoard(page), webBoardText(doc.positionsAfter()[static_cast<std::size_t>(c.entry)]));
     }
 }
@@ -139,7 +145,8 @@ TEST_F(WebPageInBrowser, OneGamesPageAndItsMoveLinks)
     const QString page = dom(path, QStringLiteral("move=3"));
     EXPECT_EQ(domBoard(page), webBoardText(game.positions[3]));
     // The move shown is marked among the moves, and the chooser of games stays hidden.
-    EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("<a class=\"move current\"[^>]*data-entry=\"3\""))));
+    EXPECT_TRUE(
+        page.contains(QRegularExpression(QStringLiteral("<a class=\"move current\"[^>]*data-entry=\"3\""))));
     EXPECT_TRUE(page.contains(QRegularExpression(QStringLiteral("<label id=\"chooser-label\" hidden"))));
     // Every move links to its entry.
     for (int e = 1; e <= 6; ++e)
@@ -167,12 +174,14 @@ TEST_F(WebPageInBrowser, KeysStepAsTheGameWindow)
     QString html = read(path);
     QString script = QStringLiteral("<script>var trail = [];");
     for (const auto& [name, key] : keys)
-        script += QStringLiteral("document.dispatchEvent(new KeyboardEvent('keydown', {key: '%1', bubbles: true}));"
-                                 "trail.push(document.getElementById('status').getAttribute('data-entry'));")
-                      .arg(QLatin1String(name));
-    script += QStringLiteral("var note = document.createElement('p'); note.id = 'trail';"
-                             "note.setAttribute('data-trail', trail.join(',')); document.body.appendChild(note);"
-                             "</script>\n</body>");
+        script +=
+            QStringLiteral("document.dispatchEvent(new KeyboardEvent('keydown', {key: '%1', bubbles: true}));"
+                           "trail.push(document.getElementById('status').getAttribute('data-entry'));")
+                .arg(QLatin1String(name));
+    script +=
+        QStringLiteral("var note = document.createElement('p'); note.id = 'trail';"
+                       "note.setAttribute('data-trail', trail.join(',')); document.body.appendChild(note);"
+                       "</script>\n</body>");
     html.replace(QStringLiteral("</body>"), script);
     const QString typed = m_out.filePath(QStringLiteral("typed.html"));
     {
@@ -188,14 +197,16 @@ TEST_F(WebPageInBrowser, KeysStepAsTheGameWindow)
     }
 
     const QString page = dom(typed, QStringLiteral("move=%1").arg(from));
-    EXPECT_EQ(domAttribute(page, QStringLiteral("trail"), QStringLiteral("data-trail")), trail.join(QLatin1Char(',')));
+    EXPECT_EQ(domAttribute(page, QStringLiteral("trail"), QStringLiteral("data-trail")),
+              trail.join(QLatin1Char(',')));
     EXPECT_EQ(domBoard(page), webBoardText(doc.position()));
 }
 
 TEST_F(WebPageInBrowser, AScreenshotShowsThePiecesOnTheirSquares)
 {
     GameDocument& doc = load(m_random);
-    const int king = firstEntry(doc, [&doc](int e) { return doc.positionsAfter()[static_cast<std::size_t>(e)].kings != 0; });
+    const int king = firstEntry(
+        doc, [&doc](int e) { return doc.positionsAfter()[static_cast<std::size_t>(e)].kings != 0; });
     ASSERT_GT(king, 0);
     const QString path = write({{m_random, -1}}, QStringLiteral("shot.html"));
     QString why;
@@ -205,7 +216,8 @@ TEST_F(WebPageInBrowser, AScreenshotShowsThePiecesOnTheirSquares)
     const std::vector<QRectF> boards = boardsIn(*shot);
     ASSERT_EQ(boards.size(), 1u);
     EXPECT_GT(boards[0].width(), 300);
-    EXPECT_EQ(boardShown(*shot, boards[0]), webBoardText(doc.positionsAfter()[static_cast<std::size_t>(king)]));
+    EXPECT_EQ(boardShown(*shot, boards[0]),
+              webBoardText(doc.positionsAfter()[static_cast<std::size_t>(king)]));
 }
 
 } // namespace

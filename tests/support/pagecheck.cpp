@@ -83,12 +83,14 @@ Tool findTool(const QString& program, const QString& package)
     tool.path = QStandardPaths::findExecutable(program);
     tool.required = qEnvironmentVariable("CI") == QLatin1String("true");
     if (tool.path.isEmpty())
-        tool.missing = QStringLiteral("%1 is not installed (Debian package %2, which scripts/setup.sh installs)")
-                           .arg(program, package);
+        tool.missing =
+            QStringLiteral("%1 is not installed (Debian package %2, which scripts/setup.sh installs)")
+                .arg(program, package);
     return tool;
 }
 
-std::optional<QByteArray> runTool(const QString& program, const QStringList& arguments, QString& why, int timeoutMs)
+std::optional<QByteArray> runTool(const QString& program, const QStringList& arguments, QString& why,
+                                  int timeoutMs)
 {
     QProcess process;
     process.setProgram(program);
@@ -141,9 +143,16 @@ std::optional<QImage> pdfPage(const QString& pdf, int page, int dpi, QString& wh
 {
     QTemporaryDir folder;
     const QString prefix = folder.filePath(QStringLiteral("page"));
-    const QStringList arguments{QStringLiteral("-r"), QString::number(dpi), QStringLiteral("-f"),
-                                QString::number(page),  QStringLiteral("-l"), QString::number(page),
-                                QStringLiteral("-png"), QStringLiteral("-singlefile"), pdf, prefix};
+    const QStringList arguments{QStringLiteral("-r"),
+                                QString::number(dpi),
+                                QStringLiteral("-f"),
+                                QString::number(page),
+                                QStringLiteral("-l"),
+                                QString::number(page),
+                                QStringLiteral("-png"),
+                                QStringLiteral("-singlefile"),
+                                pdf,
+                                prefix};
     if (!runTool(QStringLiteral("pdftoppm"), arguments, why)) return std::nullopt;
     QImage image(prefix + QStringLiteral(".png"));
     if (image.isNull()) {
@@ -203,11 +212,13 @@ QString domBoard(const QString& dom)
 
 QString domAttribute(const QString& dom, const QString& id, const QString& name)
 {
-    const QRegularExpression element(QStringLiteral("<[a-z]+\\b[^>]*\\bid=\"%1\"[^>]*>").arg(QRegularExpression::escape(id)));
+    const QRegularExpression element(
+        QStringLiteral("<[a-z]+\\b[^>]*\\bid=\"%1\"[^>]*>").arg(QRegularExpression::escape(id)));
     const QRegularExpressionMatch tag = element.match(dom);
     if (!tag.hasMatch()) return {};
     const QRegularExpressionMatch value =
-        QRegularExpression(QStringLiteral("\\b%1=\"([^\"]*)\"").arg(QRegularExpression::escape(name))).match(tag.captured(0));
+        QRegularExpression(QStringLiteral("\\b%1=\"([^\"]*)\"").arg(QRegularExpression::escape(name)))
+            .match(tag.captured(0));
     return value.hasMatch() ? value.captured(1) : QString();
 }
 

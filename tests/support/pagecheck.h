@@ -35,21 +35,21 @@ Tool findTool(const QString& program, const QString& package);
 
 // The rest of a test needs the tool: without it the test skips (Qt Test's QSKIP, GoogleTest's
 // GTEST_SKIP), or fails in CI.
-#define CB_QTEST_NEEDS_TOOL(program, package)                                                                   \
-    do {                                                                                                        \
-        const cb::test::Tool tool_ = cb::test::findTool(QStringLiteral(program), QStringLiteral(package));       \
-        if (!tool_.missing.isEmpty()) {                                                                         \
-            if (tool_.required) QFAIL(qPrintable(tool_.missing));                                                \
-            QSKIP(qPrintable(tool_.missing));                                                                   \
-        }                                                                                                       \
+#define CB_QTEST_NEEDS_TOOL(program, package)                                                                \
+    do {                                                                                                     \
+        const cb::test::Tool tool_ = cb::test::findTool(QStringLiteral(program), QStringLiteral(package));   \
+        if (!tool_.missing.isEmpty()) {                                                                      \
+            if (tool_.required) QFAIL(qPrintable(tool_.missing));                                            \
+            QSKIP(qPrintable(tool_.missing));                                                                \
+        }                                                                                                    \
     } while (false)
-#define CB_GTEST_NEEDS_TOOL(program, package)                                                                   \
-    do {                                                                                                        \
-        const cb::test::Tool tool_ = cb::test::findTool(QStringLiteral(program), QStringLiteral(package));       \
-        if (!tool_.missing.isEmpty()) {                                                                         \
-            if (tool_.required) FAIL() << tool_.missing.toStdString();                                          \
-            GTEST_SKIP() << tool_.missing.toStdString();                                                        \
-        }                                                                                                       \
+#define CB_GTEST_NEEDS_TOOL(program, package)                                                                \
+    do {                                                                                                     \
+        const cb::test::Tool tool_ = cb::test::findTool(QStringLiteral(program), QStringLiteral(package));   \
+        if (!tool_.missing.isEmpty()) {                                                                      \
+            if (tool_.required) FAIL() << tool_.missing.toStdString();                                       \
+            GTEST_SKIP() << tool_.missing.toStdString();                                                     \
+        }                                                                                                    \
     } while (false)
 
 // Runs program with its arguments (no shell) and waits up to timeoutMs; its standard output,

@@ -77,7 +77,8 @@ std::vector<MenuTitle> makeMenuTable()
     // Print and its preview, for the active child window that has pages to print (a game window,
     // a games list); they too come after the numbered items, with the codes after theirs.
     file.insert(file.begin() + 4, MenuItem{"&Print...", {}, MenuCommand{K::File, FilePrint}, {}});
-    file.insert(file.begin() + 5, MenuItem{"Print Pre&view...", {}, MenuCommand{K::File, FilePrintPreview}, {}});
+    file.insert(file.begin() + 5,
+                MenuItem{"Print Pre&view...", {}, MenuCommand{K::File, FilePrintPreview}, {}});
     t.push_back({K::File, "mnuFile", "&File", 104, std::move(file)});
     t.push_back(
         {K::Admin, "mnuAdmin", "&Admin", 100,

@@ -35,8 +35,9 @@ void printPreview(QWidget* parent, const QString& documentName, const PagePainte
     preview.setWindowTitle(QStringLiteral("Print Preview - %1").arg(documentName));
     // Most of the main window, a page and a half high where there is room.
     const QWidget* frame = parent ? parent->window() : nullptr;
-    preview.resize(frame ? QSize(frame->width() * 9 / 10, frame->height() * 9 / 10).expandedTo(QSize(640, 480))
-                         : QSize(820, 900));
+    preview.resize(frame
+                       ? QSize(frame->width() * 9 / 10, frame->height() * 9 / 10).expandedTo(QSize(640, 480))
+                       : QSize(820, 900));
     CentreForm(preview, frame);
     QObject::connect(&preview, &QPrintPreviewDialog::paintRequested, &preview,
                      [&paint](QPrinter* shown) { paint(*shown); });

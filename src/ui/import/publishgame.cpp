@@ -64,10 +64,12 @@ QString ExportGameWebPage(AppContext& context, const GameDocument& doc)
     request.title = "Export Web Page";
     request.filter = "Web Pages (*.html *.htm);;All Files (*)";
     // The first page goes where the text export writes its files.
-    const QString folder =
-        lastWebFolder().isEmpty() ? QDir(programFolder()).filePath(QStringLiteral("export")) : lastWebFolder();
+    const QString folder = lastWebFolder().isEmpty()
+                               ? QDir(programFolder()).filePath(QStringLiteral("export"))
+                               : lastWebFolder();
     request.initialFolder = folder.toStdString();
-    request.fileName = doc.gameNumber() == -1 ? "game.html" : "game" + std::to_string(doc.gameNumber()) + ".html";
+    request.fileName =
+        doc.gameNumber() == -1 ? "game.html" : "game" + std::to_string(doc.gameNumber()) + ".html";
     const std::optional<std::string> chosen = context.filePicker.saveFile(request);
     if (!chosen || chosen->empty()) return {};
     const QString path = QString::fromStdString(*chosen);

@@ -427,13 +427,15 @@ std::optional<std::vector<ListedGame>> frmGamesList::listedGames()
 void frmGamesList::exportWebPage()
 {
     if (m_export->isRunning()) return;
-    if (const std::optional<std::vector<ListedGame>> games = listedGames()) m_export->runWebPage(*games, windowTitle());
+    if (const std::optional<std::vector<ListedGame>> games = listedGames())
+        m_export->runWebPage(*games, windowTitle());
 }
 
 void frmGamesList::print(bool preview)
 {
     if (m_export->isRunning()) return;
-    if (const std::optional<std::vector<ListedGame>> games = listedGames()) m_export->print(*games, windowTitle(), preview);
+    if (const std::optional<std::vector<ListedGame>> games = listedGames())
+        m_export->print(*games, windowTitle(), preview);
 }
 
 bool frmGamesList::eventFilter(QObject* watched, QEvent* event)

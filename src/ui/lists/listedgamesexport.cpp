@@ -80,9 +80,12 @@ void ListedGamesExport::exportTo(const std::vector<std::int64_t>& games, const Q
         }
         PdnExportTarget target;
         target.write = [&file](std::string_view text) {
-            return file.write(text.data(), static_cast<qint64>(text.size())) == static_cast<qint64>(text.size());
+            return file.write(text.data(), static_cast<qint64>(text.size())) ==
+                   static_cast<qint64>(text.size());
         };
-        target.report = [&outcome](const std::string& text) { outcome.problems << QString::fromStdString(text); };
+        target.report = [&outcome](const std::string& text) {
+            outcome.problems << QString::fromStdString(text);
+        };
         target.keepGoing = keepGoing;
         const PdnExportSummary summary = exportLibraryPdn(m_context.database, &games, target);
         outcome.written = summary.written;
@@ -114,9 +117,9 @@ void ListedGamesExport::exportWebPageTo(const std::vector<ListedGame>& games, co
                                         const QString& title)
 {
     const auto work = [this, &games, &path, &title](const KeepGoing& keepGoing) {
-        const PublishSummary summary = writeGamesWebPage(
-            m_context.database, games, path, title,
-            [&keepGoing](int handled, int) { return handled == 0 || keepGoing(handled); });
+        const PublishSummary summary =
+            writeGamesWebPage(m_context.database, games, path, title,
+                              [&keepGoing](int handled, int) { return handled == 0 || keepGoing(handled); });
         return Outcome{summary.written, toStringList(summary.problems), summary.stopped, summary.error};
     };
     runWithProgress(QStringLiteral("Export Web Page"), QStringLiteral("Exporting"),
@@ -157,7 +160,9 @@ void ListedGamesExport::printTo(QPagedPaintDevice& device, const std::vector<Lis
             return outcome;
         }
         PublishSummary summary;
-        const PublishProgress progress = [&keepGoing](int handled, int) { return handled == 0 || keepGoing(handled); };
+        const PublishProgress progress = [&keepGoing](int handled, int) {
+            return handled == 0 || keepGoing(handled);
+        };
         if (form == frmPrintList::Form::Table) {
             std::vector<std::int64_t> numbers;
             numbers.reserve(games.size());
@@ -169,12 +174,13 @@ void ListedGamesExport::printTo(QPagedPaintDevice& device, const std::vector<Lis
         if (!pages.finish() && !summary.error) summary.error = QStringLiteral("The pages cannot be printed.");
         return Outcome{summary.written, toStringList(summary.problems), summary.stopped, summary.error};
     };
-    runWithProgress(QStringLiteral("Print Listed Games"), QStringLiteral("Printing"), static_cast<int>(games.size()),
-                    "Print Error!", work, QString());
+    runWithProgress(QStringLiteral("Print Listed Games"), QStringLiteral("Printing"),
+                    static_cast<int>(games.size()), "Print Error!", work, QString());
 }
 
 void ListedGamesExport::runWithProgress(const QString& caption, const QString& verb, int total,
-                                        const char* problemTitle, const std::function<Outcome(const KeepGoing&)>& work,
+                                        const char* problemTitle,
+                                        const std::function<Outcome(const KeepGoing&)>& work,
                                         const QString& donePath)
 {
     if (m_running) return;
@@ -206,7 +212,8 @@ void ListedGamesExport::runWithProgress(const QString& caption, const QString& v
     if (host) host->SetStatus(QStringLiteral("Ready"));
 
     if (!outcome.problems.isEmpty())
-        prompter.titled(problemTitle, MessageIcon::Exclamation, problemLines(outcome.problems, ProblemsShown).toStdString());
+        prompter.titled(problemTitle, MessageIcon::Exclamation,
+                        problemLines(outcome.problems, ProblemsShown).toStdString());
     if (outcome.failure) {
         // A save file that was never committed leaves an existing file as it was.
         prompter.error(outcome.failure->toStdString());

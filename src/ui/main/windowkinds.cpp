@@ -15,8 +15,8 @@
 #include "libraryimportcommand.h"
 #include "pdnimportcommand.h"
 #include "positionsearchcommand.h"
-#include "publishgame.h"
 #include "prompter.h"
+#include "publishgame.h"
 
 #include <memory>
 

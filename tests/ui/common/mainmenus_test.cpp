@@ -104,8 +104,8 @@ void MainMenusTest::itemReportsItsCommand_data()
     QTest::newRow("Game Save") << QStringList{"&Game", "&Save"} << MenuKind::Game << 1 << "Ctrl+S";
     QTest::newRow("Export Text keeps the Export code")
         << QStringList{"&Game", "&Export", "&Text"} << MenuKind::Game << 2 << "";
-    QTest::newRow("Export Web page") << QStringList{"&Game", "&Export", "&Web page..."} << MenuKind::Game << 161
-                                     << "";
+    QTest::newRow("Export Web page") << QStringList{"&Game", "&Export", "&Web page..."} << MenuKind::Game
+                                     << 161 << "";
     QTest::newRow("Board Colour/Monochrome")
         << QStringList{"&Game", "&Board", "&Colour/Monochrome"} << MenuKind::Game << 102 << "";
     QTest::newRow("Board Edit") << QStringList{"&Game", "&Board", "&Edit"} << MenuKind::Game << 103
@@ -131,7 +131,8 @@ void MainMenusTest::itemReportsItsCommand_data()
     QTest::newRow("Games List Export Listed Games")
         << QStringList{"Games &List", "&Export Listed Games..."} << MenuKind::GamesList << 4 << "";
     QTest::newRow("Games List Export as Web Page")
-        << QStringList{"Games &List", "Export Listed Games as &Web Page..."} << MenuKind::GamesList << 6 << "";
+        << QStringList{"Games &List", "Export Listed Games as &Web Page..."} << MenuKind::GamesList << 6
+        << "";
     QTest::newRow("Events Edit") << QStringList{"&Events", "&Edit Event..."} << MenuKind::Events << 0 << "";
     QTest::newRow("Markers Add") << QStringList{"&Markers", "&Add Marker..."} << MenuKind::Markers << 1 << "";
     QTest::newRow("Players Delete") << QStringList{"&Players", "&Delete Player..."} << MenuKind::Players << 2
@@ -170,8 +171,8 @@ void MainMenusTest::gameMenuCodesAreExactlyTheCodesInUse()
     // keeps the code 2 of the Export item.
     std::set<int> codes;
     collectCodes(menuTitle(MenuKind::Game).items, codes);
-    const std::set<int> inUse{0,   1,   2,   7,   8,   100, 102, 103, 120, 121, 122, 123, 124, 126,
-                              127, 129, 140, 141, 142, 143, 145, 146, 161, 200, 201, 202};
+    const std::set<int> inUse{0,   1,   2,   7,   8,   100, 102, 103, 120, 121, 122, 123, 124,
+                              126, 127, 129, 140, 141, 142, 143, 145, 146, 161, 200, 201, 202};
     QCOMPARE(codes, inUse);
 }
 

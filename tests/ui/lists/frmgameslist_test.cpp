@@ -358,8 +358,9 @@ void FrmGamesListTest::popupMenuOffersTheMenuItems()
     const auto list = open();
     QStringList captions;
     for (const QAction* action : list->popupMenu()->actions()) captions << action->text();
-    QCOMPARE(captions, (QStringList{"&Filter...", "&Sort...", "&Delete Game", "&Refresh", "&Export Listed Games...",
-                                    "&Table/List", "Export Listed Games as &Web Page..."}));
+    QCOMPARE(captions,
+             (QStringList{"&Filter...", "&Sort...", "&Delete Game", "&Refresh", "&Export Listed Games...",
+                          "&Table/List", "Export Listed Games as &Web Page..."}));
     QCOMPARE(list->gamesView()->contextMenuPolicy(), Qt::CustomContextMenu);
 
     m_t->host.statuses.clear();

@@ -112,7 +112,8 @@ void ListedGamesPublishTest::printsEachGameOrTheTable()
     QVERIFY(m_t->prompter.shown.empty());
     QCOMPARE(m_t->host.statuses.last(), QStringLiteral("Ready"));
     // The choice is kept for the next print.
-    QCOMPARE(list->listedGamesExport().printForm(), table ? frmPrintList::Form::Table : frmPrintList::Form::EachGame);
+    QCOMPARE(list->listedGamesExport().printForm(),
+             table ? frmPrintList::Form::Table : frmPrintList::Form::EachGame);
 
     CB_QTEST_NEEDS_TOOL("pdftotext", "poppler-utils");
     QString why;
@@ -120,13 +121,15 @@ void ListedGamesPublishTest::printsEachGameOrTheTable()
     QVERIFY2(text, qPrintable(why));
     const QString words = text->simplified();
     if (table) {
-        QVERIFY2(words.startsWith(QStringLiteral("Games List - 3 games Game # Black White Result")), qPrintable(words));
+        QVERIFY2(words.startsWith(QStringLiteral("Games List - 3 games Game # Black White Result")),
+                 qPrintable(words));
         QCOMPARE(words.count(QStringLiteral("Smith,John")), 3);
         QVERIFY(!words.contains(QStringLiteral("Start position")));
     } else {
         for (int n = 1; n <= 3; ++n)
-            QVERIFY2(words.contains(QStringLiteral("Game #%1 - Smith,John v Not Specified Event: E%1").arg(n)),
-                     qPrintable(words));
+            QVERIFY2(
+                words.contains(QStringLiteral("Game #%1 - Smith,John v Not Specified Event: E%1").arg(n)),
+                qPrintable(words));
         QCOMPARE(words.count(QStringLiteral("Start position, Black to move")), 3);
         QCOMPARE(text->count(QLatin1Char('\f')), 3); // a page each
     }
