@@ -13,6 +13,12 @@ CliLibrary::CliLibrary(const std::string& path, Use use, Application application
 {
     if (application == Application::Gui) {
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+        // The tool says what went wrong itself; the platform's notes (no XDG_RUNTIME_DIR for a
+        // user without a session, say) would only stand between its lines.
+        qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+            if (type == QtCriticalMsg || type == QtFatalMsg)
+                std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(message));
+        });
         m_app = std::make_unique<QGuiApplication>(m_argc, m_argv);
     } else {
         m_app = std::make_unique<QCoreApplication>(m_argc, m_argv);

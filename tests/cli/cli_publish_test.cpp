@@ -81,6 +81,8 @@ TEST_F(CliPublish, PdfOfEveryGame)
     const Outcome r = run({"export-pdf", "LIB", "OUT"});
     ASSERT_EQ(r.code, 0) << r.err;
     EXPECT_EQ(r.out, "3 games written to " + out().toStdString() + ".\n");
+    // Nothing of the platform's own notes, whatever the session the tool runs in.
+    EXPECT_EQ(r.err, "");
     ASSERT_TRUE(written().startsWith("%PDF-"));
     CB_GTEST_NEEDS_TOOL("pdftotext", "poppler-utils");
     QString why;
@@ -112,11 +114,8 @@ class CliPublishFailure : public CliPublish, public testing::WithParamInterface<
 TEST_P(CliPublishFailure, StatusAndMessage)
 {
     const FailureCase& c = GetParam();
-    QStringList arguments = c.arguments;
-    if (arguments.contains(QStringLiteral("LIB")) && m_library.onServer() &&
-        arguments.indexOf(QStringLiteral("LIB")) == 2)
-        GTEST_SKIP() << "a server library has no file to write over";
-    const Outcome r = run(arguments);
+    // On a server the library's address names no file, and the output cannot be written there.
+    const Outcome r = run(c.arguments);
     EXPECT_EQ(r.code, c.code) << r.err;
     std::string last = r.err;
     while (!last.empty() && last.back() == '\n') last.pop_back();
