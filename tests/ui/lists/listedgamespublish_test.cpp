@@ -11,6 +11,7 @@
 
 #include <QPrintDialog>
 #include <QPrinter>
+#include <QFileInfo>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -39,6 +40,7 @@ private slots:
     void cancelledChoicePrintsNothing();
     void emptyListHasNothingToPrint();
     void webPageOfTheListedGames();
+    void noExportWritesOverTheLibrary();
 
 private:
     std::unique_ptr<frmGamesList> open(const QString& hits = {}, const QString& plies = {})
@@ -188,6 +190,24 @@ void ListedGamesPublishTest::webPageOfTheListedGames()
     const QString sorted = QString::fromUtf8(again.readAll());
     QVERIFY(sorted.indexOf(QStringLiteral("<h2>Game #3")) < sorted.indexOf(QStringLiteral("<h2>Game #1")));
     QVERIFY(page.indexOf(QStringLiteral("<h2>Game #1")) < page.indexOf(QStringLiteral("<h2>Game #3")));
+}
+
+// The save dialog lets the user pick any file, the open library's own among them: the exports
+// refuse it before anything is written.
+void ListedGamesPublishTest::noExportWritesOverTheLibrary()
+{
+    addGames();
+    const auto list = open();
+    const QString library = m_t->library.path();
+    const qint64 size = QFileInfo(library).size();
+    list->listedGamesExport().exportTo({1, 2, 3}, library);
+    QCOMPARE(m_t->prompter.last().title, std::string("Error!"));
+    QVERIFY2(QString::fromStdString(m_t->prompter.last().text).contains(QStringLiteral("is the library being read")),
+             m_t->prompter.last().text.c_str());
+    list->listedGamesExport().exportWebPageTo({{1, -1}}, library, QStringLiteral("t"));
+    QCOMPARE(m_t->prompter.last().title, std::string("Error!"));
+    QCOMPARE(QFileInfo(library).size(), size);
+    QVERIFY(m_t->exists(1));
 }
 
 QTEST_MAIN(ListedGamesPublishTest)
