@@ -3,6 +3,7 @@
 #include "database.h"
 #include "gamesquery.h"
 #include "printedpages.h"
+#include "samefile.h"
 #include "webpage.h"
 
 #include <QDir>
@@ -11,7 +12,6 @@
 #include <QPdfWriter>
 #include <QSaveFile>
 
-#include <filesystem>
 #include <span>
 
 namespace cb {
@@ -142,10 +142,7 @@ PublishSummary printGamesTable(PrintedPages& pages, Database& db, const std::vec
 std::optional<QString> outputFileProblem(const QString& path, const Database& db)
 {
     if (db.onServer() || db.path().isEmpty()) return std::nullopt;
-    std::error_code error;
-    const std::filesystem::path output(path.toStdString());
-    const std::filesystem::path library(db.path().toStdString());
-    if (std::filesystem::equivalent(output, library, error))
+    if (sameFile(path, db.path()))
         return QStringLiteral("%1 is the library being read: choose another file.").arg(shown(path));
     return std::nullopt;
 }
