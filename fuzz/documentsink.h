@@ -52,6 +52,7 @@ public:
         m_doc->CloseVariation();
         return std::nullopt;
     }
+    bool dropVariation() override { return m_doc->dropVariation(); }
     SinkError importInformation(const PdnInformation&) override { return std::nullopt; }
     SinkError saveGame() override
     {

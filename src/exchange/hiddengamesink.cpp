@@ -74,6 +74,11 @@ SinkError HiddenGameSink::closeVariation()
     return std::nullopt;
 }
 
+bool HiddenGameSink::dropVariation()
+{
+    return m_game.doc->dropVariation();
+}
+
 SinkError HiddenGameSink::importInformation(const PdnInformation& information)
 {
     m_game.information = information;

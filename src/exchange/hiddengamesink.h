@@ -60,6 +60,7 @@ public:
     SinkError annotate(std::string_view marker, std::string_view comment) override;
     SinkError openVariation() override;
     SinkError closeVariation() override;
+    bool dropVariation() override;
     SinkError importInformation(const PdnInformation& information) override;
     SinkError saveGame() override;
     void discardGame() override;

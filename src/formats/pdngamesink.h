@@ -59,6 +59,12 @@ public:
     // Steps back to the move that the current variation is an alternative to, so the next move
     // entered continues that line.
     virtual SinkError closeVariation() = 0;
+    // Keep-going reading of a variation found broken: takes the variation opened last and not yet
+    // closed out of the game again, with every move and variation entered in it, and steps back
+    // as closeVariation does, so that the game is as it was before the openVariation. False when
+    // the sink cannot (the default); the reader then closes the variation and reads the game
+    // again without it.
+    virtual bool dropVariation() { return false; }
     virtual SinkError importInformation(const PdnInformation& information) = 0;
     virtual SinkError saveGame() = 0;
     // Drops the game being read; nothing of it is stored.

@@ -110,7 +110,8 @@ PdnImportSummary PdnImport::runPart(std::string_view bytes, const PdnReader::Pla
 
         if (!fatal) m_sink.discardGame();
         ++summary.failed;
-        const std::string text = importErrorText(error->message, reader.lineCount(), game);
+        const std::string text =
+            importErrorText(error->message, error->line > 0 ? error->line : reader.lineCount(), game);
         if (m_mode != PdnImportMode::AskAtError || error->fatal) {
             m_progress.reportError(text);
             if (m_mode != PdnImportMode::KeepGoing || error->fatal) break;

@@ -5,6 +5,7 @@
 #include "pdngamesink.h"
 #include "position.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -92,15 +93,16 @@ std::string withReaderLineEnds(std::string_view text)
     return out;
 }
 
-std::string trimmedSpaces(std::string_view text)
+std::string_view trimmedSpaces(std::string_view text)
 {
     const auto first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
-    return std::string(text.substr(first, text.find_last_not_of(' ') - first + 1));
+    return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // Several comments at one place make one: joined with a blank, or with a line break for line
-// comments on consecutive lines (one comment written line by line).
+// comments on consecutive lines (one comment written line by line). The comment grows in place,
+// so that many pieces cost no more than their length.
 void joinComment(std::string& comment, std::string_view piece, bool asNextLine)
 {
     if (asNextLine) {
@@ -112,11 +114,82 @@ void joinComment(std::string& comment, std::string_view piece, bool asNextLine)
         comment = piece;
         return;
     }
-    const std::string more = trimmedSpaces(piece);
+    const std::string_view more = trimmedSpaces(piece);
     if (more.empty()) return;
-    comment = trimmedSpaces(comment);
+    // The comment so far loses its blanks at both ends (once lost at the start, none come back).
+    comment.erase(comment.find_last_not_of(' ') + 1);
+    comment.erase(0, comment.find_first_not_of(' '));
     if (!comment.empty()) comment += ' ';
     comment += more;
+}
+
+bool isBlank(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+bool isLineEnd(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+// Whether the "[" at `at` begins a tag pair: blanks, a tag name, blanks and the opening quote of
+// its value follow on the same line.
+bool beginsTagPair(std::string_view text, std::size_t at)
+{
+    std::size_t i = at + 1;
+    while (i < text.size() && isBlank(text[i])) ++i;
+    if (i >= text.size() || !startsSymbol(static_cast<unsigned char>(text[i]))) return false;
+    while (i < text.size() && isSymbolCharacter(text[i])) ++i;
+    while (i < text.size() && isBlank(text[i])) ++i;
+    return i < text.size() && text[i] == '"';
+}
+
+// Where the line after the one holding `at` starts; a CR LF is one line end.
+std::size_t nextLineStart(std::string_view text, std::size_t at)
+{
+    while (at < text.size() && !isLineEnd(text[at])) ++at;
+    if (at + 1 < text.size() && text[at] == '\r' && text[at + 1] == '\n') return at + 2;
+    return std::min(at + 1, text.size());
+}
+
+// Whether the line that starts at `line` is blank and the line after it begins with a tag pair:
+// where keep-going reading ends a comment that a broken game left open.
+bool endsOpenComment(std::string_view text, std::size_t line)
+{
+    std::size_t i = line;
+    while (i < text.size() && isBlank(text[i])) ++i;
+    if (i >= text.size() || !isLineEnd(text[i])) return false;
+    i = nextLineStart(text, i);
+    while (i < text.size() && isBlank(text[i])) ++i;
+    return i < text.size() && text[i] == '[' && beginsTagPair(text, i);
+}
+
+// Whether the "[" at `at` is the first character of its line but blanks, after a blank line.
+bool followsBlankLine(std::string_view text, std::size_t at)
+{
+    std::size_t i = at;
+    while (i > 0 && isBlank(text[i - 1])) --i;
+    if (i == 0 || !isLineEnd(text[i - 1])) return false;
+    std::size_t end = i - 1; // the line end before it
+    if (text[end] == '\n' && end > 0 && text[end - 1] == '\r') --end;
+    while (end > 0 && isBlank(text[end - 1])) --end;
+    return end == 0 || isLineEnd(text[end - 1]);
+}
+
+// Where the comment whose text starts at `from` ends (its "}"), as keep-going reading reads it:
+// nothing when the end of the text, or a line where an open comment ends, comes first.
+std::optional<std::size_t> commentEnd(std::string_view text, std::size_t from)
+{
+    for (std::size_t i = from; i < text.size(); ++i) {
+        if (text[i] == '}') return i;
+        if (isLineEnd(text[i])) {
+            const std::size_t line = nextLineStart(text, i);
+            if (endsOpenComment(text, line)) return std::nullopt;
+            i = line - 1;
+        }
+    }
+    return std::nullopt;
 }
 
 // The marker of a numeric annotation glyph: $1 to $6 are the move strengths of the standard,
@@ -197,8 +270,9 @@ void PdnReader::skipBlanks()
 // Reads up to the closing character, which is taken too; the end of the file also ends the text.
 // A text inside one line is a view into the file; one that spans lines is gathered with a
 // carriage return for every line end.
-std::string_view PdnReader::readDelimited(char close)
+std::string_view PdnReader::readDelimited(char close, bool& cut)
 {
+    cut = false;
     const char* data = m_bytes.data();
     const std::size_t start = m_pos;
     if (const void* found = std::memchr(data + m_pos, close, m_lineEnd - m_pos)) {
@@ -218,6 +292,12 @@ std::string_view PdnReader::readDelimited(char close)
             m_pos = at + 1;
             return m_gathered;
         }
+        // Keep-going reading: a comment left open ends at the blank line before the next game.
+        if (m_keepGoingRescues && close == '}' && endsOpenComment(m_bytes, m_pos)) {
+            m_pos = m_lineEnd + 1;
+            cut = true;
+            return m_gathered;
+        }
         m_gathered.append(data + m_pos, m_lineEnd - m_pos);
         m_gathered += '\r';
         m_pos = m_lineEnd + 1;
@@ -225,9 +305,11 @@ std::string_view PdnReader::readDelimited(char close)
 }
 
 // A tag value up to its closing quote, with \" and \\ standing for the character after the
-// backslash; any other backslash is an ordinary character. Like readDelimited otherwise.
-std::string_view PdnReader::readString()
+// backslash; any other backslash is an ordinary character. Like readDelimited otherwise, except
+// that keep-going reading ends a string at the end of its line (cut).
+std::string_view PdnReader::readString(bool& cut)
 {
+    cut = false;
     const char* data = m_bytes.data();
     const std::size_t start = m_pos;
     std::size_t i = m_pos;
@@ -236,7 +318,12 @@ std::string_view PdnReader::readString()
         m_pos = i + 1;
         return m_bytes.substr(start, i - start);
     }
-    if (i == m_lineEnd) return readDelimited('"');
+    if (i == m_lineEnd) {
+        if (!m_keepGoingRescues) return readDelimited('"', cut);
+        m_pos = m_lineEnd;
+        cut = true;
+        return m_bytes.substr(start, m_lineEnd - start);
+    }
     m_escaped.assign(data + start, i - start);
     m_pos = i;
     for (;;) {
@@ -245,6 +332,10 @@ std::string_view PdnReader::readString()
             if (m_endOfFile) return m_escaped;
         }
         if (m_pos == m_lineEnd) {
+            if (m_keepGoingRescues) {
+                cut = true;
+                return m_escaped;
+            }
             m_escaped += '\r';
             ++m_pos;
             continue;
@@ -265,12 +356,13 @@ bool PdnReader::tryReadToken(Token& token)
 {
     if (m_bracketPushedBack) {
         m_bracketPushedBack = false;
-        token = {PdnTokenKind::OpenBracket, "[", m_lineCount};
+        token = {PdnTokenKind::OpenBracket, m_bytes.substr(m_pushedBackAt, 1), m_lineCount};
         return true;
     }
     skipBlanks();
     token.line = m_lineCount;
     token.lineComment = false;
+    token.unclosed = false;
     const int c = peek();
     const char* data = m_bytes.data();
     switch (c) {
@@ -281,7 +373,7 @@ bool PdnReader::tryReadToken(Token& token)
     case '"':
         ++m_pos;
         token.kind = PdnTokenKind::String;
-        token.text = readString();
+        token.text = readString(token.unclosed);
         break;
     case '.':
     case '*':
@@ -318,7 +410,7 @@ bool PdnReader::tryReadToken(Token& token)
     case '{':
         ++m_pos;
         token.kind = PdnTokenKind::Comment;
-        token.text = readDelimited('}');
+        token.text = readDelimited('}', token.unclosed);
         break;
     default: {
         if (!startsSymbol(c)) return false;
@@ -341,6 +433,12 @@ PdnReader::Token PdnReader::readToken()
     if (!tryReadToken(token)) {
         m_haveFailedToken = false;
         throw ParseFailure{{"Unrecognised character", PdnError::Base}};
+    }
+    if (token.unclosed && token.kind == PdnTokenKind::Comment) {
+        // Reading goes on after it, at the next game.
+        m_failedAt = token;
+        m_haveFailedToken = true;
+        throw ParseFailure{{"A comment is not closed", PdnError::Base, false, false, token.line}};
     }
     return token;
 }
@@ -380,6 +478,12 @@ namespace {
 [[noreturn]] void raise(std::string message, int number = PdnError::Base, bool fatal = false)
 {
     throw ParseFailure{{std::move(message), number, fatal}};
+}
+
+// An error whose text names the line given, not the lines read so far.
+[[noreturn]] void raiseInLine(std::string message, int line)
+{
+    throw ParseFailure{{std::move(message), PdnError::Base, false, false, line}};
 }
 
 int expected(PdnTokenKind kind)
@@ -469,6 +573,7 @@ PdnReader::Token PdnReader::readTagSection()
         Token value = readTokenSkippingComments();
         m_failedAt = value;
         if (value.kind != PdnTokenKind::String) raise("Missing tag value", expected(PdnTokenKind::String));
+        if (value.unclosed) raiseInLine("The " + quotedPart(name.text) + " tag value is not closed", value.line);
         checkFileText(value.text, "The " + quotedPart(name.text) + " tag value");
         setTag(name.text, value.text);
         Token close = readTokenSkippingComments();
@@ -566,31 +671,54 @@ void PdnReader::enterMove(PdnGameSink& sink, const Token& move, std::string_view
     const int to = runs > 1 ? squares[1] : 0;
     if (from < 1 || from > 32 || to < 1 || to > 32) raise("Invalid move");
 
-    // The first move of a variation opens it: only now is it sure not to be empty.
+    // The move before is complete. The first move of a variation opens it: only now is it sure
+    // not to be empty.
+    tellAnnotation(sink);
     std::string comment;
     if (!m_variations.empty() && !m_variations.back().opened) {
+        Variation& variation = m_variations.back();
         check(sink.openVariation());
-        m_variations.back().opened = true;
-        comment = std::move(m_variations.back().comment);
+        ++m_sinkSteps;
+        variation.opened = true;
+        variation.touchedBeforeOpening = m_annotationEdits != variation.annotationEdits;
+        variation.replaced = std::move(m_current);
+        comment = std::move(variation.comment);
     }
     const MoveOutcome outcome = sink.enterMove(from, to);
+    ++m_sinkSteps;
     check(outcome.error);
     if (!outcome.made) raise("Illegal move (" + quotedPart(move.text) + ")");
     m_current = {std::string(marker), std::move(comment)};
-    if (!m_current.marker.empty() || !m_current.comment.empty())
-        check(sink.annotate(m_current.marker, m_current.comment));
+    ++m_annotationEdits;
+    m_annotationToTell = !m_current.marker.empty() || !m_current.comment.empty();
 }
 
-void PdnReader::addMarker(PdnGameSink& sink, std::string_view marker)
+void PdnReader::annotationChanged()
+{
+    ++m_annotationEdits;
+    m_annotationToTell = true;
+}
+
+// The sink hears a move's marker and comment once, before its next step (a move, a variation
+// opened or closed, the information), however many pieces they are gathered from. A reading
+// that has left moves behind is read again, so its sink hears nothing more.
+void PdnReader::tellAnnotation(PdnGameSink& sink)
+{
+    if (!m_annotationToTell) return;
+    m_annotationToTell = false;
+    if (!m_leftBehind) check(sink.annotate(m_current.marker, m_current.comment));
+}
+
+void PdnReader::addMarker(std::string_view marker)
 {
     m_current.marker += marker;
-    check(sink.annotate(m_current.marker, m_current.comment));
+    annotationChanged();
 }
 
 // A comment belongs to the move before it, also after a ")" (the move the variation was an
 // alternative to); before the first move of a variation it waits for that move. Before the
 // first move of the game it is dropped.
-void PdnReader::addComment(PdnGameSink& sink, const Token& token, bool haveMove)
+void PdnReader::addComment(const Token& token)
 {
     const std::string_view text = utf8OrWindows1252(token.text, m_decoded);
     if (!m_variations.empty() && !m_variations.back().opened) {
@@ -599,10 +727,10 @@ void PdnReader::addComment(PdnGameSink& sink, const Token& token, bool haveMove)
         variation.commentEndsLine = token.lineComment;
         return;
     }
-    if (!haveMove) return;
+    if (!m_haveMove) return;
     joinFileComment(m_current.comment, text, m_lastCommentEndsLine && token.lineComment);
     m_lastCommentEndsLine = token.lineComment;
-    check(sink.annotate(m_current.marker, m_current.comment));
+    annotationChanged();
 }
 
 void PdnReader::closeVariation(PdnGameSink& sink)
@@ -610,32 +738,44 @@ void PdnReader::closeVariation(PdnGameSink& sink)
     Variation variation = std::move(m_variations.back());
     m_variations.pop_back();
     if (variation.opened) {
+        tellAnnotation(sink);
         check(sink.closeVariation());
+        ++m_sinkSteps;
+        // The sink was told this move's annotation before the variation opened.
         m_current = std::move(variation.replaced);
+        ++m_annotationEdits;
+        m_annotationToTell = false;
     } else if (!variation.comment.empty()) {
         // An empty variation adds nothing but its comments, which go to the move before it.
         joinFileComment(m_current.comment, variation.comment, false);
-        check(sink.annotate(m_current.marker, m_current.comment));
+        annotationChanged();
     }
 }
 
 // Keep-going reading: a variation found broken on an earlier reading of this game is passed
 // over and its text becomes a comment on the move before it.
-bool PdnReader::keepVariationAsComment(PdnGameSink& sink, const Token& open)
+bool PdnReader::keepVariationAsComment(const Token& open)
 {
     if (m_keptAsComments.empty()) return false;
     const std::size_t at = static_cast<std::size_t>(open.text.data() - m_bytes.data());
-    const auto kept = m_keptAsComments.find(at);
-    if (kept == m_keptAsComments.end()) return false;
-    const std::size_t close = kept->second.close;
-    const std::string text = withReaderLineEnds(m_bytes.substr(at + 1, close - at - 1));
-    joinFileComment(m_current.comment, trimmed(utf8OrWindows1252(text, m_decoded)), false);
-    check(sink.annotate(m_current.marker, m_current.comment));
-    m_notes.push_back({"Imported with notes: a variation that could not be read (" + kept->second.reason +
-                           ") is kept as a comment",
-                       open.line, true});
-    skipTo(close);
+    if (m_keptAsComments.count(at) == 0) return false;
+    keepAsComment(at, open.line);
     return true;
+}
+
+// The text of the kept variation whose "(" is at `open` as a comment on the current move, and
+// the reading on after its ")".
+void PdnReader::keepAsComment(std::size_t open, int line)
+{
+    const KeptVariation& kept = m_keptAsComments.at(open);
+    const std::size_t close = kept.close;
+    const std::string text = withReaderLineEnds(m_bytes.substr(open + 1, close - open - 1));
+    joinFileComment(m_current.comment, trimmed(utf8OrWindows1252(text, m_decoded)), false);
+    annotationChanged();
+    m_notes.push_back(
+        {"Imported with notes: a variation that could not be read (" + kept.reason + ") is kept as a comment",
+         line, true});
+    skipTo(close);
 }
 
 void PdnReader::skipTo(std::size_t close)
@@ -649,26 +789,50 @@ PdnReader::Token PdnReader::readMoveText(PdnGameSink& sink, Token token)
 {
     m_variations.clear();
     m_current = {};
+    m_annotationToTell = false;
     m_lastCommentEndsLine = false;
-    bool haveMove = false;
-    bool resultSeen = false;
-    int lastMoveLine = token.line;
+    m_haveMove = false;
+    m_resultSeen = false;
+    m_lastMoveLine = token.line;
+    m_keepPending = false;
+    // Keep-going reading: a variation found broken is kept as a comment where it stands, and
+    // the reading goes on after its ")" (offerBrokenVariation), once for each such variation.
+    for (;;) {
+        try {
+            if (m_keepPending) {
+                m_keepPending = false;
+                keepBrokenVariation(sink);
+                token = readToken();
+            }
+            return readMoves(sink, token);
+        } catch (ParseFailure& failure) {
+            if (failure.fromSink || !offerBrokenVariation(failure.error)) throw;
+            m_keepPending = true;
+        }
+    }
+}
+
+PdnReader::Token PdnReader::readMoves(PdnGameSink& sink, Token token)
+{
     for (;;) {
         m_failedAt = token;
         if (token.kind == PdnTokenKind::Comment) {
-            addComment(sink, token, haveMove);
+            addComment(token);
             token = readToken();
             continue;
         }
         m_lastCommentEndsLine = false;
-        if (token.kind == PdnTokenKind::OpenParenthesis && haveMove) {
+        if (token.kind == PdnTokenKind::OpenParenthesis && m_haveMove) {
             if (const std::string_view strength = takeStrengthInParentheses(token); !strength.empty()) {
-                addMarker(sink, strength);
-            } else if (!keepVariationAsComment(sink, token)) {
+                addMarker(strength);
+            } else if (!keepVariationAsComment(token)) {
                 Variation variation;
                 variation.offset = static_cast<std::size_t>(token.text.data() - m_bytes.data());
                 variation.line = token.line;
-                variation.replaced = m_current;
+                variation.after = mark();
+                variation.sinkSteps = m_sinkSteps;
+                variation.annotationEdits = m_annotationEdits;
+                variation.notesBefore = m_notes.size();
                 m_variations.push_back(std::move(variation));
             }
             token = readToken();
@@ -680,13 +844,13 @@ PdnReader::Token PdnReader::readMoveText(PdnGameSink& sink, Token token)
             token = readToken();
             continue;
         }
-        if (token.kind == PdnTokenKind::AnnotationGlyph && haveMove && token.text.size() > 1) {
-            addMarker(sink, glyphMarker(token.text));
+        if (token.kind == PdnTokenKind::AnnotationGlyph && m_haveMove && token.text.size() > 1) {
+            addMarker(glyphMarker(token.text));
             token = readToken();
             continue;
         }
         if (isTermination(token)) {
-            resultSeen = true;
+            m_resultSeen = true;
             if (m_result.empty()) m_resultFromMoveText = token.text;
             break;
         }
@@ -696,7 +860,7 @@ PdnReader::Token PdnReader::readMoveText(PdnGameSink& sink, Token token)
                                    std::string(token.text) +
                                    " that ends the move text; the tag's result is kept",
                                token.line, false});
-            resultSeen = true;
+            m_resultSeen = true;
             break;
         }
         if (token.kind != PdnTokenKind::Symbol) break;
@@ -712,30 +876,30 @@ PdnReader::Token PdnReader::readMoveText(PdnGameSink& sink, Token token)
         const std::string_view marker =
             token.kind == PdnTokenKind::Symbol ? takeGluedMarker() : std::string_view{};
         enterMove(sink, token, marker);
-        haveMove = true;
-        lastMoveLine = token.line;
+        m_haveMove = true;
+        m_lastMoveLine = token.line;
         token = readToken();
     }
     m_failedAt = token;
     if (!m_variations.empty()) raise(std::to_string(m_variations.size()) + " closing bracket(s) missing");
     // Keep-going reading: some files write no result at all, the moves running on to the next
     // game's tags or to the end of the file; such a game keeps its tag's result.
-    const bool endsWithoutResult =
-        token.kind == PdnTokenKind::OpenBracket || token.kind == PdnTokenKind::EndOfFile;
-    if (!resultSeen && m_keepGoingRescues && haveMove && endsWithoutResult) {
+    const bool endsWithoutResult = (token.kind == PdnTokenKind::OpenBracket && startsTagPair(token)) ||
+                                   token.kind == PdnTokenKind::EndOfFile;
+    if (!m_resultSeen && m_keepGoingRescues && m_haveMove && endsWithoutResult) {
         m_notes.push_back({std::string("Imported with notes: the move text ends without a result") +
                                (m_result.empty() ? "" : "; the Result tag's result is kept"),
-                           lastMoveLine, true});
-        if (token.kind == PdnTokenKind::OpenBracket) m_bracketPushedBack = true;
-        resultSeen = true;
+                           m_lastMoveLine, true});
+        if (token.kind == PdnTokenKind::OpenBracket) pushBack(token);
+        m_resultSeen = true;
     }
-    if (!resultSeen) raise("Result not matching");
+    if (!m_resultSeen) raise("Result not matching");
     return token;
 }
 
 PdnReader::Mark PdnReader::mark() const
 {
-    return {m_lineEnd, m_next, m_pos, m_symbolEnd, m_endOfFile, m_bracketPushedBack, m_lineCount};
+    return {m_lineEnd, m_next, m_pos, m_symbolEnd, m_pushedBackAt, m_endOfFile, m_bracketPushedBack, m_lineCount};
 }
 
 void PdnReader::rewind(const Mark& mark)
@@ -744,42 +908,94 @@ void PdnReader::rewind(const Mark& mark)
     m_next = mark.next;
     m_pos = mark.pos;
     m_symbolEnd = mark.symbolEnd;
+    m_pushedBackAt = mark.pushedBackAt;
     m_endOfFile = mark.endOfFile;
     m_bracketPushedBack = mark.bracketPushedBack;
     m_lineCount = mark.lineCount;
 }
 
-// After a failure of the text inside a variation (not of the sink): when that variation has
-// its closing ")" before the next tag section, it is kept as a comment on a new reading of the
-// game. Each reading keeps one more variation, so a game is read at most once per variation.
-bool PdnReader::offerBrokenVariation(const std::string& reason)
+// After a failure of the text inside a variation (not of the sink): when the innermost open
+// variation has its closing ")" before the next tag pair, it is to be kept as a comment
+// (keepBrokenVariation). A comment inside it ends as keep-going reading ends comments, so that
+// the ")" found is never one of a later game.
+bool PdnReader::offerBrokenVariation(const PdnError& error)
 {
     if (!m_keepGoingRescues || m_phase != Phase::MoveText || m_variations.empty()) return false;
+    if (m_variations.size() > MaxKeptDepth) return false;
     const std::size_t open = m_variations.back().offset;
     if (m_keptAsComments.count(open) != 0) return false;
-    const char* data = m_bytes.data();
-    const std::size_t size = m_bytes.size();
+    const std::string_view text = m_bytes;
     int depth = 1;
     std::size_t i = open + 1;
-    for (; i < size && depth > 0; ++i) {
-        const char c = data[i];
+    for (; i < text.size() && depth > 0; ++i) {
+        const char c = text[i];
         if (c == '(') {
             ++depth;
         } else if (c == ')') {
             --depth;
         } else if (c == '[') {
-            return false;
+            if (beginsTagPair(text, i)) return false;
         } else if (c == '{') {
-            const void* end = std::memchr(data + i, '}', size - i);
-            if (end == nullptr) return false;
-            i = static_cast<std::size_t>(static_cast<const char*>(end) - data);
+            const std::optional<std::size_t> end = commentEnd(text, i + 1);
+            if (!end) return false;
+            i = *end;
         }
     }
     if (depth > 0) return false;
-    m_keptAsComments[open] = {i - 1, reason};
+    m_keptAsComments[open] = {i - 1, error.message};
+    m_keptFor = error;
+    return true;
+}
+
+// The innermost open variation, offered above, becomes a comment on the move before it, and the
+// reading goes on after its ")". The sink drops what was entered in it. Where that leaves the
+// game otherwise than it was at the "(" (a sink that cannot drop, the move's annotation touched,
+// a variation inside it kept by the sink), the game is read again once this reading ends, with
+// every variation kept so far kept as a comment from the start (readGame); the last reading
+// cannot do that, and the game fails with the variation's error.
+void PdnReader::keepBrokenVariation(PdnGameSink& sink)
+{
+    Variation variation = std::move(m_variations.back());
+    m_variations.pop_back();
+    bool asBefore = !variation.opened && m_sinkSteps == variation.sinkSteps &&
+                    m_annotationEdits == variation.annotationEdits;
+    if (variation.opened) {
+        if (sink.dropVariation()) {
+            m_sinkSteps = variation.sinkSteps;
+            asBefore = !variation.touchedBeforeOpening;
+        } else {
+            check(sink.closeVariation());
+            ++m_sinkSteps;
+        }
+        // The sink was told this move's annotation before the variation opened.
+        m_current = std::move(variation.replaced);
+        ++m_annotationEdits;
+        m_annotationToTell = false;
+    }
+    if (!asBefore) {
+        if (m_reading >= MaxReadings) throw ParseFailure{m_keptFor};
+        m_leftBehind = true;
+    }
+    // A result read inside it ended nothing.
+    if (m_resultSeen) {
+        m_resultSeen = false;
+        m_resultFromMoveText.clear();
+    }
+    m_lastCommentEndsLine = false;
+    // The notes of variations kept inside it go: their text is in its own.
+    m_notes.resize(variation.notesBefore);
+    rewind(variation.after);
+    keepAsComment(variation.offset, variation.line);
+}
+
+// Keep-going reading: the reading that left moves behind ends here, and the game is read again.
+PdnError PdnReader::readAgain()
+{
     rewind(m_gameStart);
     m_retrying = true;
-    return true;
+    PdnError again;
+    again.retry = true;
+    return again;
 }
 
 std::optional<PdnError> PdnReader::readGame(PdnGameSink& sink)
@@ -787,8 +1003,11 @@ std::optional<PdnError> PdnReader::readGame(PdnGameSink& sink)
     if (!m_retrying) {
         m_keptAsComments.clear();
         m_gameStart = mark();
+        m_reading = 0;
     }
     m_retrying = false;
+    ++m_reading;
+    m_leftBehind = false;
     // Every game starts with empty tag values, so a game never takes a tag from the one before.
     for (std::string* tag : {&m_event, &m_site, &m_date, &m_round, &m_black, &m_white, &m_result, &m_setUp,
                              &m_fen, &m_resultFromMoveText})
@@ -801,25 +1020,41 @@ std::optional<PdnError> PdnReader::readGame(PdnGameSink& sink)
         Token token = readTagSection();
         startPosition(sink);
         readMoveText(sink, token);
+        if (m_leftBehind) return readAgain();
+        tellAnnotation(sink);
         // The information goes last, so a game that fails adds no players, events or sites.
         check(sink.importInformation({m_black, m_white, m_result.empty() ? m_resultFromMoveText : m_result,
                                       m_date, m_event + " - " + m_round, m_site}));
         return std::nullopt;
     } catch (ParseFailure& failure) {
-        if (!failure.fromSink && offerBrokenVariation(failure.error.message)) failure.error.retry = true;
+        if (m_leftBehind && !failure.error.fatal) return readAgain();
         return std::move(failure.error);
     }
+}
+
+bool PdnReader::startsTagPair(const Token& bracket) const
+{
+    return beginsTagPair(m_bytes, static_cast<std::size_t>(bracket.text.data() - m_bytes.data()));
+}
+
+void PdnReader::pushBack(const Token& bracket)
+{
+    m_bracketPushedBack = true;
+    m_pushedBackAt = static_cast<std::size_t>(bracket.text.data() - m_bytes.data());
 }
 
 // ---- moving past a failed game --------------------------------------------------------------
 //
 // A failed game is skipped up to the first point where the next game can start: after its own
 // result (the Result tag's value; any of the four results when it had none), or before the next
-// "[", whichever comes first. A failure inside the tag section first passes the rest of that
-// section: tokens of the broken tag pair on its own line and further tag pairs belong to the
-// failed game, and the move text starts with the first token outside them. So a broken game
-// never leaves its later tags or its moves behind to be read as a game of their own, and a
-// following game on the same line as the failed game's result ("0-1[Event ...") is kept.
+// "[" that begins a tag pair, whichever comes first (a "[" that begins none is stray text of the
+// failed game). A failure inside the tag section first passes the rest of that section: tokens
+// of the broken tag pair on its own line and further tag pairs belong to the failed game, and
+// the move text starts with the first token outside them; a tag pair that begins a line after a
+// blank line, though, is the next game's. So a broken game never leaves its later tags or its
+// moves behind to be read as a game of their own, and a following game on the same line as the
+// failed game's result ("0-1[Event ...") is kept. A comment or string that keep-going reading
+// cut short has left the reader just before the next game.
 
 void PdnReader::skipFailedGame()
 {
@@ -841,21 +1076,20 @@ void PdnReader::recoverInTags(Token token, bool haveToken)
     int tagLine = m_tagOpenLine;
     if (!haveToken) token = readLenientToken();
     for (;;) {
-        switch (token.kind) {
-        case PdnTokenKind::EndOfFile:
+        if (token.kind == PdnTokenKind::EndOfFile) return;
+        const bool tagPair = token.kind == PdnTokenKind::OpenBracket && startsTagPair(token);
+        if (tagPair && followsBlankLine(m_bytes, static_cast<std::size_t>(token.text.data() - m_bytes.data()))) {
+            pushBack(token);
             return;
-        case PdnTokenKind::OpenBracket:
+        }
+        if (tagPair) {
             insideTag = true;
             tagLine = token.line;
-            break;
-        case PdnTokenKind::CloseBracket:
+        } else if (token.kind == PdnTokenKind::CloseBracket) {
             insideTag = false;
-            break;
-        default:
-            if (!insideTag || token.line != tagLine) {
-                recoverInMoveText(token, true);
-                return;
-            }
+        } else if (!insideTag || token.line != tagLine) {
+            recoverInMoveText(token, true);
+            return;
         }
         token = readLenientToken();
     }
@@ -866,8 +1100,8 @@ void PdnReader::recoverInMoveText(Token token, bool haveToken)
     if (!haveToken) token = readLenientToken();
     for (;;) {
         if (token.kind == PdnTokenKind::EndOfFile || isTermination(token)) return;
-        if (token.kind == PdnTokenKind::OpenBracket) {
-            m_bracketPushedBack = true;
+        if (token.kind == PdnTokenKind::OpenBracket && startsTagPair(token)) {
+            pushBack(token);
             return;
         }
         token = readLenientToken();

@@ -36,10 +36,13 @@ struct PdnError {
     std::string message;
     int number = Base;
     bool fatal = false; // the sink cannot go on (see SinkFailure)
-    // Keep-going reading only: the game's fault lies inside a variation that can be kept as a
-    // comment instead. The reader stands at the game's start again; discard the game, begin a
-    // new one and read it again.
+    // Keep-going reading only: the game must be read again, with the variations found broken
+    // kept as comments (see PdnReader::setKeepGoingRescues). The reader stands at the game's
+    // start again; discard the game, begin a new one and read it again.
     bool retry = false;
+    // The line the error text names, where it is not the lines read so far (0): the line that
+    // opens a comment that is not closed, or holds a tag value that is not closed.
+    int line = 0;
 };
 
 // A remark on a game that was read: a Result tag that disagrees with the result closing the
@@ -126,12 +129,29 @@ public:
     // The notes of the game last read (emptied by every readGame).
     const std::vector<PdnNote>& notes() const { return m_notes; }
 
-    // Keep-going reading: a game whose fault lies inside a variation is read again with that
-    // variation's text kept as a comment on the move before it (see PdnError::retry), and a game
-    // whose moves run on to the next tag section or the end of the file without a result keeps
-    // its Result tag's; both give a note "Imported with notes: ...". Off by default: the strict
-    // import refuses such games.
+    // Keep-going reading: a game whose fault lies inside a variation keeps that variation's text
+    // as a comment on the move before it, and a game whose moves run on to the next tag section
+    // or the end of the file without a result keeps its Result tag's; both give a note "Imported
+    // with notes: ...". A broken variation in which moves were entered is left behind in the
+    // sink, so such a game is read once more with every broken variation found kept as a comment
+    // from the start (PdnError::retry): a game is read at most MaxReadings times, however many
+    // variations it keeps.
+    //
+    // Nor does a broken game take the games after it along: a tag value ends at the end of its
+    // line (a PDN string never holds a line end), and a comment ends before a line that begins a
+    // tag pair ([Name "...) after a blank line; either fails the game ("The Site tag value is not
+    // closed", "A comment is not closed", in the line that opens it), and reading goes on there.
+    // Moving past a failed game, a "[" that begins no tag pair is no game's start.
+    //
+    // Off by default: the strict import reads as the standard says and refuses such games.
     void setKeepGoingRescues(bool keep) { m_keepGoingRescues = keep; }
+
+    // The readings of one game at most in keep-going reading (see setKeepGoingRescues).
+    static constexpr int MaxReadings = 3;
+    // A broken variation is kept as a comment only while at most this many variations are open
+    // (it among them), so that a byte of the file is in the kept text of a bounded number of
+    // variations; deeper ones, which a game record could not hold nested anyway, fail the game.
+    static constexpr std::size_t MaxKeptDepth = 32;
 
 private:
     struct Token {
@@ -139,6 +159,7 @@ private:
         std::string_view text;
         int line = 0;             // line the token starts in
         bool lineComment = false; // a ";" comment
+        bool unclosed = false;    // a string or comment that keep-going reading cut short
     };
     enum class Phase { Tags, MoveText };
     // The marker and comment of a move as the sink was last told them.
@@ -146,21 +167,30 @@ private:
         std::string marker;
         std::string comment;
     };
+    // Where the reading stands, to take it up there again.
+    struct Mark {
+        std::size_t lineEnd, next, pos, symbolEnd, pushedBackAt;
+        bool endOfFile, bracketPushedBack;
+        int lineCount;
+    };
     // An open variation. It is opened in the sink only when its first move comes, so that an
     // empty one adds nothing.
     struct Variation {
         std::size_t offset = 0; // of its "("
         int line = 0;
+        Mark after{};           // the reading just after its "("
         bool opened = false;
-        Annotation replaced; // of the move it is an alternative to
+        Annotation replaced; // of the move it is an alternative to, once opened
         std::string comment; // comments before its first move
         bool commentEndsLine = false;
-    };
-    // Where a game starts, to read it again.
-    struct Mark {
-        std::size_t lineEnd, next, pos, symbolEnd;
-        bool endOfFile, bracketPushedBack;
-        int lineCount;
+        // The sink's steps and the changes of the current move's annotation when it began, and
+        // whether that annotation changed before its first move: a variation kept as a comment
+        // leaves the game as it was at its "(" when the sink drops it (or it was never opened)
+        // and nothing else changed meanwhile.
+        long sinkSteps = 0;
+        long annotationEdits = 0;
+        bool touchedBeforeOpening = false;
+        std::size_t notesBefore = 0; // the notes of the game when it began
     };
 
     // Characters.
@@ -172,22 +202,31 @@ private:
     bool tryReadToken(Token& token);
     Token readTokenSkippingComments();
     Token readLenientToken();
-    std::string_view readDelimited(char close);
-    std::string_view readString();
+    std::string_view readDelimited(char close, bool& cut);
+    std::string_view readString(bool& cut);
     // Parsers.
     Token readTagSection();
     void setTag(std::string_view name, std::string_view value);
     Token readMoveText(PdnGameSink& sink, Token token);
+    Token readMoves(PdnGameSink& sink, Token token);
     void enterMove(PdnGameSink& sink, const Token& move, std::string_view marker);
     std::string_view takeGluedMarker();
     std::string_view takeStrengthInParentheses(const Token& open);
-    void addComment(PdnGameSink& sink, const Token& comment, bool haveMove);
-    void addMarker(PdnGameSink& sink, std::string_view marker);
+    void addComment(const Token& comment);
+    void addMarker(std::string_view marker);
     void closeVariation(PdnGameSink& sink);
-    bool keepVariationAsComment(PdnGameSink& sink, const Token& open);
-    bool offerBrokenVariation(const std::string& reason);
+    bool keepVariationAsComment(const Token& open);
+    void keepAsComment(std::size_t open, int line);
+    bool offerBrokenVariation(const PdnError& error);
+    void keepBrokenVariation(PdnGameSink& sink);
+    PdnError readAgain();
+    // The annotation of the current move changed: the sink is told before its next step.
+    void annotationChanged();
+    void tellAnnotation(PdnGameSink& sink);
     bool isTermination(const Token& token) const;
     bool endsGameHere();
+    bool startsTagPair(const Token& bracket) const;
+    void pushBack(const Token& bracket);
     void startPosition(PdnGameSink& sink);
     void skipTo(std::size_t offset);
     Mark mark() const;
@@ -215,6 +254,7 @@ private:
     Token m_failedAt; // token in hand when the game failed
     bool m_haveFailedToken = false;
     bool m_bracketPushedBack = false; // a "[" read by a failed game, kept for the next game
+    std::size_t m_pushedBackAt = 0;   // where that "[" stands
     int m_tagOpenLine = 0;            // line of the "[" of the last tag pair begun; 0 before the first
     std::string m_event, m_site, m_date, m_round, m_black, m_white, m_result, m_setUp, m_fen;
     std::string m_resultFromMoveText;
@@ -222,20 +262,29 @@ private:
     // Move text.
     std::vector<Variation> m_variations;
     Annotation m_current;               // of the current move
+    bool m_annotationToTell = false;    // m_current has changed since the sink was told
+    long m_annotationEdits = 0;         // changes of m_current
+    long m_sinkSteps = 0;               // moves entered, variations opened, closed and dropped
     bool m_lastCommentEndsLine = false; // the token before was a line comment on the current move
+    bool m_haveMove = false;
+    bool m_resultSeen = false;
+    int m_lastMoveLine = 0;
     std::vector<PdnNote> m_notes;
 
     // Keep-going reading of broken variations: the "(" and ")" offsets of the variations of the
     // game being read that are kept as comments.
     bool m_keepGoingRescues = false;
-    bool m_sinkFailed = false;
     bool m_retrying = false;
+    int m_reading = 0;        // the readings of the game so far
+    bool m_leftBehind = false; // a variation kept as a comment left moves in the sink
     Mark m_gameStart{};
     struct KeptVariation {
         std::size_t close = 0; // offset of its ")"
         std::string reason;    // the error it gave
     };
     std::map<std::size_t, KeptVariation> m_keptAsComments;
+    bool m_keepPending = false; // the innermost variation is to be kept as a comment
+    PdnError m_keptFor;         // the error that made it so
 };
 
 } // namespace cb

@@ -37,7 +37,7 @@ SinkError PdnReplaySink::annotate(std::string_view, std::string_view)
 
 SinkError PdnReplaySink::openVariation()
 {
-    m_openLines.push_back({m_position, m_beforeLastMove});
+    m_openLines.push_back({m_position, m_beforeLastMove, m_plies});
     m_position = m_beforeLastMove;
     return std::nullopt;
 }
@@ -49,6 +49,14 @@ SinkError PdnReplaySink::closeVariation()
     m_beforeLastMove = m_openLines.back().beforeLastMove;
     m_openLines.pop_back();
     return std::nullopt;
+}
+
+// A variation dropped takes its plies along; the line stands where it stood before it opened.
+bool PdnReplaySink::dropVariation()
+{
+    if (m_openLines.empty()) return false;
+    m_plies = m_openLines.back().plies;
+    return !closeVariation();
 }
 
 SinkError PdnReplaySink::importInformation(const PdnInformation& information)

@@ -19,6 +19,7 @@ public:
     SinkError annotate(std::string_view marker, std::string_view comment) override;
     SinkError openVariation() override;
     SinkError closeVariation() override;
+    bool dropVariation() override;
     SinkError importInformation(const PdnInformation& information) override;
     SinkError saveGame() override;
     void discardGame() override;
@@ -34,6 +35,7 @@ private:
     struct Line {
         Position position;
         Position beforeLastMove;
+        int plies = 0; // of the game when the variation opened
     };
     Position m_position;
     Position m_beforeLastMove;

@@ -319,6 +319,8 @@ GameDocument::ClickResult GameDocument::applyMove(int target)
 
     m_flags.moveMade = 1;
     m_lastError.clear();
+    if (!m_openedAt.empty() && m_openedAt.back().first == 0)
+        m_openedAt.back().first = placement.inserted ? placement.entry : -1;
     unsigned changes = Reposition | CaretHidden;
     if (placement.inserted) {
         remember();
@@ -367,7 +369,7 @@ void GameDocument::ConstructGameRecord()
 
 void GameDocument::OpenVariation()
 {
-    m_openedAt.push_back(m_current);
+    m_openedAt.push_back({m_current, 0});
     int m = m_moves.level(m_current);
     do {
         m = std::min(m, m_moves.level(m_current));
@@ -378,7 +380,7 @@ void GameDocument::OpenVariation()
 void GameDocument::CloseVariation()
 {
     if (!m_openedAt.empty()) {
-        const int opened = m_openedAt.back();
+        const int opened = m_openedAt.back().current;
         m_openedAt.pop_back();
         if (opened <= m_moves.moveCount()) {
             positionAtEntry(opened);
@@ -390,6 +392,28 @@ void GameDocument::CloseVariation()
     do {
         previous();
     } while (m_current > 0 && m_moves.level(m_current) >= m);
+}
+
+// The moves entered since the OpenVariation are the first one's line with what is nested in it:
+// a new alternative and all that went after it, so one removal takes exactly them.
+bool GameDocument::dropVariation()
+{
+    if (m_openedAt.empty()) return false;
+    const OpenedVariation opened = m_openedAt.back();
+    if (opened.first < 0 || (opened.first > 0 && opened.first <= opened.current) ||
+        opened.current > m_moves.moveCount())
+        return false;
+    m_openedAt.pop_back();
+    unsigned changes = Reposition | CaretHidden;
+    if (opened.first > 0) {
+        remember();
+        const int removed = m_moves.deleteRemainder(opened.first);
+        m_after.erase(m_after.begin() + opened.first, m_after.begin() + opened.first + removed);
+        changes |= MovesChanged | CaptionChanged;
+    }
+    m_current = opened.current;
+    settle(changes);
+    return true;
 }
 
 bool GameDocument::Promote()

@@ -148,6 +148,13 @@ public:
     // came before (a second alternative lies right after the first move of the first one). A
     // close without an open walks back to the start of the current line.
     void CloseVariation();
+    // Takes the variation opened last and not yet closed out of the list again, with every move
+    // entered since its OpenVariation and everything nested in them, and stands on the move
+    // that was current at that OpenVariation, as CloseVariation does: the list is as it was
+    // before the OpenVariation (the imports drop a variation they find broken). False, and
+    // nothing changes, without an open variation or when its first move followed a move
+    // already in the list, since its moves are then not its own alone.
+    bool dropVariation();
     // Exchanges the current variation with the line it branches from. Refused for a trunk move
     // ("This move is already in the trunk variation!"); nothing at the start position.
     bool Promote();
@@ -304,9 +311,15 @@ private:
     GameTree m_moves;
     std::vector<Position> m_after; // the position after each entry; [0] is the start
     int m_current = 0;
-    // The entry current at each OpenVariation not yet closed. Moves entered meanwhile go after
-    // it, so its number holds until the close; an edit of the list forgets them.
-    std::vector<int> m_openedAt;
+    // The entry current at each OpenVariation not yet closed, and the first move entered since
+    // (0 before one; -1 when that move followed a move already in the list). Moves entered
+    // meanwhile go after the entry current at the open, so both numbers hold until the close;
+    // an edit of the list forgets them.
+    struct OpenedVariation {
+        int current = 0;
+        int first = 0;
+    };
+    std::vector<OpenedVariation> m_openedAt;
     bool m_replaying = false;
     bool m_replayRunning = false;
     bool m_choosing = false;

@@ -7,14 +7,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <random>
 
 namespace cb {
 namespace {
 
+using test::RecordedGame;
+using test::RecordedMove;
 using test::RecordingProgress;
 using test::RecordingSink;
 
@@ -187,7 +191,35 @@ struct KeepGoingCase {
     std::string errors;
     int imported;
     int failed;
+    int withNotes = 0;
+    std::optional<std::string> strictErrors; // what the strict import reports, where it matters
 };
+
+// A game as most files write one: its tags, a blank line, its move text and a blank line.
+std::string pdnGame(const std::string& event, const std::string& result, const std::string& moves)
+{
+    return "[Event \"" + event + "\"]\n[Result \"" + result + "\"]\n\n" + moves + "\n\n";
+}
+
+// A broken second game among good ones, first moves 11-15, 9-14 and 12-16.
+std::string amongGoodGames(const std::string& broken)
+{
+    return pdnGame("A", "1-0", "1. 11-15 23-19 1-0") + broken + pdnGame("C", "0-1", "1. 9-14 22-18 0-1") +
+           pdnGame("D", "1-0", "1. 12-16 24-19 1-0");
+}
+
+// The first moves of the saved games, "none" for a game without moves.
+std::string firstMovesSaved(const RecordingSink& sink)
+{
+    std::string saved;
+    for (const auto& game : sink.games)
+        if (game.saved)
+            saved += (saved.empty() ? "" : " ") +
+                     (game.moves.empty()
+                          ? std::string("none")
+                          : std::to_string(game.moves[0].from) + "-" + std::to_string(game.moves[0].to));
+    return saved;
+}
 
 void PrintTo(const KeepGoingCase& row, std::ostream* out)
 {
@@ -203,46 +235,117 @@ TEST_P(PdnImportKeepGoing, ResumesAtTheNextGame)
     sink.refused.insert("32-28");
     RecordingProgress progress;
     const PdnImportSummary summary = PdnImport(sink, progress, PdnImportMode::KeepGoing).run(c.pdn);
-    std::string saved;
-    for (const auto& game : sink.games)
-        if (game.saved)
-            saved += (saved.empty() ? "" : " ") +
-                     (game.moves.empty()
-                          ? std::string("none")
-                          : std::to_string(game.moves[0].from) + "-" + std::to_string(game.moves[0].to));
-    EXPECT_EQ(saved, c.saved);
+    EXPECT_EQ(firstMovesSaved(sink), c.saved);
     EXPECT_EQ(progress.errorLog(), c.errors);
     EXPECT_EQ(summary.imported, c.imported);
     EXPECT_EQ(summary.failed, c.failed);
-    EXPECT_EQ(summary.message,
-              std::to_string(c.imported) + " games imported, " + std::to_string(c.failed) + " games failed.");
+    const std::string notes = c.withNotes == 0 ? "" : " (" + std::to_string(c.withNotes) + " with notes)";
+    EXPECT_EQ(summary.message, std::to_string(c.imported) + " games imported" + notes + ", " +
+                                   std::to_string(c.failed) + " games failed.");
+    if (c.strictErrors) {
+        RecordingSink strictSink;
+        RecordingProgress strict;
+        PdnImport(strictSink, strict).run(c.pdn);
+        EXPECT_EQ(strict.errorLog(), *c.strictErrors);
+    }
 }
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Resync, PdnImportKeepGoing, ::testing::Values(
     KeepGoingCase{"AfterTheFailedGamesResultOnTheSameLine",
         "[Result \"1-0\"]\n1. 11-15 1-0\n[Result \"0-1\"]\n1. 32-28 23-19 0-1[Result \"*\"] 1. 9-14 *\n",
-        "11-15 9-14", "Illegal move (32-28) in line 4 (game #2)", 2, 1},
+        "11-15 9-14", "Illegal move (32-28) in line 4 (game #2)", 2, 1, 0, {}},
     // (Without the stray "<" the game would be imported with notes, keeping its tag's result.)
     KeepGoingCase{"AtTheNextTagSectionWhenTheResultIsMissing",
         "[Result \"1-0\"]\n1. 11-15 < 23-19\n[Result \"0-1\"] 1. 9-14 0-1",
-        "9-14", "Result not matching in line 2 (game #1)", 1, 1},
+        "9-14", "Result not matching in line 2 (game #1)", 1, 1, 0, {}},
     KeepGoingCase{"BrokenTagSectionSkipsTheWholeGame",
         "[Event \"A\"]\n[Result \"2-0\"]\n[Site \"S\"]\n1. 11-15 1-0\n[Result \"1-0\"] 1. 9-14 1-0",
-        "9-14", "Invalid result in line 2 (game #1)", 1, 1},
+        "9-14", "Invalid result in line 2 (game #1)", 1, 1, 0, {}},
     KeepGoingCase{"TagWithoutItsBracketBeforeTheNextTag",
         "[Event \"A\"\n[Result \"1-0\"]\n1. 11-15 1-0\n[Result \"1-0\"] 1. 10-14 1-0",
-        "10-14", "Missing right bracket in line 2 (game #1)", 1, 1},
+        "10-14", "Missing right bracket in line 2 (game #1)", 1, 1, 0, {}},
     KeepGoingCase{"OneLineGamesAfterABrokenOne",
         "[Result \"*\"] *\n[Result \"2-0\"] *\n[Result \"*\"] *\n",
-        "none none", "Invalid result in line 2 (game #2)", 2, 1},
+        "none none", "Invalid result in line 2 (game #2)", 2, 1, 0, {}},
     KeepGoingCase{"GarbageBetweenGames",
         "[Result \"1-0\"] 1. 11-15 1-0\n~~ %%% \x01\x02\n[Result \"1-0\"] 1. 9-14 1-0",
-        "11-15 9-14", "Unrecognised character in line 2 (game #2)", 2, 1},
+        "11-15 9-14", "Unrecognised character in line 2 (game #2)", 2, 1, 0, {}},
     KeepGoingCase{"EveryGameFails",
         "[Result \"1-0\"] 1. 32-28 1-0\n[Result \"1-0\"] 1. 32-28 1-0\n",
-        "", "Illegal move (32-28) in line 1 (game #1); Illegal move (32-28) in line 2 (game #2)", 0, 2}
+        "", "Illegal move (32-28) in line 1 (game #1); Illegal move (32-28) in line 2 (game #2)", 0, 2, 0, {}},
+    // What a broken game leaves open ends at the next game, a tag pair that begins a line after a
+    // blank line: its game fails, named at the line where the open part begins, and every game
+    // after it is read. The strict reading goes on as the standard reads.
+    KeepGoingCase{"CommentLeftOpen", amongGoodGames(pdnGame("B", "*", "1. 10-14 {oops 23-19 *")),
+        "11-15 9-14 12-16", "A comment is not closed in line 9 (game #2)", 3, 1, 0,
+        "Result not matching in line 20 (game #2)"},
+    KeepGoingCase{"CommentLeftOpenAmongTheTags", amongGoodGames("[Event \"B\"] {a note\n[Result \"1-0\"]\n\n"),
+        "11-15 9-14 12-16", "A comment is not closed in line 6 (game #2)", 3, 1, 0, {}},
+    KeepGoingCase{"TagValueLeftOpen",
+        amongGoodGames("[Event \"B\"]\n[Site \"abc]\n[Result \"1-0\"]\n\n1. 10-14 23-19 1-0\n\n") +
+        pdnGame("E", "0-1", "1. 9-13 22-18 0-1"),
+        "11-15 9-14 12-16 9-13", "The Site tag value is not closed in line 7 (game #2)", 4, 1, 0,
+        "Missing right bracket in line 8 (game #2)"},
+    // A "[" that begins no tag pair is text of the game it stands in: inside a variation that
+    // closes it is kept with the variation as a comment; a variation that never closes fails its
+    // game alone, and the stray "[" starts no game.
+    KeepGoingCase{"StrayBracketInAVariation", amongGoodGames(pdnGame("B", "1-0", "1. 10-14 ( [5m ) 23-19 1-0")),
+        "11-15 10-14 9-14 12-16", "", 4, 0, 1, "1 closing bracket(s) missing in line 9 (game #2)"},
+    KeepGoingCase{"StrayBracketInAVariationLeftOpen",
+        amongGoodGames(pdnGame("B", "1-0", "1. 10-14 ( 9-13 [5m 23-19 1-0")),
+        "11-15 9-14 12-16", "1 closing bracket(s) missing in line 9 (game #2)", 3, 1, 0,
+        "1 closing bracket(s) missing in line 9 (game #2)"},
+    // Nor does a stray "[" after the last move make the game one that runs into the next.
+    KeepGoingCase{"StrayBracketAfterTheMoves",
+        pdnGame("A", "1-0", "1. 11-15 23-19 [5m") + pdnGame("B", "0-1", "1. 9-14 22-18 0-1"),
+        "9-14", "Result not matching in line 4 (game #1)", 1, 1, 0, {}}
 ), test::RowName{});
+
+// A comment left open before thousands of games: the comment's limit no longer fails the games
+// after it, and each of them is read.
+TEST(PdnImportKeepGoingRescue, ACommentLeftOpenLeavesEveryGameAfterIt)
+{
+    std::string pdn = pdnGame("A", "1-0", "1. 11-15 23-19 1-0") + pdnGame("B", "*", "1. 11-15 {oops 23-19 *");
+    for (int g = 3; g <= 3000; ++g)
+        pdn += pdnGame("G" + std::to_string(g), "1-0", "1. 11-15 23-19 2. 8-11 22-17 1-0");
+    RecordingSink sink;
+    sink.logCalls = false;
+    RecordingProgress progress;
+    const PdnImportSummary summary = PdnImport(sink, progress, PdnImportMode::KeepGoing).run(pdn);
+    EXPECT_EQ(progress.errorLog(), "A comment is not closed in line 9 (game #2)");
+    EXPECT_EQ(summary.message, "2999 games imported, 1 games failed.");
+    ASSERT_EQ(sink.games.size(), 3000u);
+    EXPECT_EQ(sink.games.back().information.eventAndRound, "G3000 - ");
+}
+
+// However many broken variations a game keeps as comments, it is read once when the sink drops
+// each of them, and once more when it cannot, then with all of them kept from the start: the
+// work stays in proportion to the file.
+TEST(PdnImportKeepGoingRescue, AGameIsReadABoundedNumberOfTimes)
+{
+    std::string moves = "1. 11-15 ";
+    for (int i = 0; i < 1000; ++i) moves += "(9-14\" 23-19) ";
+    const std::string pdn = pdnGame("A", "1-0", moves + "1-0") + pdnGame("B", "0-1", "1. 9-14 22-18 0-1");
+    std::vector<RecordedGame> saved[2];
+    for (const bool canDrop : {true, false}) {
+        SCOPED_TRACE(canDrop);
+        RecordingSink sink;
+        sink.canDrop = canDrop;
+        RecordingProgress progress;
+        const PdnImportSummary summary = PdnImport(sink, progress, PdnImportMode::KeepGoing).run(pdn);
+        EXPECT_EQ(summary.message, "2 games imported (1 with notes), 0 games failed.");
+        EXPECT_EQ(progress.notes.size(), 1000u);
+        EXPECT_EQ(std::count(sink.calls.begin(), sink.calls.end(), "begin"), canDrop ? 2 : 3);
+        for (const RecordedGame& game : sink.games)
+            if (game.saved) saved[canDrop].push_back(game);
+    }
+    ASSERT_EQ(saved[1].size(), 2u);
+    ASSERT_EQ(saved[0].size(), 2u);
+    for (int g = 0; g < 2; ++g) EXPECT_EQ(saved[0][g].moves, saved[1][g].moves);
+    ASSERT_EQ(saved[1][0].moves.size(), 1u);
+    EXPECT_EQ(saved[1][0].moves[0].comment.size(), 1000 * std::string("9-14\" 23-19 ").size() - 1);
+}
 // clang-format on
 
 // Keep-going mode: a game whose only fault lies inside a variation (prose in parentheses, a
@@ -278,6 +381,20 @@ TEST_P(PdnImportBrokenVariation, IsKeptAsACommentOnlyWhenGoingOn)
     EXPECT_EQ(notes, c.notes);
     EXPECT_EQ(summary.message, c.message);
 
+    // A sink that cannot drop a variation gets the same games, the game read once more.
+    RecordingSink keeping;
+    keeping.refused.insert("32-28");
+    keeping.canDrop = false;
+    RecordingProgress again;
+    EXPECT_EQ(PdnImport(keeping, again, PdnImportMode::KeepGoing).run(c.pdn).message, c.message);
+    EXPECT_EQ(again.notes, progress.notes);
+    std::vector<std::vector<RecordedMove>> dropped, kept;
+    for (const RecordedGame& game : sink.games)
+        if (game.saved) dropped.push_back(game.moves);
+    for (const RecordedGame& game : keeping.games)
+        if (game.saved) kept.push_back(game.moves);
+    EXPECT_EQ(kept, dropped);
+
     RecordingSink strictSink;
     strictSink.refused.insert("32-28");
     RecordingProgress strict;
@@ -292,22 +409,20 @@ const std::string Kept = "Imported with notes: a variation that could not be rea
 INSTANTIATE_TEST_SUITE_P(KeepGoing, PdnImportBrokenVariation, ::testing::Values(
     BrokenVariationCase{"ProseInParentheses",
         "[Result \"1-0\"]\n1. 11-15 (outside the capability of even a 10 piece db!) 23-19 1-0",
-        "begin; 11-15; discard; begin; 11-15; annotate |outside the capability of even a 10 piece db!; 23-19; "
-        "info ||1-0|| - |; save",
+        "begin; 11-15; annotate |outside the capability of even a 10 piece db!; 23-19; info ||1-0|| - |; save",
         Kept + "Invalid move) is kept as a comment in line 2 (game #1)",
         "1 games imported (1 with notes), 0 games failed.", "Invalid move in line 2 (game #1)"},
     BrokenVariationCase{"IllegalMoveInAVariationAfterALegalOne",
         "[Result \"1-0\"] 1. 11-15 {good} (9-14 32-28) (10-14) 23-19 1-0",
-        "begin; 11-15; annotate |good; open; 9-14; 32-28 refused; discard; "
-        "begin; 11-15; annotate |good; annotate |good 9-14 32-28; open; 10-14; close; 23-19; info ||1-0|| - |; save",
+        "begin; 11-15; annotate |good; open; 9-14; 32-28 refused; drop; annotate |good 9-14 32-28; open; 10-14; "
+        "close; 23-19; info ||1-0|| - |; save",
         Kept + "Illegal move (32-28)) is kept as a comment in line 1 (game #1)",
         "1 games imported (1 with notes), 0 games failed.", "Illegal move (32-28) in line 1 (game #1)"},
     // The inner note is found first; then the outer one, which holds it, is kept whole.
     BrokenVariationCase{"NestedProseOverTwoLines",
         "[Result \"1-0\"] 1. 11-15 (9-14 22-17 (x!)\n more) 23-19 1-0\n[Result \"0-1\"] 1. 9-13 (?? $) 0-1",
-        "begin; 11-15; open; 9-14; 22-17; discard; begin; 11-15; open; 9-14; 22-17; annotate |x!; discard; "
-        "begin; 11-15; annotate |9-14 22-17 (x!)\r more; 23-19; info ||1-0|| - |; save; "
-        "begin; 9-13; discard; begin; 9-13; annotate |?? $; info ||0-1|| - |; save",
+        "begin; 11-15; open; 9-14; 22-17; drop; annotate |9-14 22-17 (x!)\r more; 23-19; info ||1-0|| - |; save; "
+        "begin; 9-13; annotate |?? $; info ||0-1|| - |; save",
         Kept + "Invalid move) is kept as a comment in line 1 (game #1); " +
         Kept + "Unrecognised character) is kept as a comment in line 3 (game #2)",
         "2 games imported (2 with notes), 0 games failed.", "Invalid move in line 1 (game #1)"},
@@ -321,7 +436,6 @@ INSTANTIATE_TEST_SUITE_P(KeepGoing, PdnImportBrokenVariation, ::testing::Values(
     BrokenVariationCase{"ProseInParenthesesAndNoResultToken",
         "[Result \"0-1\"]\n9-13 22-18 (Roberto's first choice.) 18-14 (a note) 10-17\n\n"
         "[Result \"0-1\"]\n11-15 23-19 0-1\n",
-        "begin; 9-13; 22-18; discard; begin; 9-13; 22-18; annotate |Roberto's first choice.; 18-14; discard; "
         "begin; 9-13; 22-18; annotate |Roberto's first choice.; 18-14; annotate |a note; 10-17; info ||0-1|| - |; "
         "save; begin; 11-15; 23-19; info ||0-1|| - |; save",
         Kept + "Invalid move) is kept as a comment in line 2 (game #1); " + Kept +

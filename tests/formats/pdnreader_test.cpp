@@ -77,28 +77,28 @@ INSTANTIATE_TEST_SUITE_P(Games, PdnReaderTable, ::testing::Values(
         "begin; 10-14; 9-18; " + Info10 + "; save", "", 1, ""},
     ReaderCase{"MarkersGluedToMoves",
         "[Result \"1-0\"] 1. 11-15! 23-19?! 2. 8-11!? {good move} 22-17 1-0",
-        "begin; 11-15; annotate !|; 23-19; annotate ?!|; 8-11; annotate !?|; annotate !?|good move; 22-17; "
+        "begin; 11-15; annotate !|; 23-19; annotate ?!|; 8-11; annotate !?|good move; 22-17; "
         + Info10 + "; save", "", 1, ""},
     ReaderCase{"MarkerAfterABlankIsUnrecognised",
         "[Result \"1-0\"] 1. 11-15 ! 1-0",
         "begin; 11-15; discard", "Unrecognised character in line 1 (game #1)", 0, ""},
     ReaderCase{"ThreeMarkCharactersAreTooMany",
         "[Result \"1-0\"] 1. 11-15!!! 1-0",
-        "begin; 11-15; annotate !!|; discard", "Unrecognised character in line 1 (game #1)", 0, ""},
+        "begin; 11-15; discard", "Unrecognised character in line 1 (game #1)", 0, ""},
     ReaderCase{"StrengthGlyphsBecomeMarkers",
         "[Result \"1-0\"] 1. 11-15 $1 23-19 $2 2. 8-11 $3 22-17 $4 3. 9-13 $5 17-14 $6 1-0",
         "begin; 11-15; annotate !|; 23-19; annotate ?|; 8-11; annotate !!|; 22-17; annotate ??|; "
         "9-13; annotate !?|; 17-14; annotate ?!|; " + Info10 + "; save", "", 1, ""},
     ReaderCase{"OtherGlyphsKeepTheirNumber",
         "[Result \"1-0\"] 1. 11-15 $14 {c} 23-19! $22 1-0",
-        "begin; 11-15; annotate $14|; annotate $14|c; 23-19; annotate !|; annotate !$22|; " + Info10 + "; save",
+        "begin; 11-15; annotate $14|c; 23-19; annotate !$22|; " + Info10 + "; save",
         "", 1, ""},
     ReaderCase{"GlyphBeforeAnyMoveEndsTheMoveText",
         "[Result \"1-0\"] $1 11-15 1-0",
         "begin; discard", "Result not matching in line 1 (game #1)", 0, ""},
     ReaderCase{"StrengthInParentheses",
         "[Result \"1-0\"] 1.11-15(!?) 23-19 (?) 2. 8-11(!?!!!) {c} 1-0",
-        "begin; 11-15; annotate !?|; 23-19; annotate ?|; 8-11; annotate !?!!!|; annotate !?!!!|c; " + Info10 +
+        "begin; 11-15; annotate !?|; 23-19; annotate ?|; 8-11; annotate !?!!!|c; " + Info10 +
         "; save", "", 1, ""},
     ReaderCase{"UnclosedVariation",
         "[Result \"1-0\"] 1. 11-15 ( 9-14 1-0",
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Games, PdnReaderTable, ::testing::Values(
         "", 1, ""},
     ReaderCase{"CommentAtTheStartOfAVariationGoesToItsFirstMove",
         "[Result \"1-0\"] 1. 11-15 ( {c} 9-14 {d} ) 23-19 1-0",
-        "begin; 11-15; open; 9-14; annotate |c; annotate |c d; close; 23-19; " + Info10 + "; save", "", 1, ""},
+        "begin; 11-15; open; 9-14; annotate |c d; close; 23-19; " + Info10 + "; save", "", 1, ""},
     ReaderCase{"EmptyVariationsAddNothing",
         "[Result \"1-0\"] 1. 11-15 () ( ) (( )) 23-19 ( {only a comment} ) 1-0",
         "begin; 11-15; 23-19; annotate |only a comment; " + Info10 + "; save", "", 1, ""},
@@ -222,11 +222,10 @@ INSTANTIATE_TEST_SUITE_P(Games, PdnReaderTable, ::testing::Values(
         "begin; 11-15; annotate |one\rtwo; " + Info10 + "; save", "", 1, ""},
     ReaderCase{"SeveralCommentsAfterOneMove",
         "[Result \"1-0\"] 1. 11-15 {a } { b} {} ;c\n{d} 1-0",
-        "begin; 11-15; annotate |a ; annotate |a b; annotate |a b; annotate |a b c; annotate |a b c d; " + Info10 +
-        "; save", "", 1, ""},
+        "begin; 11-15; annotate |a b c d; " + Info10 + "; save", "", 1, ""},
     ReaderCase{"LineCommentsOnConsecutiveLinesAreOneComment",
         "[Result \"1-0\"] 1. 11-15 ;one}\n;\n; two\n1-0",
-        "begin; 11-15; annotate |one}; annotate |one}\r; annotate |one}\r\r two; " + Info10 + "; save", "", 1, ""},
+        "begin; 11-15; annotate |one}\r\r two; " + Info10 + "; save", "", 1, ""},
     ReaderCase{"EscapeLinesArePassed",
         "% an escape line\n[Result \"1-0\"]\n%[Result \"0-1\"] {\n1. 11-15 {a\n%kept in a comment} 1-0",
         "begin; 11-15; annotate |a\r%kept in a comment; " + Info10 + "; save", "", 1, ""},
@@ -358,6 +357,7 @@ TEST(PdnReaderLimits, HostileTextsEndTheirGameOnly)
         const char* name;
         std::string game;
         std::string error; // the start of the reported error, empty when the game is read
+        PdnImportMode mode = PdnImportMode::KeepGoing;
     };
     const Row rows[] = {
         {"TagAtTheLimit", "[Event \"" + atLimit + "\"] 11-15 *", ""},
@@ -367,8 +367,11 @@ TEST(PdnReaderLimits, HostileTextsEndTheirGameOnly)
          "The Annotator tag value is longer than 65536 bytes"},
         {"EscapedTagPastTheLimit", "[Black \"\\\"" + pastLimit + "\"] 11-15 *",
          "The Black tag value is longer than 65536 bytes"},
+        // The strict reading takes a tag value over lines; keep-going reading ends it with its line.
         {"TagOverLinesPastTheLimit", "[Site \"" + third + "\n" + third + "\n" + third + "\"] 11-15 *",
-         "The Site tag value is longer than 65536 bytes in line 3 (game #1)"},
+         "The Site tag value is longer than 65536 bytes in line 3 (game #1)", PdnImportMode::StopAtError},
+        {"TagOverLines", "[Site \"" + third + "\n" + third + "\n" + third + "\"] 11-15 *",
+         "The Site tag value is not closed in line 1 (game #1)"},
         {"NulInATag", std::string("[White \"Mr\0X\"] 11-15 *", 22), "The White tag value holds a NUL character"},
         {"CommentAtTheLimit", "[Result \"*\"] 11-15 {" + atLimit + "} *", ""},
         {"CommentPastTheLimit", "[Result \"*\"] 11-15 {" + pastLimit + "} *",
@@ -380,7 +383,7 @@ TEST(PdnReaderLimits, HostileTextsEndTheirGameOnly)
          "The comments of one move are longer than 65536 bytes"},
         {"CommentsBeforeAVariationsFirstMove",
          "[Result \"*\"] 11-15 ({" + third + "} {" + third + "} {" + third + "} 9-13) *",
-         // Read again with the broken variation kept as a comment, which is too long as well.
+         // The broken variation kept as a comment is too long as well.
          "A comment is longer than 65536 bytes"},
         {"LongMoveQuotedShort", "[Result \"*\"] 11-16" + std::string(100000, 'x') + " *",
          "Illegal move (11-16" + std::string(55, 'x') + "...) in line 1 (game #1)"},
@@ -396,7 +399,7 @@ TEST(PdnReaderLimits, HostileTextsEndTheirGameOnly)
         sink.refused.insert("11-16");
         RecordingProgress progress;
         const std::string pdn = row.game + "\n\n[Result \"*\"] 9-14 *\n";
-        const PdnImportSummary summary = PdnImport(sink, progress, PdnImportMode::KeepGoing).run(pdn);
+        const PdnImportSummary summary = PdnImport(sink, progress, row.mode).run(pdn);
         if (row.error.empty()) {
             EXPECT_EQ(progress.errorLog(), "");
             EXPECT_EQ(summary.imported, 2);
@@ -405,7 +408,7 @@ TEST(PdnReaderLimits, HostileTextsEndTheirGameOnly)
         ASSERT_EQ(progress.errors.size(), 1u) << progress.errorLog().substr(0, 300);
         EXPECT_EQ(progress.errors[0].rfind(row.error, 0), 0u) << progress.errors[0].substr(0, 300);
         EXPECT_LT(progress.errors[0].size(), 200u);
-        EXPECT_EQ(summary.imported, 1);
+        EXPECT_EQ(summary.imported, row.mode == PdnImportMode::KeepGoing ? 1 : 0);
         EXPECT_EQ(sink.log().find("aaaa"), std::string::npos);
     }
 }

@@ -30,6 +30,7 @@ SinkError RecordingSink::failure(const std::string& kind)
 SinkError RecordingSink::beginGame()
 {
     m_depth = 1;
+    m_movesAtOpen.clear();
     games.emplace_back();
     record("begin");
     return failure("begin");
@@ -68,6 +69,7 @@ SinkError RecordingSink::annotate(std::string_view marker, std::string_view comm
 SinkError RecordingSink::openVariation()
 {
     ++m_depth;
+    m_movesAtOpen.push_back(games.back().moves.size());
     record("open");
     return std::nullopt;
 }
@@ -75,8 +77,19 @@ SinkError RecordingSink::openVariation()
 SinkError RecordingSink::closeVariation()
 {
     --m_depth;
+    if (!m_movesAtOpen.empty()) m_movesAtOpen.pop_back();
     record("close");
     return std::nullopt;
+}
+
+bool RecordingSink::dropVariation()
+{
+    if (!canDrop || m_movesAtOpen.empty()) return false;
+    --m_depth;
+    games.back().moves.resize(m_movesAtOpen.back());
+    m_movesAtOpen.pop_back();
+    record("drop");
+    return true;
 }
 
 SinkError RecordingSink::importInformation(const PdnInformation& i)

@@ -41,6 +41,7 @@ public:
     SinkError annotate(std::string_view marker, std::string_view comment) override;
     SinkError openVariation() override;
     SinkError closeVariation() override;
+    bool dropVariation() override;
     SinkError importInformation(const PdnInformation& information) override;
     SinkError saveGame() override;
     void discardGame() override;
@@ -48,6 +49,7 @@ public:
     std::string log() const; // the calls joined by "; "
 
     bool logCalls = true; // false keeps only the games (for large files)
+    bool canDrop = true;  // false: dropVariation is refused, as by a sink that cannot
     std::vector<std::string> calls;
     std::set<std::string> refused; // moves written "from-to" that the board refuses
     std::vector<RecordedGame> games;
@@ -65,6 +67,7 @@ private:
     std::optional<Failure> m_failure;
     std::vector<std::pair<std::string, int>> m_counts;
     int m_depth = 1;
+    std::vector<std::size_t> m_movesAtOpen; // the game's moves at each open variation
 };
 
 } // namespace cb::test

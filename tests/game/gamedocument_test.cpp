@@ -557,6 +557,64 @@ TEST(OpenClose, StepBackAtTheStartAndOnTheTrunkEnds)
     EXPECT_EQ(listing(f.doc), "11-15/1 23-19/1 22-18/2");
 }
 
+// A variation dropped leaves the list as it was before its open, with the move it replaces
+// current; whatever was nested in it goes too, and the variations around it close as before.
+TEST(OpenClose, ADroppedVariationLeavesTheListAsBeforeItsOpen)
+{
+    struct Case {
+        const char* name;
+        std::string before;  // played first
+        std::string dropped; // played after an open, then dropped
+        std::string after;   // played after the drop
+        std::string listing;
+    };
+    const Case cases[] = {
+        {"moves", "11-15 23-19", "( 22-18 15-22", "8-11", "11-15/1 23-19/1 8-11/1"},
+        {"nested inside", "11-15 23-19", "( 22-18 ( 21-17 9-13 ) 15-22", "8-11", "11-15/1 23-19/1 8-11/1"},
+        {"no move entered", "11-15 23-19", "(", "8-11", "11-15/1 23-19/1 8-11/1"},
+        {"beside an alternative", "11-15 ( 9-14 ) ( 10-14 )", "( 12-16 24-20", "23-19",
+         "11-15/1 9-14/2 10-14/3 23-19/1"},
+        {"inside an open variation", "11-15 23-19 ( 22-18", "( 22-17", ") 8-11",
+         "11-15/1 23-19/1 22-18/2 8-11/1"},
+        {"the second of two", "11-15 23-19 ( 22-18 )", "( 21-17 9-13", "8-11",
+         "11-15/1 23-19/1 22-18/2 8-11/1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameFixture f;
+        ASSERT_TRUE(play(f.doc, c.before));
+        const int current = f.doc.currentEntry();
+        const std::string listed = listing(f.doc);
+        ASSERT_TRUE(play(f.doc, c.dropped));
+        ASSERT_TRUE(f.doc.dropVariation());
+        EXPECT_EQ(listing(f.doc), listed);
+        EXPECT_EQ(f.doc.currentEntry(), current);
+        EXPECT_EQ(f.doc.position(), replayTo(f.doc, current));
+        ASSERT_TRUE(play(f.doc, c.after));
+        EXPECT_EQ(listing(f.doc), c.listing);
+        for (int e = 0; e <= f.doc.moveCount(); ++e) EXPECT_EQ(f.doc.positionsAfter()[e], replayTo(f.doc, e));
+        std::string record;
+        EXPECT_FALSE(f.doc.recordText(record));
+    }
+}
+
+// A variation whose first move followed the move already there shares its moves with that line:
+// it is not dropped, and nothing changes; nor is there anything to drop without an open.
+TEST(OpenClose, AVariationIsNotDroppedWhenItsMovesAreNotItsOwn)
+{
+    GameFixture f;
+    EXPECT_FALSE(f.doc.dropVariation());
+    ASSERT_TRUE(play(f.doc, "11-15 23-19 ( 23-19 8-11"));
+    EXPECT_EQ(listing(f.doc), "11-15/1 23-19/1 8-11/1");
+    const int current = f.doc.currentEntry();
+    EXPECT_FALSE(f.doc.dropVariation());
+    EXPECT_EQ(listing(f.doc), "11-15/1 23-19/1 8-11/1");
+    EXPECT_EQ(f.doc.currentEntry(), current);
+    f.doc.CloseVariation();
+    ASSERT_TRUE(play(f.doc, "9-14"));
+    EXPECT_EQ(listing(f.doc), "11-15/1 23-19/1 8-11/1 9-14/2");
+}
+
 // A second alternative lies right after the first move of the first one, a level deeper; its
 // close still returns to the move both replace, so the line goes on from there.
 TEST(OpenClose, AlternativesSideBySideCloseToTheMoveTheyReplace)
