@@ -39,16 +39,6 @@ double seconds(const QElapsedTimer& t)
     return static_cast<double>(t.nsecsElapsed()) / 1e9;
 }
 
-bool newLibrary(const QString& path)
-{
-    const QString templatePath = path + QStringLiteral(".template");
-    QFile::remove(templatePath);
-    QFile::remove(path);
-    if (auto problem = createTemplate(templatePath)) return fail(*problem);
-    if (auto problem = createLibrary(templatePath, path)) return fail(*problem);
-    QFile::remove(templatePath);
-    return true;
-}
 
 bool makeArchiveLibrary(const QString& path, const QString& pdn)
 {
@@ -107,6 +97,17 @@ template <class Make> QString cached(const QString& cache, const QString& path, 
 }
 
 } // namespace
+
+bool newLibrary(const QString& path)
+{
+    const QString templatePath = path + QStringLiteral(".template");
+    QFile::remove(templatePath);
+    QFile::remove(path);
+    if (auto problem = createTemplate(templatePath)) return fail(*problem);
+    if (auto problem = createLibrary(templatePath, path)) return fail(*problem);
+    QFile::remove(templatePath);
+    return true;
+}
 
 QString archiveLibrary(const QString& cache, const QString& pdn)
 {

@@ -11,6 +11,10 @@ namespace cb::bench {
 // renamed when it is complete, so an interrupted run leaves no half library behind. Progress
 // and failures are printed.
 
+// A new, empty library at path, made from a template of its own beside it; false (printed) when
+// it cannot be made.
+bool newLibrary(const QString& path);
+
 // The library of a PDN file (the master archive) imported as File > Import > PGN does, keeping
 // going past games that fail: "<cache>/archive-<file name>.db". Empty when it cannot be made.
 QString archiveLibrary(const QString& cache, const QString& pdn);

@@ -671,9 +671,8 @@ void PdnReader::enterMove(PdnGameSink& sink, const Token& move, std::string_view
     const int to = runs > 1 ? squares[1] : 0;
     if (from < 1 || from > 32 || to < 1 || to > 32) raise("Invalid move");
 
-    // The move before is complete. The first move of a variation opens it: only now is it sure
-    // not to be empty.
-    tellAnnotation(sink);
+    // The first move of a variation opens it: only now is it sure not to be empty. The move it
+    // is an alternative to is told its annotation once the sink stands on it again.
     std::string comment;
     if (!m_variations.empty() && !m_variations.back().opened) {
         Variation& variation = m_variations.back();
@@ -682,7 +681,11 @@ void PdnReader::enterMove(PdnGameSink& sink, const Token& move, std::string_view
         variation.opened = true;
         variation.touchedBeforeOpening = m_annotationEdits != variation.annotationEdits;
         variation.replaced = std::move(m_current);
+        variation.replacedToTell = m_annotationToTell;
+        m_annotationToTell = false;
         comment = std::move(variation.comment);
+    } else {
+        tellAnnotation(sink); // the move before is complete
     }
     const MoveOutcome outcome = sink.enterMove(from, to);
     ++m_sinkSteps;
@@ -699,9 +702,10 @@ void PdnReader::annotationChanged()
     m_annotationToTell = true;
 }
 
-// The sink hears a move's marker and comment once, before its next step (a move, a variation
-// opened or closed, the information), however many pieces they are gathered from. A reading
-// that has left moves behind is read again, so its sink hears nothing more.
+// The sink hears a move's marker and comment once it has them whole, while it stands on the move:
+// before the next move of its line, before a variation of a move after it is closed, before the
+// information; however many pieces and variations they are gathered over. A reading that has
+// left moves behind is read again, so its sink hears nothing more.
 void PdnReader::tellAnnotation(PdnGameSink& sink)
 {
     if (!m_annotationToTell) return;
@@ -741,10 +745,9 @@ void PdnReader::closeVariation(PdnGameSink& sink)
         tellAnnotation(sink);
         check(sink.closeVariation());
         ++m_sinkSteps;
-        // The sink was told this move's annotation before the variation opened.
         m_current = std::move(variation.replaced);
         ++m_annotationEdits;
-        m_annotationToTell = false;
+        m_annotationToTell = variation.replacedToTell;
     } else if (!variation.comment.empty()) {
         // An empty variation adds nothing but its comments, which go to the move before it.
         joinFileComment(m_current.comment, variation.comment, false);
@@ -967,10 +970,9 @@ void PdnReader::keepBrokenVariation(PdnGameSink& sink)
             check(sink.closeVariation());
             ++m_sinkSteps;
         }
-        // The sink was told this move's annotation before the variation opened.
         m_current = std::move(variation.replaced);
         ++m_annotationEdits;
-        m_annotationToTell = false;
+        m_annotationToTell = variation.replacedToTell;
     }
     if (!asBefore) {
         if (m_reading >= MaxReadings) throw ParseFailure{m_keptFor};

@@ -181,6 +181,7 @@ private:
         Mark after{};           // the reading just after its "("
         bool opened = false;
         Annotation replaced; // of the move it is an alternative to, once opened
+        bool replacedToTell = false; // the sink is still to be told that annotation
         std::string comment; // comments before its first move
         bool commentEndsLine = false;
         // The sink's steps and the changes of the current move's annotation when it began, and

@@ -63,6 +63,16 @@ const QByteArray TwoGood =
     "[Event \"Open\"]\n[Round \"3\"]\n[Result \"1-0\"]\n1. 11-15 23-19 1-0\n\n1. 9-14 22-17 *\n";
 const QByteArray SecondIllegal = "1. 11-15 23-19 *\n\n1. 11-15 25-22 *\n\n1. 9-14 22-17 *\n";
 
+// A broken second game among three good ones, each with its tags and a blank line around its
+// move text.
+QByteArray secondBroken(const QByteArray& broken)
+{
+    return "[Event \"A\"]\n[Result \"1-0\"]\n\n1. 11-15 23-19 1-0\n\n" + broken +
+           "[Event \"C\"]\n[Result \"0-1\"]\n\n1. 9-14 22-18 0-1\n\n[Event \"D\"]\n[Result \"1-0\"]\n\n"
+           "1. 12-16 24-19 1-0\n\n";
+}
+const QByteArray CommentLeftOpen = secondBroken("[Event \"B\"]\n[Result \"*\"]\n\n1. 10-14 {oops 23-19 *\n\n");
+
 struct ImportCase {
     const char* name;
     QStringList arguments;
@@ -120,6 +130,18 @@ INSTANTIATE_TEST_SUITE_P(Runs, CliImportPdn, testing::Values(
                "[Result \"1-0\"] 1. 11-15 (a fine move!) 23-19 1-0\n", 0,
                "1 games imported (1 with notes), 0 games failed.\n", "Imported with notes: a variation that could "
                "not be read (Invalid move) is kept as a comment in line 1 (game #1)\n", 1},
+    // A broken game ends at the next game, and counts as failed.
+    ImportCase{"commentLeftOpenWhenGoingOn", {"LIB", "FILE", "--keep-going"}, CommentLeftOpen, 1,
+               "3 games imported, 1 games failed.\n", "A comment is not closed in line 9 (game #2)\n", 3},
+    ImportCase{"commentLeftOpenStopping", {"LIB", "FILE"}, CommentLeftOpen, 1, "1 games imported.\n",
+               "Result not matching in line 20 (game #2)\n", 1},
+    ImportCase{"tagValueLeftOpenWhenGoingOn", {"LIB", "FILE", "--keep-going"},
+               secondBroken("[Event \"B\"]\n[Site \"abc]\n[Result \"1-0\"]\n\n1. 10-14 23-19 1-0\n\n"), 1,
+               "3 games imported, 1 games failed.\n", "The Site tag value is not closed in line 7 (game #2)\n", 3},
+    ImportCase{"strayBracketInAVariationWhenGoingOn", {"LIB", "FILE", "--keep-going"},
+               secondBroken("[Event \"B\"]\n[Result \"1-0\"]\n\n1. 10-14 ( [5m ) 23-19 1-0\n\n"), 0,
+               "4 games imported (1 with notes), 0 games failed.\n", "Imported with notes: a variation that could not "
+               "be read (1 closing bracket(s) missing) is kept as a comment in line 9 (game #2)\n", 4},
     ImportCase{"noFile", {"LIB"}, {}, 2, "",
                "usage: crownbook-cli import-pdn LIBRARY FILE [--keep-going] [--skip-duplicates]", 0},
     ImportCase{"unknownOption", {"LIB", "FILE", "--fast"}, TwoGood, 2, "", "usage: crownbook-cli import-pdn", 0}

@@ -191,6 +191,22 @@ TEST_P(FailingGame, IsReportedWithItsLineAndNumber)
 
 const std::string ThreeGamesSecondIllegal = "1. 11-15 23-19 *\n\n1. 11-15 25-22 *\n\n1. 9-14 22-17 *\n";
 
+// A broken second game among three good ones, each with its tags and a blank line around its
+// move text.
+std::string secondBroken(const std::string& broken)
+{
+    return "[Event \"A\"]\n[Result \"1-0\"]\n\n1. 11-15 23-19 1-0\n\n" + broken +
+           "[Event \"C\"]\n[Result \"0-1\"]\n\n1. 9-14 22-18 0-1\n\n[Event \"D\"]\n[Result \"1-0\"]\n\n"
+           "1. 12-16 24-19 1-0\n\n";
+}
+
+std::string manyBrokenVariations(int count)
+{
+    std::string moves = "[Result \"1-0\"]\n\n1. 11-15 ";
+    for (int i = 0; i < count; ++i) moves += "(9-14\" 23-19) ";
+    return moves + "1-0\n\n";
+}
+
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Pdn, FailingGame, testing::Values(
     FailureCase{"illegalMoveStopsTheImport", ThreeGamesSecondIllegal, PdnImportMode::StopAtError,
@@ -204,7 +220,23 @@ INSTANTIATE_TEST_SUITE_P(Pdn, FailingGame, testing::Values(
                  "in line 53 (game #1)"}, "1 games imported, 1 games failed.", 1},
     FailureCase{"moreTrunkMovesThanTheRecordHolds", kingWalkGame(256) + "1. 11-15 *\n", PdnImportMode::KeepGoing,
                 {"This game cannot be saved: its main line has 256 moves and a game record holds at most 255. "
-                 "in line 30 (game #1)"}, "1 games imported, 1 games failed.", 1}
+                 "in line 30 (game #1)"}, "1 games imported, 1 games failed.", 1},
+    // What a broken game leaves open ends at the next game, and every game after it is stored.
+    FailureCase{"commentLeftOpenKeepingGoing",
+                secondBroken("[Event \"B\"]\n[Result \"*\"]\n\n1. 10-14 {oops 23-19 *\n\n"),
+                PdnImportMode::KeepGoing, {"A comment is not closed in line 9 (game #2)"},
+                "3 games imported, 1 games failed.", 3},
+    FailureCase{"tagValueLeftOpenKeepingGoing",
+                secondBroken("[Event \"B\"]\n[Site \"abc]\n[Result \"1-0\"]\n\n1. 10-14 23-19 1-0\n\n"),
+                PdnImportMode::KeepGoing, {"The Site tag value is not closed in line 7 (game #2)"},
+                "3 games imported, 1 games failed.", 3},
+    FailureCase{"strayBracketInAVariationKeepingGoing",
+                secondBroken("[Event \"B\"]\n[Result \"1-0\"]\n\n1. 10-14 ( [5m ) 23-19 1-0\n\n"),
+                PdnImportMode::KeepGoing, {}, "4 games imported (1 with notes), 0 games failed.", 4},
+    // Each broken variation is dropped from the game's document where it stands: a thousand of
+    // them on one move fit a move list of 498 moves.
+    FailureCase{"brokenVariationsDroppedFromTheDocument", manyBrokenVariations(1000),
+                PdnImportMode::KeepGoing, {}, "1 games imported (1 with notes), 0 games failed.", 1}
 ), RowName{});
 // clang-format on
 
@@ -504,6 +536,24 @@ TEST_F(LibraryImport, AQuestionAboutAFailedGameWaitsWithTheGamesBeforeItCommitte
               (std::vector<std::string>{"1", "2", "3", "4"}));
     EXPECT_EQ(count(db(), "Sites", R"("Site Description" LIKE 'Meanwhile %')"), 2);
     EXPECT_TRUE(flags.interactive);
+}
+
+// The desktop's import asks about a game that a keep-going reading ends at the next game; the
+// games after it are stored.
+TEST_F(LibraryImport, TheQuestionAboutABrokenGameComesOnceAndTheGamesAfterItAreStored)
+{
+    const std::string pdn = secondBroken("[Event \"B\"]\n[Result \"*\"]\n\n1. 10-14 {oops 23-19 *\n\n");
+    const QString path =
+        m_library.writeFile(QStringLiteral("games.pdn"), QByteArray(pdn.data(), static_cast<qsizetype>(pdn.size())));
+    RecordingProgress progress;
+    progress.choices = {FailedGameChoice::Skip};
+    const PdnImportSummary summary =
+        importPdnFile(db(), prompter, flags, progress, path.toStdString(), PdnImportMode::AskAtError);
+    EXPECT_EQ(progress.asked, std::vector<std::string>{"A comment is not closed in line 9 (game #2)"});
+    EXPECT_EQ(summary.message, "3 games imported.\r\n\r\n1 games skipped:\r\nA comment is not closed in line 9 (game #2)");
+    EXPECT_EQ(rows(db(), R"(SELECT e."Event Description" FROM "Games" g JOIN "Events" e ON e."EventID" = g."Event" )"
+                         R"(ORDER BY g."GameID")"),
+              (std::vector<std::string>{"A", "C", "D"}));
 }
 
 // The commit before the question fails: nothing is asked, and the run ends as at any engine

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -48,6 +49,27 @@ std::string awkwardFile(const std::string& lineEnd)
             out += c;
     }
     return out;
+}
+
+// Games that keep-going reading ends at the next game or keeps with notes, many times over: a
+// comment and a tag value left open, a stray "[" in a closed and in an open variation, a game of
+// many broken variations. Seven games a round, three of which fail.
+std::string brokenGamesFile()
+{
+    std::string brokenVariations = "1. 11-15 ";
+    for (int i = 0; i < 30; ++i) brokenVariations += "(9-14\" 23-19) ";
+    std::string text;
+    for (int round = 0; round < 5; ++round) {
+        const std::string r = std::to_string(round);
+        text += game("plain " + r, "1. 11-15 23-19 *");
+        text += game("comment left open " + r, "1. 11-15 {oops 23-19 *");
+        text += game("after it " + r, "1. 9-14 22-18 *");
+        text += "[Event \"tag left open " + r + "]\n[Result \"*\"]\n\n1. 10-14 *\n\n";
+        text += game("stray bracket " + r, "1. 10-14 ( [5m ) 23-19 *");
+        text += game("stray bracket left open " + r, "1. 10-14 ( 9-13 [5m 23-19 *");
+        text += game("broken variations " + r, brokenVariations + "*");
+    }
+    return text;
 }
 
 class PdnReadAheadParts : public testing::Test {
@@ -89,6 +111,32 @@ TEST_F(PdnReadAheadParts, ReadsAwkwardFilesAsOneRunDoes)
     expectSameReading(awkwardFile("\n") + "[Event \"last\"]\n11-15 23-19 *", "no final line end");
     expectSameReading(game("only", "1. 11-15 *"), "one game");
     expectSameReading("", "empty file");
+}
+
+// Where the reading of a broken game ends, and so where the next game starts, does not depend on
+// where a part starts: parts that start inside the broken games give what one run gives, and
+// that is every game of the file, failed or read.
+TEST_F(PdnReadAheadParts, ReadsBrokenGamesAsOneRunDoes)
+{
+    const std::string text = brokenGamesFile();
+    expectSameReading(text, "broken games");
+    for (PdnImportMode mode : {PdnImportMode::KeepGoing, PdnImportMode::AskAtError}) {
+        const std::vector<Seen> once = readOnce(text, mode);
+        ASSERT_EQ(once.size(), 35u);
+        EXPECT_EQ(std::count_if(once.begin(), once.end(), [](const Seen& s) { return !s.error.empty(); }), 15);
+        EXPECT_EQ(once[1].error, "A comment is not closed in line 11 (game #2)");
+        EXPECT_EQ(once[3].error, "The Event tag value is not closed in line 19 (game #4)");
+        EXPECT_EQ(once[5].error, "1 closing bracket(s) missing in line 34 (game #6)");
+        const auto kept = [](const Seen& s) {
+            std::size_t n = 0;
+            for (std::size_t at = s.notes.find("kept as a comment"); at != std::string::npos;
+                 at = s.notes.find("kept as a comment", at + 1))
+                ++n;
+            return n;
+        };
+        EXPECT_EQ(kept(once[4]), 1u);
+        EXPECT_EQ(kept(once.back()), 30u);
+    }
 }
 
 TEST_F(PdnReadAheadParts, ReportsAFileThatCannotBeRead)

@@ -414,8 +414,8 @@ INSTANTIATE_TEST_SUITE_P(KeepGoing, PdnImportBrokenVariation, ::testing::Values(
         "1 games imported (1 with notes), 0 games failed.", "Invalid move in line 2 (game #1)"},
     BrokenVariationCase{"IllegalMoveInAVariationAfterALegalOne",
         "[Result \"1-0\"] 1. 11-15 {good} (9-14 32-28) (10-14) 23-19 1-0",
-        "begin; 11-15; annotate |good; open; 9-14; 32-28 refused; drop; annotate |good 9-14 32-28; open; 10-14; "
-        "close; 23-19; info ||1-0|| - |; save",
+        "begin; 11-15; open; 9-14; 32-28 refused; drop; open; 10-14; close; annotate |good 9-14 32-28; 23-19; "
+        "info ||1-0|| - |; save",
         Kept + "Illegal move (32-28)) is kept as a comment in line 1 (game #1)",
         "1 games imported (1 with notes), 0 games failed.", "Illegal move (32-28) in line 1 (game #1)"},
     // The inner note is found first; then the outer one, which holds it, is kept whole.

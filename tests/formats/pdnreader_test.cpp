@@ -123,7 +123,7 @@ INSTANTIATE_TEST_SUITE_P(Games, PdnReaderTable, ::testing::Values(
         "; save", "", 1, ""},
     ReaderCase{"CommentAfterACloseParenthesisGoesToTheMoveBefore",
         "[Result \"1-0\"] 1. 11-15 {a} ( 9-14 {b} ) {c} 23-19 1-0",
-        "begin; 11-15; annotate |a; open; 9-14; annotate |b; close; annotate |a c; 23-19; " + Info10 + "; save",
+        "begin; 11-15; open; 9-14; annotate |b; close; annotate |a c; 23-19; " + Info10 + "; save",
         "", 1, ""},
     ReaderCase{"CommentAtTheStartOfAVariationGoesToItsFirstMove",
         "[Result \"1-0\"] 1. 11-15 ( {c} 9-14 {d} ) 23-19 1-0",

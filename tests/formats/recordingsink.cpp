@@ -31,6 +31,8 @@ SinkError RecordingSink::beginGame()
 {
     m_depth = 1;
     m_movesAtOpen.clear();
+    m_currentAtOpen.clear();
+    m_current = 0;
     games.emplace_back();
     record("begin");
     return failure("begin");
@@ -53,15 +55,16 @@ MoveOutcome RecordingSink::enterMove(int fromStandard, int toStandard)
     }
     record(move);
     games.back().moves.push_back({fromStandard, toStandard, m_depth, {}, {}});
+    m_current = games.back().moves.size();
     return {true, std::nullopt};
 }
 
 SinkError RecordingSink::annotate(std::string_view marker, std::string_view comment)
 {
     record("annotate " + std::string(marker) + "|" + std::string(comment));
-    if (!games.back().moves.empty()) {
-        games.back().moves.back().marker = marker;
-        games.back().moves.back().comment = comment;
+    if (m_current > 0) {
+        games.back().moves[m_current - 1].marker = marker;
+        games.back().moves[m_current - 1].comment = comment;
     }
     return std::nullopt;
 }
@@ -70,6 +73,7 @@ SinkError RecordingSink::openVariation()
 {
     ++m_depth;
     m_movesAtOpen.push_back(games.back().moves.size());
+    m_currentAtOpen.push_back(m_current);
     record("open");
     return std::nullopt;
 }
@@ -77,7 +81,11 @@ SinkError RecordingSink::openVariation()
 SinkError RecordingSink::closeVariation()
 {
     --m_depth;
-    if (!m_movesAtOpen.empty()) m_movesAtOpen.pop_back();
+    if (!m_movesAtOpen.empty()) {
+        m_movesAtOpen.pop_back();
+        m_current = m_currentAtOpen.back();
+        m_currentAtOpen.pop_back();
+    }
     record("close");
     return std::nullopt;
 }
@@ -88,6 +96,8 @@ bool RecordingSink::dropVariation()
     --m_depth;
     games.back().moves.resize(m_movesAtOpen.back());
     m_movesAtOpen.pop_back();
+    m_current = m_currentAtOpen.back();
+    m_currentAtOpen.pop_back();
     record("drop");
     return true;
 }

@@ -68,6 +68,8 @@ private:
     std::vector<std::pair<std::string, int>> m_counts;
     int m_depth = 1;
     std::vector<std::size_t> m_movesAtOpen; // the game's moves at each open variation
+    std::vector<std::size_t> m_currentAtOpen; // the current move at each open variation
+    std::size_t m_current = 0;                // the move annotated: 1 + its index, 0 before any
 };
 
 } // namespace cb::test

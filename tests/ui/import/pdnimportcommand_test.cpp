@@ -70,6 +70,7 @@ private slots:
     void faultyGamesAreSkippedAsTheUserChooses_data();
     void faultyGamesAreSkippedAsTheUserChooses();
     void manySkippedGamesAreListedUpToACap();
+    void gamesAfterABrokenOneAreImported();
     void theIndexWritingIsShownWhileItLasts();
 };
 
@@ -361,6 +362,36 @@ void PdnImportCommandTest::faultyGamesAreSkippedAsTheUserChooses()
     QCOMPARE(s.host.statuses.last(), QStringLiteral("Ready"));
     QVERIFY(s.flags.interactive);
     QVERIFY(!command.isRunning());
+}
+
+// A game whose comment or tag value is never closed is asked about once, at the line where that
+// opens; the games after it are imported, and so is one whose variation holds a stray "[".
+void PdnImportCommandTest::gamesAfterABrokenOneAreImported()
+{
+    CommandSession s;
+    const QString path = s.writeFile("games.pdn", "[Event \"G1\"]\n\n1. 11-15 23-19 *\n\n"
+                                                  "[Event \"G2\"]\n\n1. 11-15 {oops 23-19 *\n\n"
+                                                  "[Event \"G3\"]\n\n1. 9-14 22-18 *\n\n"
+                                                  "[Event \"G4\"]\n[Site \"abc]\n\n1. 10-14 *\n\n"
+                                                  "[Event \"G5\"]\n\n1. 10-14 ( [5m ) 23-19 *\n\n"
+                                                  "[Event \"G6\"]\n\n1. 12-16 24-19 *\n");
+    s.prompter.script({Answer::Skip, Answer::Skip});
+    PdnImportCommand command(s.context);
+    command.importFile(path.toStdString());
+
+    const QString second = "A comment is not closed in line 7 (game #2)";
+    const QString fourth = "The Site tag value is not closed in line 14 (game #4)";
+    QCOMPARE(shown(s.prompter),
+             (QStringList{question(second), question(fourth),
+                          "PGN Import Notes|Imported with notes: a variation that could not be read (1 closing "
+                          "bracket(s) missing) is kept as a comment in line 20 (game #5)",
+                          "Import Complete|4 games imported (1 with notes).\r\n\r\n2 games skipped:\r\n" + second +
+                              "\r\n" + fourth}));
+    QStringList events;
+    std::optional<QSqlQuery> rows = s.library.db().select(StoredEvents);
+    QVERIFY(rows);
+    while (rows->next()) events << rows->value(0).toString();
+    QCOMPARE(events, (QStringList{"G1", "G3", "G5", "G6"}));
 }
 
 // Skip All at the first of many faulty games: the count lists the first twenty, then how many more.
