@@ -61,7 +61,8 @@ std::string commentLeftOpen()
     std::string text = "[Event \"A\"]\n[Result \"1-0\"]\n\n1. 11-15 23-19 1-0\n\n"
                        "[Event \"B\"]\n[Result \"*\"]\n\n1. 11-15 {oops 23-19 *\n\n";
     for (int g = 3; g <= 3000; ++g)
-        text += "[Event \"G" + std::to_string(g) + "\"]\n[Result \"1-0\"]\n\n1. 11-15 23-19 2. 8-11 22-17 1-0\n\n";
+        text += "[Event \"G" + std::to_string(g) +
+                "\"]\n[Result \"1-0\"]\n\n1. 11-15 23-19 2. 8-11 22-17 1-0\n\n";
     return text;
 }
 
@@ -184,14 +185,16 @@ int main(int argc, char* argv[])
 
     std::printf("\nratios of the same run (4 times the bytes: 4 for linear time)\n");
     for (std::size_t i = 1; i < broken.size(); ++i)
-        std::printf("  %s / %s: check %.2f, import %.2f\n", broken[i].name.c_str(), broken[i - 1].name.c_str(),
-                    broken[i].checkMs / broken[i - 1].checkMs, broken[i].importMs / broken[i - 1].importMs);
+        std::printf("  %s / %s: check %.2f, import %.2f\n", broken[i].name.c_str(),
+                    broken[i - 1].name.c_str(), broken[i].checkMs / broken[i - 1].checkMs,
+                    broken[i].importMs / broken[i - 1].importMs);
     const auto perByte = [](const Figures& f, double ms) { return ms / static_cast<double>(f.bytes); };
-    std::printf("  time a byte, against the clean file's: ten games check %.2f, import %.2f; comment left open "
-                "check %.2f, import %.2f\n",
-                perByte(tenFigures, tenFigures.checkMs) / perByte(cleanFigures, cleanFigures.checkMs),
-                perByte(tenFigures, tenFigures.importMs) / perByte(cleanFigures, cleanFigures.importMs),
-                perByte(comment, comment.checkMs) / perByte(cleanFigures, cleanFigures.checkMs),
-                perByte(comment, comment.importMs) / perByte(cleanFigures, cleanFigures.importMs));
+    std::printf(
+        "  time a byte, against the clean file's: ten games check %.2f, import %.2f; comment left open "
+        "check %.2f, import %.2f\n",
+        perByte(tenFigures, tenFigures.checkMs) / perByte(cleanFigures, cleanFigures.checkMs),
+        perByte(tenFigures, tenFigures.importMs) / perByte(cleanFigures, cleanFigures.importMs),
+        perByte(comment, comment.checkMs) / perByte(cleanFigures, cleanFigures.checkMs),
+        perByte(comment, comment.importMs) / perByte(cleanFigures, cleanFigures.importMs));
     return 0;
 }
