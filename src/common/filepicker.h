@@ -18,6 +18,9 @@ struct FileRequest {
     // A button beside Open that chooses something other than a file (its caption; none when
     // empty), such as a library on a server.
     std::string otherButton;
+    // A save dialog asks before an existing file is chosen, unless the caller asks its own
+    // question before it replaces the file.
+    bool confirmOverwrite = true;
 };
 
 // A file chosen in a dialog with a check box, and the state the user left the box in.
@@ -69,7 +72,7 @@ public:
         return std::nullopt;
     }
     // Asks for a file to write, new or existing (the dialog asks before an existing file is
-    // replaced); nothing when the user cancels. A picker that cannot save gives nothing.
+    // replaced, unless request.confirmOverwrite is false); nothing when the user cancels. A picker that cannot save gives nothing.
     virtual std::optional<std::string> saveFile(const FileRequest& request)
     {
         (void)request;

@@ -157,6 +157,25 @@ std::vector<int> GameTree::pathTo(int t) const
     return path;
 }
 
+int GameTree::sameEntryIn(int e, const GameTree& other) const
+{
+    if (e < 0 || e > moveCount()) return -1;
+    int at = 0;
+    for (const int step : pathTo(e)) {
+        const MoveEntry& move = entry(step);
+        // The moves that may follow `at` there: its continuation and the first move of each of
+        // the continuation's alternatives.
+        int k = other.nextAtOrAbove(at);
+        if (other.level(k) != other.level(at)) return -1;
+        while (other.entry(k).from != move.from || other.entry(k).to != move.to) {
+            if (other.level(k) >= other.level(k + 1)) return -1;
+            ++k;
+        }
+        at = k;
+    }
+    return at;
+}
+
 std::vector<std::string> GameTree::choicesAt(int n) const
 {
     std::vector<std::string> choices{entry(n).text};

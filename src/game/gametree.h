@@ -99,6 +99,10 @@ public:
     // The entries a replay to entry t plays, in order (empty for the root). Alternatives that do
     // not lead to t are skipped, so a move an alternative replaces is never played.
     std::vector<int> pathTo(int t) const;
+    // The entry of `other` that the moves leading to entry e of this list reach there (the same
+    // moves from the same start, through the continuation or any alternative): 0 for the root,
+    // -1 when `other` does not hold that line.
+    int sameEntryIn(int e, const GameTree& other) const;
 
     // The texts offered when the next move after the current entry is entry n and n has
     // alternatives: n's text, then the first move of each alternative, deepest last.

@@ -170,6 +170,16 @@ BoundClause quickSearchClause(const QString& whereClause, const QString& searchT
     return {text, QVariantList(5, pattern)};
 }
 
+BoundClause withGame(const BoundClause& clause, qint64 gameId)
+{
+    const QString condition = QStringLiteral("(\"GameID\" = ?)");
+    BoundClause narrowed{clause.text.trimmed().isEmpty() ? QStringLiteral(" WHERE ") + condition
+                                                         : clause.text + QStringLiteral(" and ") + condition,
+                         clause.values};
+    narrowed.values << gameId;
+    return narrowed;
+}
+
 QList<qint64> parseKeyList(const QString& text)
 {
     QList<qint64> keys;

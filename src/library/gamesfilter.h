@@ -87,6 +87,10 @@ struct BoundClause {
 // wildcards are escaped, so what is typed is looked for as it stands.
 BoundClause quickSearchClause(const QString& whereClause, const QString& searchText);
 
+// The clause narrowed to the one game gameId (bound as a value): whether that game is among the
+// games the clause selects.
+BoundClause withGame(const BoundClause& clause, qint64 gameId);
+
 // ---- Key lists as texts -------------------------------------------------------------------
 
 // The keys of a comma-separated list ("3,8"); blanks around an item are ignored and items

@@ -97,20 +97,23 @@ std::vector<MenuTitle> makeMenuTable()
     std::vector<MenuItem> notation = numbered(K::Game, 200, {{"&Standard"}, {"&Algebraic"}, {"&None"}});
     // The text export keeps the code 2 of the item it was before it became a submenu; the
     // other exports are 160 + index.
-    std::vector<MenuItem> exports = numbered(K::Game, 160, {{"&Text"}, {"&Web page..."}});
+    std::vector<MenuItem> exports =
+        numbered(K::Game, 160, {{"&Text"}, {"&Web page..."}, {"&Playing-program game file..."}});
     exports.front().command = MenuCommand{K::Game, 2};
     std::vector<MenuItem> board = numbered(
         K::Game, 100,
         {{"&Rotate"}, {"&Notation", {}, std::move(notation)}, {"&Colour/Monochrome"}, {"&Edit", "Ctrl+E"}});
+    // The keys of the move text are shown beside their commands; Promote takes "o", as "P" is
+    // Previous's.
     std::vector<MenuItem> moves = numbered(K::Game, 120,
-                                           {{"&First"},
-                                            {"&Last"},
-                                            {"&Previous"},
-                                            {"&Next"},
+                                           {{"&First", "Home"},
+                                            {"&Last", "End"},
+                                            {"&Previous", "Left"},
+                                            {"&Next", "Right"},
                                             {"&Replay"},
                                             {"-"},
                                             {"&Delete..."},
-                                            {"&Promote"},
+                                            {"Pr&omote"},
                                             {"-"},
                                             {"&Annotate..."}});
     std::vector<MenuItem> find = numbered(K::Game, 140,

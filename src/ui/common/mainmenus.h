@@ -40,7 +40,8 @@ enum class MenuKind {
 // ProcessMenuSelection with `code` as the menu selection code: the item index for the Games List
 // and the five reference menus; for the Game menu the index in "&Game" (0-8), 100 + index in
 // "&Board", 200 + index in "&Notation", 120 + index in "&Moves", 140 + index in "&Find", and in
-// "&Export" 2 for "&Text" and 160 + index for the others ("&Web page..." 161).
+// "&Export" 2 for "&Text" and 160 + index for the others ("&Web page..." 161, "&Playing-program
+// game file..." 162).
 // File's recent libraries: four items, codes 8 to 11, whose captions the main window sets.
 inline constexpr int RecentLibraryItems = 4;
 inline constexpr int FirstRecentLibraryCode = 8;

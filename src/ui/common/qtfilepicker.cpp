@@ -121,9 +121,11 @@ std::optional<ServerRequest> QtFilePicker::serverLibrary(const ServerRequest& re
 
 std::optional<std::string> QtFilePicker::saveFile(const FileRequest& request)
 {
+    const QFileDialog::Options options =
+        request.confirmOverwrite ? QFileDialog::Options() : QFileDialog::Options(QFileDialog::DontConfirmOverwrite);
     const QString chosen =
         QFileDialog::getSaveFileName(m_parent, QString::fromStdString(request.title), startPath(request),
-                                     QString::fromStdString(request.filter));
+                                     QString::fromStdString(request.filter), nullptr, options);
     if (chosen.isEmpty()) return std::nullopt;
     return chosen.toStdString();
 }

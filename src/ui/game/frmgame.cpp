@@ -23,6 +23,7 @@
 #include <QMouseEvent>
 
 #include <algorithm>
+#include <utility>
 
 namespace cb {
 
@@ -247,6 +248,7 @@ void frmGame::setStatus(const QString& status)
 void frmGame::ProcessMenuSelection()
 {
     const int selection = context().buffer.menuSelection();
+    m_keepStatus = false;
     switch (selection) {
     case Information:
         showInformation();
@@ -259,6 +261,9 @@ void frmGame::ProcessMenuSelection()
         break;
     case ExportWebPage:
         if (m_hooks.exportWebPage) m_hooks.exportWebPage(*this);
+        break;
+    case ExportGameFile:
+        if (m_hooks.exportGameFile) m_hooks.exportGameFile(*this);
         break;
     case ColourMonochrome:
         m_view.setMonochrome(!m_view.monochrome());
@@ -290,7 +295,7 @@ void frmGame::ProcessMenuSelection()
         m_doc.runMenuCommand(selection);
         break;
     }
-    setStatus(tr("Ready"));
+    if (!std::exchange(m_keepStatus, false)) setStatus(tr("Ready"));
 }
 
 void frmGame::print(bool preview)

@@ -48,6 +48,7 @@ public:
         Save = 1,
         Export = 2,
         ExportWebPage = 161,
+        ExportGameFile = 162,
         ColourMonochrome = 102,
         EditBoard = 103,
         Annotate = 129,
@@ -73,6 +74,8 @@ public:
     GameDocument& document() { return m_doc; }
     const GameDocument& document() const { return m_doc; }
 
+    // Runs the command, then sets the status line to "Ready", unless the command said its
+    // result there (keepStatus).
     void ProcessMenuSelection() override;
     // A new game window opens at the size the user last gave one (GameWindowWidth and
     // GameWindowHeight), as far as the room allows; before any, it takes the room's height, so
@@ -81,6 +84,9 @@ public:
     QSize openingSize(QSize room) const override;
     // Keeps the size for the next game window.
     void resizedByUser(QSize inside) override;
+    // Called by a command that has put its result on the status line ("Game #12 saved as #40"):
+    // the running command then ends without "Ready" over it.
+    void keepStatus() { m_keepStatus = true; }
     // Undo and Redo while there is something to undo or redo.
     bool isCommandEnabled(int code) const override;
     // The window's game on paper, through the print hook.
@@ -144,6 +150,7 @@ private:
     BoardView m_view;
     MoveTextBox* m_txtMoves = nullptr;
     QTimer m_timReplay;
+    bool m_keepStatus = false;
 };
 
 } // namespace cb

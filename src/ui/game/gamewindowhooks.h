@@ -31,6 +31,9 @@ struct GameWindowHooks {
     std::function<void(frmGame&)> exportWebPage;
     // File > "&Print..." (false) and "Print Pre&view..." (true) while the window is active.
     std::function<void(frmGame&, bool preview)> print;
+    // Game > Export > "&Playing-program game file...": the game as a Voltaris game file, to a
+    // file chosen with a save dialog.
+    std::function<void(frmGame&)> exportGameFile;
     // Game > Find: selection 140 Position, 141 Run-Up, 142 Mask, 143 Similar, 145 From this
     // position, 146 To this position.
     std::function<void(frmGame&, int selection)> find;

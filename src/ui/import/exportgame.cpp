@@ -1,10 +1,12 @@
 #include "exportgame.h"
 
 #include "appcontext.h"
+#include "filepicker.h"
 #include "gamedocument.h"
 #include "gameexport.h"
 #include "programfolder.h"
 #include "prompter.h"
+#include "windowhost.h"
 
 #include <QDir>
 #include <QFile>
@@ -35,7 +37,28 @@ WordProcessorCommand splitWordProcessor(const QString& setting)
     return {program, words};
 }
 
+QString defaultExportPath(const GameDocument& doc)
+{
+    return QDir(programFolder()).filePath(QStringLiteral("export/%1.txt").arg(doc.gameNumber()));
+}
+
 QString ExportGame(AppContext& context, const GameDocument& doc, const ProgramStarter& start)
+{
+    const QFileInfo offered(defaultExportPath(doc));
+    FileRequest request;
+    request.title = "Export Game";
+    request.filter = "Text Files (*.txt);;All Files (*)";
+    request.initialFolder = QDir::toNativeSeparators(offered.absolutePath()).toStdString();
+    request.fileName = offered.fileName().toStdString();
+    // The export asks its own question before it replaces a file.
+    request.confirmOverwrite = false;
+    const std::optional<std::string> chosen = context.filePicker.saveFile(request);
+    if (!chosen || chosen->empty()) return {};
+    return exportGameTo(context, doc, QString::fromStdString(*chosen), start);
+}
+
+QString exportGameTo(AppContext& context, const GameDocument& doc, const QString& path,
+                     const ProgramStarter& start)
 {
     Prompter& prompter = context.prompter;
     const ExportSettings settings = ExportSettings::read(context.settings);
@@ -45,8 +68,6 @@ QString ExportGame(AppContext& context, const GameDocument& doc, const ProgramSt
         return {};
     }
 
-    const QString path =
-        QDir(programFolder()).filePath(QStringLiteral("export/%1.txt").arg(doc.gameNumber()));
     const QString shown = QDir::toNativeSeparators(path);
     if (QFileInfo::exists(path) &&
         !prompter.confirm("The export file " + shown.toStdString() + " already exists! Overwrite?"))
@@ -64,6 +85,7 @@ QString ExportGame(AppContext& context, const GameDocument& doc, const ProgramSt
         return {};
     }
     file.close();
+    if (context.host) context.host->SetStatus(QStringLiteral("Game exported to %1").arg(shown));
 
     WordProcessorCommand command = splitWordProcessor(settings.wordProcessor);
     command.arguments << path;

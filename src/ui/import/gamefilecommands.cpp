@@ -82,8 +82,21 @@ bool SaveVoltarisGame(AppContext& context, const GameDocument& doc, const QStrin
         return false;
     }
     if (context.host)
-        context.host->SetStatus(QStringLiteral("Voltaris game file written: %1").arg(QDir::toNativeSeparators(path)));
+        context.host->SetStatus(QStringLiteral("Voltaris game file written: %1")
+                                    .arg(QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath())));
     return true;
+}
+
+bool exportVoltarisGame(AppContext& context, const GameDocument& doc)
+{
+    FileRequest request;
+    request.title = "Export Voltaris Game File";
+    request.filter = "Voltaris Game Files (*.gam);;All Files (*)";
+    request.initialFolder = QDir::toNativeSeparators(programFile(QStringLiteral("export"))).toStdString();
+    request.fileName = QStringLiteral("%1.gam").arg(doc.gameNumber()).toStdString();
+    const std::optional<std::string> chosen = context.filePicker.saveFile(request);
+    if (!chosen || chosen->empty()) return false;
+    return SaveVoltarisGame(context, doc, QString::fromStdString(*chosen));
 }
 
 QString voltarisDoubleClickFile()

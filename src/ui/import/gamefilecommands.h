@@ -45,8 +45,15 @@ private:
 // The game window's SaveVoltarisGame: writes the window's game to path as a Voltaris game file
 // with the settings block of the installation's vlt95def.gam. A failure (a missing or short
 // default file, a file that cannot be written) is shown under "Error!" and nothing is written;
-// success is said on the status line. True when the file was written.
+// success is said on the status line with the file's whole path. True when the file was
+// written.
 bool SaveVoltarisGame(AppContext& context, const GameDocument& doc, const QString& path);
+
+// Game > "&Export" > "&Playing-program game file...": a save dialog ("Export Voltaris Game
+// File", Voltaris game files) offers <game number>.gam in the program folder's export folder;
+// the game goes to the file chosen (SaveVoltarisGame). False when the dialog was cancelled or
+// the file was not written.
+bool exportVoltarisGame(AppContext& context, const GameDocument& doc);
 
 // The file a double click in the move text writes: "xxx" in the program folder.
 QString voltarisDoubleClickFile();

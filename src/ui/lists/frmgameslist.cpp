@@ -27,6 +27,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace cb {
 namespace {
 
@@ -56,6 +58,33 @@ public:
         return QStyledItemDelegate::sizeHint(option, index.siblingAtRow(0));
     }
 };
+
+// A ply list with the item of game `from` given to game `to`, its entry character mapped
+// through entries (the item goes when the entry maps to nothing). Each item is "|", the game
+// number, "/" and one character whose code is the entry number, which may itself be any
+// character, so the list is read item by item.
+QString renumberedPlyList(const QString& plyList, qint64 from, qint64 to, const frmGamesList::EntryMap& entries)
+{
+    QString out;
+    qsizetype i = 0;
+    while (i < plyList.size()) {
+        const qsizetype slash = plyList.indexOf(QLatin1Char('/'), i);
+        if (plyList.at(i) != QLatin1Char('|') || slash < 0 || slash + 1 >= plyList.size()) {
+            out += plyList.mid(i);
+            break;
+        }
+        const qint64 game = plyList.mid(i + 1, slash - i - 1).toLongLong();
+        const QChar entry = plyList.at(slash + 1);
+        if (game != from) {
+            out += plyList.mid(i, slash + 2 - i);
+        } else if (const std::optional<int> mapped = entries ? entries(entry.unicode()) : std::nullopt;
+                   mapped && *mapped > 0 && *mapped <= 0xFFFF) {
+            out += QLatin1Char('|') + QString::number(to) + QLatin1Char('/') + QChar(static_cast<char16_t>(*mapped));
+        }
+        i = slash + 2;
+    }
+    return out;
+}
 
 } // namespace
 
@@ -317,6 +346,44 @@ void frmGamesList::refreshAll(AppContext& context, const frmGamesList* except)
     }
 }
 
+bool frmGamesList::anyListMarks(AppContext& context, qint64 gameId)
+{
+    if (!context.host) return false;
+    for (ChildWindow* child : context.host->childWindows()) {
+        const auto* list = qobject_cast<frmGamesList*>(child);
+        if (list && !list->entryMark(gameId).isEmpty()) return true;
+    }
+    return false;
+}
+
+void frmGamesList::gameSaved(AppContext& context, qint64 from, qint64 to, const EntryMap& entries)
+{
+    if (!context.host) return;
+    for (ChildWindow* child : context.host->childWindows()) {
+        auto* list = qobject_cast<frmGamesList*>(child);
+        if (list && (from < 0 || !list->showRenumbered(from, to, entries))) list->refreshKeepingSelection();
+    }
+}
+
+bool frmGamesList::showRenumbered(qint64 from, qint64 to, const EntryMap& entries)
+{
+    const std::optional<int> row = m_model->rowOf(from);
+    if (!row) return false;
+    if (m_hitList) {
+        std::replace(m_hitList->begin(), m_hitList->end(), from, to);
+        m_where = m_filtered ? filterWhereClause(m_hitList, m_filter) : hitListWhereClause(m_hitList);
+        m_plyList = renumberedPlyList(m_plyList, from, to, entries);
+        rebuildWhere();
+    }
+    const BoundClause only = withGame(m_bound, to);
+    const std::optional<qint64> meets = GamesQuery(context().database).count(only.text, only.values);
+    if (meets.value_or(0) > 0 && m_model->replaceGame(*row, to)) return true;
+    // The game saved no longer belongs to the list (or the engine could not say): the list is
+    // read again, which shows why when the engine fails.
+    refreshKeepingSelection();
+    return true;
+}
+
 void frmGamesList::loadWholeOrder()
 {
     if (m_model->isOrderLoaded()) return;
@@ -336,6 +403,7 @@ void frmGamesList::Filter()
 void frmGamesList::applyFilter(const GamesFilter& filter)
 {
     m_filter = filter;
+    m_filtered = true;
     m_where = filterWhereClause(m_hitList, m_filter);
     rebuildWhere();
     RefreshData();

@@ -6,6 +6,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -72,6 +73,22 @@ public:
     // Reads every games list open in the main window again, each keeping its filter, its sort
     // and its selected game (after an import, a save or a delete); except is left out.
     static void refreshAll(AppContext& context, const frmGamesList* except = nullptr);
+    // Where the entry a search list marks in a game stands after the game was saved again: the
+    // entry of the game saved that the same moves reach, nothing when it no longer holds them.
+    using EntryMap = std::function<std::optional<int>(int entry)>;
+    // Whether an open games list marks an entry of game gameId (a list a search opened).
+    static bool anyListMarks(AppContext& context, qint64 gameId);
+    // After game `from` was saved under the new number `to` (a saved game always takes a new
+    // one): every open list that holds `from` shows `to` in its place (showRenumbered); the
+    // others are read again, each keeping its selection. For a new game (from -1) every list is
+    // read again.
+    static void gameSaved(AppContext& context, qint64 from, qint64 to, const EntryMap& entries);
+    // This list's part of gameSaved: `to` takes the line of `from`, in the hit list too, and the
+    // ply list's entry for it goes through `entries` (and goes when it maps to nothing), while
+    // the game saved still meets the list's filter and quick search; otherwise the list is read
+    // again without it. The rest of the order stays until the list is next read. False when the
+    // list does not hold `from`.
+    bool showRenumbered(qint64 from, qint64 to, const EntryMap& entries);
     // The filter dialog; an accepted one gives the list its filter (applyFilter).
     void Filter();
     // The sort dialog; an accepted one gives the list its sort (applySort).
@@ -160,6 +177,7 @@ private:
     QString m_plyList;
     QString m_description; // what a search's list holds, after the caption
     GamesFilter m_filter;
+    bool m_filtered = false; // a filter was accepted: the where clause is the filter's
     QString m_where;
     QString m_quickSearch;
     BoundClause m_bound; // the where clause with the quick search, as run

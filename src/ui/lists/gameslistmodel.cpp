@@ -145,6 +145,17 @@ std::optional<int> GamesListModel::rowOf(qint64 gameId) const
     return static_cast<int>(found - m_ids.begin());
 }
 
+bool GamesListModel::replaceGame(int row, qint64 gameId)
+{
+    if (row < 0 || row >= m_count || !loadOrder() || static_cast<std::size_t>(row) >= m_ids.size()) return false;
+    m_ids[static_cast<std::size_t>(row)] = gameId;
+    const int pageIndex = row / PageSize;
+    m_pages.remove(pageIndex);
+    m_recentPages.remove(pageIndex);
+    emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    return true;
+}
+
 QString GamesListModel::gameText(int row) const
 {
     const GameRow* r = this->row(row);

@@ -75,6 +75,10 @@ public:
     // The row of a game number (reading the whole order when it is not on the first page);
     // nothing when the list does not hold it.
     std::optional<int> rowOf(qint64 gameId) const;
+    // Shows game gameId in place of the game of `row` (a game saved again under a new number),
+    // its line read anew; the rest of the order stays as it is until the next reload. False
+    // outside the rows.
+    bool replaceGame(int row, qint64 gameId);
     // The display line of a row; empty outside the rows.
     QString gameText(int row) const;
 

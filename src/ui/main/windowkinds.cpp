@@ -17,6 +17,8 @@
 #include "positionsearchcommand.h"
 #include "prompter.h"
 #include "publishgame.h"
+#include "sessionflags.h"
+#include "silentprompter.h"
 
 #include <memory>
 
@@ -48,13 +50,37 @@ GameWindowHooks gameWindowHooks()
         const auto openInformation = [&](GameDocument& document) {
             editGameInformation(c, document, &window);
         };
+        const int before = window.document().gameNumber();
+        // A search list that marks an entry of the game needs the moves as stored to find that
+        // entry again in the game saved.
+        SilentPrompter silent;
+        SessionFlags quiet;
+        quiet.interactive = false;
+        GameDocument stored(silent, quiet);
+        const bool storedRead = before != -1 && frmGamesList::anyListMarks(c, before) &&
+                                !GameStorage(c.database).load(stored, before);
         if (storage.save(window.document(), c.prompter, c.flags, openInformation)) return false;
-        frmGamesList::refreshAll(c);
+        const int after = window.document().gameNumber();
+        const GameTree& saved = window.document().moves();
+        frmGamesList::gameSaved(c, before, after, [&](int entry) -> std::optional<int> {
+            const int same = storedRead ? stored.moves().sameEntryIn(entry, saved) : -1;
+            return same > 0 ? std::optional<int>(same) : std::nullopt;
+        });
+        if (c.host) {
+            c.host->SetStatus(before == -1 ? QStringLiteral("New game saved as #%1").arg(after)
+                                           : QStringLiteral("Game #%1 saved as #%2").arg(before).arg(after));
+            window.keepStatus();
+        }
         return true;
     };
     hooks.informationDialog = [](frmGame& window) { showGameInformation(window.context(), &window); };
-    hooks.exportGame = [](frmGame& window) { ExportGame(window.context(), window.document()); };
+    hooks.exportGame = [](frmGame& window) {
+        if (!ExportGame(window.context(), window.document()).isEmpty()) window.keepStatus();
+    };
     hooks.exportWebPage = [](frmGame& window) { ExportGameWebPage(window.context(), window.document()); };
+    hooks.exportGameFile = [](frmGame& window) {
+        if (exportVoltarisGame(window.context(), window.document())) window.keepStatus();
+    };
     hooks.print = [](frmGame& window, bool preview) {
         PrintGame(window.context(), window.document(), window.monochrome(), preview);
     };

@@ -6,6 +6,7 @@
 #include <QMenuBar>
 #include <QtTest>
 
+#include <map>
 #include <optional>
 #include <set>
 
@@ -28,7 +29,7 @@ char* toString(const ToolbarPlacement& p)
 
 namespace {
 
-// The action reached by following captions from the menu bar, e.g. {"&Game", "&Moves", "&Promote"}.
+// The action reached by following captions from the menu bar, e.g. {"&Game", "&Moves", "Pr&omote"}.
 QAction* findItem(const QMenuBar& bar, const QStringList& path)
 {
     QList<QAction*> level = bar.actions();
@@ -61,6 +62,7 @@ private slots:
     void itemReportsItsCommand_data();
     void itemReportsItsCommand();
     void gameMenuCodesAreExactlyTheCodesInUse();
+    void accessKeysAreDistinctInEveryMenu();
     void titlesInOrderWithChildTitlesHidden();
     void triggeringAnItemCallsBack();
     void fileMenuOffersTheListExportWhileTheListTitleShows();
@@ -114,8 +116,18 @@ void MainMenusTest::itemReportsItsCommand_data()
                                    << 202 << "";
     QTest::newRow("Moves Delete after separator")
         << QStringList{"&Game", "&Moves", "&Delete..."} << MenuKind::Game << 126 << "";
-    QTest::newRow("Moves Promote") << QStringList{"&Game", "&Moves", "&Promote"} << MenuKind::Game << 127
-                                   << "";
+    QTest::newRow("Moves First shows Home") << QStringList{"&Game", "&Moves", "&First"} << MenuKind::Game << 120
+                                            << "Home";
+    QTest::newRow("Moves Last shows End") << QStringList{"&Game", "&Moves", "&Last"} << MenuKind::Game << 121
+                                          << "End";
+    QTest::newRow("Moves Previous shows Left") << QStringList{"&Game", "&Moves", "&Previous"} << MenuKind::Game
+                                               << 122 << "Left";
+    QTest::newRow("Moves Next shows Right") << QStringList{"&Game", "&Moves", "&Next"} << MenuKind::Game << 123
+                                            << "Right";
+    QTest::newRow("Moves Promote, not P as Previous") << QStringList{"&Game", "&Moves", "Pr&omote"}
+                                                      << MenuKind::Game << 127 << "";
+    QTest::newRow("Export playing-program game file")
+        << QStringList{"&Game", "&Export", "&Playing-program game file..."} << MenuKind::Game << 162 << "";
     QTest::newRow("Moves Annotate") << QStringList{"&Game", "&Moves", "&Annotate..."} << MenuKind::Game << 129
                                     << "";
     QTest::newRow("Find Position") << QStringList{"&Game", "&Find", "&Position"} << MenuKind::Game << 140
@@ -172,8 +184,31 @@ void MainMenusTest::gameMenuCodesAreExactlyTheCodesInUse()
     std::set<int> codes;
     collectCodes(menuTitle(MenuKind::Game).items, codes);
     const std::set<int> inUse{0,   1,   2,   7,   8,   100, 102, 103, 120, 121, 122, 123, 124,
-                              126, 127, 129, 140, 141, 142, 143, 145, 146, 161, 200, 201, 202};
+                              126, 127, 129, 140, 141, 142, 143, 145, 146, 161, 162, 200, 201, 202};
     QCOMPARE(codes, inUse);
+}
+
+void MainMenusTest::accessKeysAreDistinctInEveryMenu()
+{
+    // One key, one item: a letter that two items share only moves between them.
+    QMenuBar bar;
+    buildMainMenus(bar, {});
+    std::vector<std::pair<QString, QList<QAction*>>> menus{{QStringLiteral("menu bar"), bar.actions()}};
+    while (!menus.empty()) {
+        const auto [name, actions] = menus.back();
+        menus.pop_back();
+        std::map<QChar, QString> taken;
+        for (QAction* action : actions) {
+            if (action->isSeparator()) continue;
+            const QString text = action->text();
+            const qsizetype amp = text.indexOf(QLatin1Char('&'));
+            QVERIFY2(amp >= 0 && amp + 1 < text.size(), qPrintable(name + ": " + text + " has no access key"));
+            const QChar key = text.at(amp + 1).toLower();
+            QVERIFY2(!taken.contains(key), qPrintable(name + ": " + taken[key] + " and " + text + " share a key"));
+            taken[key] = text;
+            if (action->menu()) menus.emplace_back(text, action->menu()->actions());
+        }
+    }
 }
 
 void MainMenusTest::titlesInOrderWithChildTitlesHidden()
@@ -203,7 +238,7 @@ void MainMenusTest::triggeringAnItemCallsBack()
     const MainMenus menus = buildMainMenus(bar, [&](const MenuCommand& c) { chosen.push_back(c); });
     menus.setTitleVisible(MenuKind::Game, true);
 
-    findItem(bar, {"&Game", "&Moves", "&Promote"})->trigger();
+    findItem(bar, {"&Game", "&Moves", "Pr&omote"})->trigger();
     findItem(bar, {"&File", "&Import Game(s)", "&Voltaris game file..."})->trigger();
     QCOMPARE(chosen, (std::vector<MenuCommand>{{MenuKind::Game, 127}, {MenuKind::Import, 2}}));
 }

@@ -12,6 +12,7 @@
 #include "squares.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QRadioButton>
 #include <QtTest>
 
@@ -95,6 +96,7 @@ private slots:
     void wordProcessorSettingIsSplitIntoProgramAndArguments_data();
     void wordProcessorSettingIsSplitIntoProgramAndArguments();
     void missingWordProcessorNamesTheWrittenFile();
+    void saveDialogOffersTheExportFileAndWritesWhereChosen();
     void gameWindowMenuItemExports();
 };
 
@@ -132,7 +134,7 @@ void ExportGameTest::writesTheFileAndStartsTheWordProcessor()
     QVERIFY(s.saved);
     s.writeSettings(settings);
     RecordingStarter started;
-    const QString path = ExportGame(s.context, s.doc, started.starter());
+    const QString path = exportGameTo(s.context, s.doc, s.exportPath(), started.starter());
 
     QCOMPARE(path, s.exportPath());
     QCOMPARE(s.exported(), file);
@@ -157,7 +159,7 @@ void ExportGameTest::freshInstallationExportsWhatTheOptionsShow()
         QVERIFY(!read.options.pdnStyle);
     }
     RecordingStarter started;
-    QVERIFY(!ExportGame(s.context, s.doc, started.starter()).isEmpty());
+    QVERIFY(!exportGameTo(s.context, s.doc, s.exportPath(), started.starter()).isEmpty());
     const QByteArray file = s.exported();
     QVERIFY2(file.startsWith("Result:1-0\r\n\r\n1. 11-15 23-19 1-0\r\n"), file.constData());
     // The diagram: eight lines of board after the moves.
@@ -179,7 +181,7 @@ void ExportGameTest::asksBeforeOverwriting()
     s.writeFile("export/1.txt", "an older export");
     s.prompter.script({yes ? Answer::Yes : Answer::No});
     RecordingStarter started;
-    const QString path = ExportGame(s.context, s.doc, started.starter());
+    const QString path = exportGameTo(s.context, s.doc, s.exportPath(), started.starter());
 
     QCOMPARE(s.prompter.shown.size(), std::size_t{1});
     QCOMPARE(s.prompter.shown[0].title, std::string("Confirm..."));
@@ -223,7 +225,7 @@ void ExportGameTest::failuresAreShownUnderError()
         s.doc.applyInformation(info);
     }
     if (failure == "starter") started.failure = QStringLiteral("The program could not be started.");
-    const QString path = ExportGame(s.context, s.doc, started.starter());
+    const QString path = exportGameTo(s.context, s.doc, s.exportPath(), started.starter());
 
     if (written) message = message.arg(QDir::toNativeSeparators(s.exportPath()));
     QCOMPARE(shown(s.prompter), QStringList{"Error!|" + message});
@@ -275,7 +277,7 @@ void ExportGameTest::wordProcessorSettingIsSplitIntoProgramAndArguments()
     ExportSession s;
     s.writeSettings("[Settings]\r\nWordProcessor=" + setting.toUtf8() + "\r\n");
     RecordingStarter started;
-    ExportGame(s.context, s.doc, started.starter());
+    exportGameTo(s.context, s.doc, s.exportPath(), started.starter());
     QCOMPARE(started.programs, QStringList{program});
     QCOMPARE(started.arguments, QList<QStringList>{arguments + QStringList{s.exportPath()}});
 }
@@ -289,7 +291,7 @@ void ExportGameTest::missingWordProcessorNamesTheWrittenFile()
 
     // The real starter with a program that is not installed, as a machine without an opener.
     s.writeSettings("[Settings]\r\nWordProcessor=no-such-word-processor --writer\r\n");
-    const QString path = ExportGame(s.context, s.doc);
+    const QString path = exportGameTo(s.context, s.doc, s.exportPath());
     QCOMPARE(path, s.exportPath());
     QVERIFY(QFile::exists(path));
     QCOMPARE(s.prompter.shown.size(), std::size_t{1});
@@ -298,6 +300,35 @@ void ExportGameTest::missingWordProcessorNamesTheWrittenFile()
     QVERIFY2(text.startsWith("The program \"no-such-word-processor\" could not be started."), qPrintable(text));
     QVERIFY2(text.endsWith("The game was exported to the file " + QDir::toNativeSeparators(path) + "."),
              qPrintable(text));
+}
+
+void ExportGameTest::saveDialogOffersTheExportFileAndWritesWhereChosen()
+{
+    ExportSession s;
+    s.writeSettings("[Settings]\r\nIncludeBoard=0\r\nIncludeMoveNumbers=0\r\n");
+    RecordingStarter started;
+
+    // Cancelled: nothing is written, nothing is started.
+    QVERIFY(ExportGame(s.context, s.doc, started.starter()).isEmpty());
+    QCOMPARE(s.filePicker.requests.size(), std::size_t{1});
+    const FileRequest& offered = s.filePicker.requests.front();
+    QCOMPARE(offered.title, std::string("Export Game"));
+    QCOMPARE(QDir(QString::fromStdString(offered.initialFolder)).filePath(QString::fromStdString(offered.fileName)),
+             QDir::toNativeSeparators(s.exportPath()));
+    QVERIFY(!offered.confirmOverwrite); // the export asks its own question
+    QVERIFY(!QFile::exists(s.exportPath()));
+    QVERIFY(started.programs.isEmpty());
+
+    // Another file chosen: the export goes there, and the word processor opens it.
+    const QString elsewhere = s.library.file(QStringLiteral("club game.txt"));
+    s.filePicker.answers.push_back(elsewhere.toStdString());
+    QCOMPARE(ExportGame(s.context, s.doc, started.starter()), elsewhere);
+    QVERIFY(!QFile::exists(s.exportPath()));
+    QFile file(elsewhere);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), QByteArray("Result:1-0\r\n\r\n11-15 23-19 1-0\r\n\r\n"));
+    QCOMPARE(started.arguments, QList<QStringList>{QStringList{elsewhere}});
+    QVERIFY(s.prompter.shown.empty());
 }
 
 void ExportGameTest::gameWindowMenuItemExports()
@@ -310,12 +341,16 @@ void ExportGameTest::gameWindowMenuItemExports()
     auto* game = qobject_cast<frmGame*>(window.activeChild());
     QVERIFY(game);
     QVERIFY(play(game->document(), {{11, 15}}));
+    s.filePicker.answers.push_back(s.library.file("export/-1.txt").toStdString());
     window.runCommand({MenuKind::Game, 2});
 
     QVERIFY(s.prompter.shown.empty());
     QFile file(s.library.file("export/-1.txt"));
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), QByteArray("11-15 \r\n\r\n"));
+    // The status line says where the file went, and the menu command leaves it there.
+    QCOMPARE(window.statusLabel()->text(),
+             "Game exported to " + QDir::toNativeSeparators(s.library.file("export/-1.txt")));
 }
 
 QTEST_MAIN(ExportGameTest)

@@ -774,6 +774,7 @@ void AdminSessionTest::optionsAndPlacementReachTheNextStart()
     setModalShow({});
     QCOMPARE(game->windowTitle(), QStringLiteral("New Game (Modified)  - Smith,John v Not Specified"));
     QTest::mouseClick(second->toolbarButton(7), Qt::LeftButton);
+    app.filePicker.answers.push_back(app.library.file(QStringLiteral("export/-1.txt")).toStdString());
     QVERIFY(app.choose(MenuKind::Game, 2));
     QVERIFY(app.prompter.shown.empty());
     QCOMPARE(fileText(app.library.file(QStringLiteral("export/-1.txt"))), InformalExport);

@@ -346,11 +346,19 @@ void SessionScenarioTest::pdnFileImportedOpenedAndExported()
              QStringLiteral("[Event:Club Night Date:21 May 1995 Round/Game:2 Black:Brown,Tom White:Green,Ed "
                             "Result:1-0] 11-15 {solid} 22-18 ( 23-19 9-14 ) 15x22 25x18 "));
 
-    // Game > Export writes export/1.txt in PDN style with move numbers.
+    // Game > Export > Text file...: the save dialog offers export/1.txt, which is kept, and the
+    // file is written in PDN style with move numbers; the status line says where it went.
     const QString exported = QDir(p.library.home()).filePath(QStringLiteral("export/1.txt"));
     p.prompter.clear();
+    p.filePicker.answers.push_back(exported.toStdString());
     QVERIFY(p.choose(MenuKind::Game, 2));
     QVERIFY(p.prompter.shown.empty());
+    QCOMPARE(p.filePicker.requests.back().title, std::string("Export Game"));
+    QCOMPARE(QDir(QString::fromStdString(p.filePicker.requests.back().initialFolder))
+                 .filePath(QString::fromStdString(p.filePicker.requests.back().fileName)),
+             QDir::toNativeSeparators(exported));
+    QVERIFY(!p.filePicker.requests.back().confirmOverwrite);
+    QCOMPARE(p.window->statusLabel()->text(), "Game exported to " + QDir::toNativeSeparators(exported));
     QFile file(exported);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QByteArray written = file.readAll();
@@ -364,6 +372,7 @@ void SessionScenarioTest::pdnFileImportedOpenedAndExported()
     file.write("kept");
     file.close();
     p.prompter.script({Answer::No});
+    p.filePicker.answers.push_back(exported.toStdString());
     QVERIFY(p.choose(MenuKind::Game, 2));
     QCOMPARE(p.prompter.texts(),
              std::vector<std::string>{"The export file " + QDir::toNativeSeparators(exported).toStdString() +
@@ -380,6 +389,7 @@ void SessionScenarioTest::pdnFileImportedOpenedAndExported()
     QVERIFY(p.choose(MenuKind::Admin, 6));
     p.prompter.clear();
     p.prompter.script({Answer::Yes});
+    p.filePicker.answers.push_back(exported.toStdString());
     QVERIFY(p.choose(MenuKind::Game, 2));
     QCOMPARE(p.prompter.shown.size(), std::size_t{1});
     QVERIFY(file.open(QIODevice::ReadOnly));
@@ -639,6 +649,7 @@ void SessionScenarioTest::setUpPositionSavedReopenedAndExported()
     // (square 32 at the top left, Black's men on 5 and 6 at the bottom), White's first move
     // numbered "1...".
     p.prompter.clear();
+    p.filePicker.answers.push_back(QDir(p.library.home()).filePath(QStringLiteral("export/1.txt")).toStdString());
     QVERIFY(p.choose(MenuKind::Game, 2));
     QVERIFY(p.prompter.shown.empty());
     QFile file(QDir(p.library.home()).filePath(QStringLiteral("export/1.txt")));
