@@ -40,6 +40,8 @@ const QString LinesValue = QStringLiteral("List");
 
 // The width of each table column in average characters: the heading or a typical entry.
 constexpr int ColumnCharacters[] = {7, 20, 20, 12, 17, 24, 16, 7, 6};
+// The columns that take the room the window has beyond those widths: Black, White, Event, Site.
+constexpr int GrowingColumns[] = {1, 2, 5, 6};
 
 std::string text(const QString& s)
 {
@@ -144,7 +146,7 @@ frmGamesList::frmGamesList(AppContext& context, QWidget* parent)
     layout->addWidget(m_tblGames);
     resize(640, 400);
 
-    const bool table = context.settings.ReadSetting(SettingsSection, ViewSetting, LinesValue)
+    const bool table = context.settings.ReadSetting(SettingsSection, ViewSetting, TableValue)
                            .compare(TableValue, Qt::CaseInsensitive) == 0;
     m_model->setShape(table ? GamesListModel::Shape::Table : GamesListModel::Shape::Lines);
     m_lstGames->setVisible(!table);
@@ -183,10 +185,31 @@ void frmGamesList::prepareView(QAbstractItemView& view)
 
 void frmGamesList::sizeColumns()
 {
-    // A reset of the model to the table's shape gives its columns their default widths.
+    // A reset of the model to the table's shape gives its columns their default widths. Each
+    // column is as wide as a typical entry and never narrower than its heading with the sort
+    // mark; the names take what the window has to spare, so the columns fill its width.
+    if (!isTable()) return;
+    QHeaderView* header = m_tblGames->horizontalHeader();
     const int character = fontMetrics().averageCharWidth();
-    for (int c = 0; c < static_cast<int>(std::size(ColumnCharacters)); ++c)
-        m_tblGames->setColumnWidth(c, ColumnCharacters[c] * character + 12);
+    const int columns = std::min(static_cast<int>(std::size(ColumnCharacters)), m_model->columnCount());
+    std::vector<int> widths;
+    int total = 0;
+    int growing = 0;
+    for (int c = 0; c < columns; ++c) {
+        widths.push_back(std::max(ColumnCharacters[c] * character + 12, header->sectionSizeHint(c)));
+        total += widths.back();
+        if (std::find(std::begin(GrowingColumns), std::end(GrowingColumns), c) != std::end(GrowingColumns))
+            growing += widths.back();
+    }
+    int spare = m_tblGames->viewport()->width() - total;
+    for (int c = 0; c < columns && spare > 0 && growing > 0; ++c) {
+        if (std::find(std::begin(GrowingColumns), std::end(GrowingColumns), c) == std::end(GrowingColumns)) continue;
+        const int share = static_cast<int>(static_cast<qint64>(spare) * widths[static_cast<std::size_t>(c)] / growing);
+        growing -= widths[static_cast<std::size_t>(c)];
+        widths[static_cast<std::size_t>(c)] += share;
+        spare -= share;
+    }
+    for (int c = 0; c < columns; ++c) m_tblGames->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
 }
 
 QAbstractItemView* frmGamesList::shownView() const
@@ -511,6 +534,7 @@ bool frmGamesList::eventFilter(QObject* watched, QEvent* event)
     // The first page is drawn at once; the rest of the order is read right after, so that
     // scrolling finds it there.
     QAbstractItemView* view = shownView();
+    if (watched == m_tblGames->viewport() && event->type() == QEvent::Resize) sizeColumns();
     if (watched == view->viewport() && event->type() == QEvent::Paint && m_orderAfterPaint) {
         m_orderAfterPaint = false;
         QTimer::singleShot(0, this, &frmGamesList::loadWholeOrder);

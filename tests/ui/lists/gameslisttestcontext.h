@@ -47,15 +47,16 @@ private:
     RecordBuffer& m_buffer;
 };
 
-// The program's shared objects around a fresh library, with a settings file holding an empty
-// [Settings] section, the recording host as the main window, and helpers that store games.
+// The program's shared objects around a fresh library, with a settings file whose [Settings]
+// section asks for the games as lines (the other view of a games list), the recording host as
+// the main window, and helpers that store games.
 struct GamesListTestContext : ReferenceTestContext {
     static constexpr qint64 NotSpecified = 1; // the not-specified player and event of a new library
 
     GamesListTestContext()
     {
         QFile ini(settings.path());
-        if (ini.open(QIODevice::WriteOnly)) ini.write("[Settings]\n");
+        if (ini.open(QIODevice::WriteOnly)) ini.write("[Settings]\nGamesListView=List\n");
         context.host = &host;
     }
 

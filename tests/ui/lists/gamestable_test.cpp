@@ -7,6 +7,7 @@
 #include "gameslisttestcontext.h"
 
 #include <QAbstractItemModelTester>
+#include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
@@ -24,6 +25,9 @@ private slots:
     void init();
     void cleanup();
     void tableShowsEveryColumnAndIsRemembered();
+    void aListOpensAsTheTableUntilLinesAreChosen();
+    void columnsFillTheWidthAndShowEveryHeadingWhole_data();
+    void columnsFillTheWidthAndShowEveryHeadingWhole();
     void tableShapePassesTheModelTester();
     void headingClickSortsThroughTheSortSpecification();
     void tableKeepsTheWaysOfTheList();
@@ -134,6 +138,56 @@ void GamesTableTest::tableShowsEveryColumnAndIsRemembered()
     QCOMPARE(next->model()->columnCount(), 1);
     QCOMPARE(m_t->settings.ReadSetting("Settings", "GamesListView", QString()), QStringLiteral("List"));
     QVERIFY(!open()->isTable());
+}
+
+void GamesTableTest::aListOpensAsTheTableUntilLinesAreChosen()
+{
+    // A settings file that has never kept a choice: the table, with a column per item.
+    QFile ini(m_t->settings.path());
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[Settings]\n");
+    ini.close();
+    addGames();
+    const auto first = open();
+    QVERIFY(first->isTable());
+    QCOMPARE(first->shownView(), static_cast<QAbstractItemView*>(first->tableView()));
+    QCOMPARE(first->model()->columnCount(), 9);
+    m_t->buffer.setMenuSelection(5);
+    first->ProcessMenuSelection();
+    QVERIFY(!open()->isTable());
+}
+
+void GamesTableTest::columnsFillTheWidthAndShowEveryHeadingWhole_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::newRow("a wide window") << 1400;
+    QTest::newRow("a window as wide as the columns want") << 1000;
+    QTest::newRow("a narrow window scrolls") << 500;
+}
+
+void GamesTableTest::columnsFillTheWidthAndShowEveryHeadingWhole()
+{
+    QFETCH(int, width);
+    QVERIFY(m_t->settings.WriteSetting("Settings", "GamesListView", "Table"));
+    addGames();
+    const auto list = open();
+    list->resize(width, 300);
+    list->show();
+    QVERIFY(QTest::qWaitForWindowExposed(list.get()));
+    // Refreshed after it was laid out, as after every import and save.
+    QVERIFY(list->RefreshData());
+    QHeaderView* header = list->tableView()->horizontalHeader();
+    int total = 0;
+    for (int c = 0; c < header->count(); ++c) {
+        // The heading with room for the sort mark ("Game #" carries it first).
+        QVERIFY2(header->sectionSize(c) >= header->sectionSizeHint(c),
+                 qPrintable(list->model()->headerData(c, Qt::Horizontal).toString()));
+        total += header->sectionSize(c);
+    }
+    const int room = list->tableView()->viewport()->width();
+    if (total <= room + 1) QVERIFY2(total >= room - 1, qPrintable(QString("%1 of %2").arg(total).arg(room)));
+    // The number columns keep their width; the names take the room.
+    QVERIFY(header->sectionSize(0) < header->sectionSize(1));
 }
 
 void GamesTableTest::tableShapePassesTheModelTester()

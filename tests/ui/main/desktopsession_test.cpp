@@ -28,7 +28,8 @@ namespace {
 using test::clickSquare;
 
 struct Program : test::TestProgram {
-    Program() : TestProgram("[Settings]\r\n", {1000, 760}) {}
+    // The lists show the games as lines, the other view of a games list.
+    Program() : TestProgram("[Settings]\r\nGamesListView=List\r\n", {1000, 760}) {}
     ~Program() { setModalShow({}); }
 
     qint64 games() { return count(QStringLiteral(R"sql(SELECT COUNT(*) FROM "Games")sql")); }

@@ -51,11 +51,12 @@ namespace {
 
 // A program over a fresh library that already knows two players, an event and a site, with a
 // settings file asking for PDN-style exports with move numbers and a word processor that does
-// nothing with the file it is given.
+// nothing with the file it is given. Its games lists show the games as lines, the other view
+// of a games list.
 struct Program : test::TestProgram {
     Program()
-        : TestProgram(
-              "[Settings]\r\nPGN=1\r\nIncludeMoveNumbers=1\r\nIncludeBoard=0\r\nWordProcessor=true\r\n",
+        : TestProgram("[Settings]\r\nPGN=1\r\nIncludeMoveNumbers=1\r\nIncludeBoard=0\r\nWordProcessor=true\r\n"
+                      "GamesListView=List\r\n",
               {1000, 760})
     {
         QDir(library.home()).mkpath(QStringLiteral("export"));

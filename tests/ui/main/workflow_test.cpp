@@ -93,7 +93,7 @@ void WorkflowTest::newGameSavedListedAndOpenedAgain()
     frmGamesList* list = p.active<frmGamesList>();
     QVERIFY(list);
     QCOMPARE(list->windowTitle(), QStringLiteral("Games List - 1 games"));
-    list->gamesView()->setCurrentIndex(list->model()->index(0, 0));
+    list->shownView()->setCurrentIndex(list->model()->index(0, 0));
     list->openSelectedGame();
     frmGame* again = p.active<frmGame>();
     QVERIFY(again && again != game);
@@ -111,7 +111,7 @@ void WorkflowTest::newGameSavedListedAndOpenedAgain()
     p.prompter.clear();
     QCOMPARE(list->windowTitle(), QStringLiteral("Games List - 1 games"));
     QCOMPARE(list->model()->gameId(0), 2);
-    list->gamesView()->setCurrentIndex(list->model()->index(0, 0));
+    list->shownView()->setCurrentIndex(list->model()->index(0, 0));
     list->openSelectedGame();
     frmGame* third = p.active<frmGame>();
     QVERIFY(third);

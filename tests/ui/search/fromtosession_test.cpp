@@ -22,8 +22,9 @@ using namespace cb;
 
 namespace {
 
+// The session reads the games as lines, the other view of a games list.
 struct Program : test::TestProgram {
-    Program() : TestProgram("[Settings]\n", {1000, 760}) {}
+    Program() : TestProgram("[Settings]\nGamesListView=List\n", {1000, 760}) {}
     ~Program() { setModalShow({}); }
 };
 

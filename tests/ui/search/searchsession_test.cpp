@@ -46,7 +46,10 @@ const char* const AnnotatedGames =
     "[Event \"Club\"]\n[Result \"*\"]\n\n"
     "1. 11-15 23-19 (1... 22-17 2. 8-11 (2. 9-13 17-14) 2... 17-13) 2. 8-11 *\n";
 
+// The session reads the games as lines, the other view of a games list.
 struct Program : test::TestProgram {
+    Program() : TestProgram("[Settings]\nGamesListView=List\n") {}
+
     bool choose(MenuKind kind, int code)
     {
         QAction* action = window->menus().action({kind, code});
