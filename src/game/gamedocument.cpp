@@ -2,6 +2,8 @@
 
 #include "fen.h"
 #include "gamelistener.h"
+#include "movegen.h"
+#include "notation.h"
 #include "positioncodes.h"
 #include "positionlibrary.h"
 #include "positionwalk.h"
@@ -23,6 +25,24 @@ const char* const DeleteQuestion = "This will delete the remainder of the curren
                                    "sub-variations! Are you sure you want to proceed?";
 const char* const TrunkMessage = "This move is already in the trunk variation!";
 const char* const IllegalMessage = "Illegal move!";
+
+// "Illegal move!" and, when the side to move has a capture, the captures it may choose from: one
+// of them must be taken.
+std::string illegalMoveMessage(const Position& position, NotationMode mode)
+{
+    MoveList moves;
+    generateMoves(position, moves);
+    std::vector<std::string> captures;
+    for (const Move& move : moves) {
+        if (!move.isCapture()) continue;
+        std::string text = MoveString(libraryFromStandard(move.from), libraryFromStandard(move.to), mode);
+        if (std::find(captures.begin(), captures.end(), text) == captures.end()) captures.push_back(std::move(text));
+    }
+    if (captures.empty()) return IllegalMessage;
+    std::string message = std::string(IllegalMessage) + "\r\nA capture must be taken: ";
+    for (std::size_t i = 0; i < captures.size(); ++i) message += (i == 0 ? "" : i + 1 == captures.size() ? " or " : ", ") + captures[i];
+    return message + ".";
+}
 
 std::string recordFullMessage()
 {
@@ -310,7 +330,8 @@ GameDocument::ClickResult GameDocument::applyMove(int target)
     const int from = libraryFromIndex(m_selected);
     const int to = libraryFromIndex(target);
     Position after;
-    if (!judgeMove(from, to, after)) return refuseMove(ClickResult::Illegal, IllegalMessage, true);
+    if (!judgeMove(from, to, after))
+        return refuseMove(ClickResult::Illegal, illegalMoveMessage(m_position, m_mode), true);
 
     const GameTree::Placement placement = m_moves.placeMove(m_current, from, to);
     // A full list must not grow: the move is refused as a whole, so an import can report why.

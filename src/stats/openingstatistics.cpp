@@ -85,6 +85,8 @@ QString OpeningStatistics::sortKey(const OpeningRecord& opening, int moves)
 QString OpeningStatistics::strengthText(double strength)
 {
     QString text = QString::number(strength, 'f', 2);
+    // A strength that rounds to nothing is no lead for White: "+0.00", never "-0.00".
+    if (text == QLatin1String("-0.00")) text = QStringLiteral("0.00");
     if (!text.startsWith(QLatin1Char('-'))) text.prepend(QLatin1Char('+'));
     return text;
 }

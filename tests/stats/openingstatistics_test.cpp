@@ -195,5 +195,16 @@ TEST_F(OpeningStatisticsTest, NewNumberOfMovesTakesEffectAtTheNextStart)
                            "11-15 23-19 8-11 22-18   Played 1, Black Wins 0, Draws 1, White Wins 0, Strength +0.00"}));
 }
 
+TEST(OpeningStrength, ASignAlwaysAndNoMinusBeforeNothing)
+{
+    // (Black wins - White wins) / played: 1 - 2 of 250 games is -0.004, which rounds to nothing.
+    const std::pair<double, const char*> cases[] = {
+        {-1.0 / 250, "+0.00"}, {-0.0, "+0.00"}, {0.0, "+0.00"}, {1.0 / 250, "+0.00"},
+        {0.25, "+0.25"},       {-0.25, "-0.25"}, {-1.0, "-1.00"}, {1.0, "+1.00"},
+    };
+    for (const auto& [strength, text] : cases)
+        EXPECT_EQ(OpeningStatistics::strengthText(strength).toStdString(), text) << strength;
+}
+
 } // namespace
 } // namespace cb::test

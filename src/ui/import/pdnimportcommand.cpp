@@ -18,6 +18,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 #include <QProgressDialog>
 
 #include <utility>
@@ -37,8 +38,9 @@ constexpr int BarSteps = 1000;
 class CommandProgress : public PdnImportProgress {
 public:
     CommandProgress(WindowHost* host, Prompter& prompter, QProgressDialog& dialog,
-                    const std::function<void(int)>& beforeGame)
-        : m_host(host), m_prompter(prompter), m_dialog(dialog), m_beforeGame(beforeGame)
+                    const std::function<void(int)>& beforeGame, const QString& fileName)
+        : m_host(host), m_prompter(prompter), m_dialog(dialog), m_beforeGame(beforeGame), m_fileName(fileName),
+          m_status(dialog.labelText())
     {
     }
 
@@ -48,6 +50,14 @@ public:
                                      : static_cast<int>(static_cast<double>(done) / static_cast<double>(total) *
                                                         BarSteps);
         if (value != m_dialog.value()) m_dialog.setValue(value);
+        // Drawn at most every RefreshMs as well, and at the end of the file.
+        if (done < total && m_readShown.isValid() && m_readShown.elapsed() < RefreshMs) return;
+        m_readShown.start();
+        const QString read = importedBytesText(m_fileName, done, total);
+        if (read != m_read) {
+            m_read = read;
+            showLabel();
+        }
     }
 
     FailedGameChoice askAboutFailedGame(const std::string& text) override
@@ -67,7 +77,10 @@ public:
         m_shown.start();
         const QString status = QString::fromStdString(text);
         if (m_host) m_host->SetStatus(status);
-        if (!final) m_dialog.setLabelText(status);
+        if (!final) {
+            m_status = status;
+            showLabel();
+        }
     }
 
     bool stopRequested() override
@@ -97,6 +110,12 @@ public:
     std::vector<std::string> notes;
 
 private:
+    // The status above the file's name and the part of it read.
+    void showLabel()
+    {
+        m_dialog.setLabelText(m_read.isEmpty() ? m_status : m_status + QLatin1Char('\n') + m_read);
+    }
+
     void letEventsRun()
     {
         if (!m_eventsRun.isValid() || m_eventsRun.elapsed() >= RefreshMs) {
@@ -113,6 +132,10 @@ private:
     bool m_writing = false; // a commit's writing has been shown since the last game
     QElapsedTimer m_shown;
     QElapsedTimer m_eventsRun;
+    QElapsedTimer m_readShown;
+    QString m_fileName;
+    QString m_status;
+    QString m_read;
 };
 
 // The notes of the games imported all the same, in one message: at most the first twenty
@@ -128,6 +151,15 @@ void showImportNotes(Prompter& prompter, const std::vector<std::string>& notes)
 }
 
 } // namespace
+
+QString importedBytesText(const QString& fileName, std::size_t done, std::size_t total)
+{
+    const QLocale locale;
+    const auto size = [&locale](std::size_t bytes) {
+        return locale.formattedDataSize(static_cast<qint64>(bytes), 1, QLocale::DataSizeTraditionalFormat);
+    };
+    return QStringLiteral("%1: %2 of %3 read").arg(fileName, size(done), size(total));
+}
 
 PdnImportCommand::PdnImportCommand(AppContext& context) : m_context(context) {}
 
@@ -163,7 +195,8 @@ void PdnImportCommand::importFile(const std::string& path, bool skipDuplicates)
     dialog.setValue(0);
     m_dialog = &dialog;
 
-    CommandProgress progress(host, prompter, dialog, m_beforeGame);
+    CommandProgress progress(host, prompter, dialog, m_beforeGame,
+                             QFileInfo(QString::fromStdString(path)).fileName());
     const PdnImportSummary summary =
         importPdnFile(m_context.database, prompter, m_context.flags, progress, path, PdnImportMode::AskAtError,
                       LibraryImportSink::DefaultFlushEvery, skipDuplicates);

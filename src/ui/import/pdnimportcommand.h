@@ -2,6 +2,7 @@
 
 #include <QString>
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -15,8 +16,9 @@ struct AppContext;
 // open library (LibraryImportSink).
 //
 // While it runs, the main window's status line shows "Importing PGN game file #N" and "Saving
-// PGN game file #N", and an application-modal progress dialog shows the same count above a bar
-// of the bytes read, with a "Stop" button (never the default button) that ends the import
+// PGN game file #N", and an application-modal progress dialog shows the same count, under it
+// the file's name and how much of it has been read (importedBytesText), above a bar of the
+// bytes read, with a "Stop" button (never the default button) that ends the import
 // between two games; the games saved before stay in the library. Both are refreshed at most
 // every 40 ms, so that drawing them does not slow the import down (a game takes well under a
 // millisecond). Errors that end the import (a file that cannot be read, a library that cannot
@@ -34,6 +36,9 @@ struct AppContext;
 // errors (at most MaxListedSkips, then how many more).
 //
 // One import at a time: a second start while one runs does nothing.
+// "club.pdn: 1.2 MB of 4.5 MB read": the second line of the import's progress.
+QString importedBytesText(const QString& fileName, std::size_t done, std::size_t total);
+
 class PdnImportCommand {
 public:
     // context must outlive the command.

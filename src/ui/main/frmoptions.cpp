@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -103,13 +104,22 @@ frmOptions::frmOptions(SettingsFile& settings, FilePicker& picker, QWidget* pare
     m_cmdOK->setDefault(true);
     m_cmdOK->setMinimumSize(81, 29);
     connect(m_cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    m_cmdCancel = named(new QPushButton("Cancel", this), "cmdCancel");
+    m_cmdCancel->setAutoDefault(false);
+    m_cmdCancel->setMinimumSize(81, 29);
+    connect(m_cmdCancel, &QPushButton::clicked, this, &frmOptions::cancel);
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(m_cmdOK);
+    buttons->addWidget(m_cmdCancel);
+    buttons->addStretch();
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(8);
     layout->addWidget(m_fraStartup);
     layout->addWidget(m_fraExport);
-    layout->addWidget(m_cmdOK, 0, Qt::AlignHCenter);
+    layout->addLayout(buttons);
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     // The tab order of the original dialog: export style, board, word processor, OK, Browse,
@@ -119,6 +129,7 @@ frmOptions::frmOptions(SettingsFile& settings, FilePicker& picker, QWidget* pare
                         m_chkIncludeBoard,
                         m_txtWordProcessor,
                         m_cmdOK,
+                        m_cmdCancel,
                         m_cmdBrowse,
                         m_chkAutoOpenNewGame,
                         m_chkAutoOpenGamesList,
@@ -166,8 +177,23 @@ void frmOptions::writeSettings()
 
 void frmOptions::done(int result)
 {
-    writeSettings();
+    if (!m_cancelled) writeSettings();
     QDialog::done(result);
+}
+
+void frmOptions::cancel()
+{
+    m_cancelled = true;
+    reject();
+}
+
+void frmOptions::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        cancel();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void frmOptions::browse()

@@ -6,6 +6,7 @@
 
 class QCheckBox;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -18,9 +19,10 @@ class SettingsFile;
 
 // The Options dialog (Admin > "&Options"): the start-up behaviour of the main window and the
 // defaults of the game export, six keys of section [Settings], and a seventh after them:
-// "Open the last library at start" (OpenLastLibrary, on when absent). It has no Cancel: whatever
-// the controls show when it closes (OK, Escape or the window's close button) is written, every
-// key every time. A key that is absent shows the default the export reads too (ExportSettings), so
+// "Open the last library at start" (OpenLastLibrary, on when absent). Whatever the controls show
+// when it closes by OK or the window's close button is written, every key every time; Cancel
+// and Escape close it writing nothing. A key that is absent shows the default the export reads
+// too (ExportSettings), so
 // what a fresh installation shows here is what its first export does.
 class frmOptions : public QDialog {
     Q_OBJECT
@@ -35,10 +37,12 @@ public:
     frmOptions(SettingsFile& settings, FilePicker& picker, QWidget* parent = nullptr);
 
     // Writes the seven keys (stopping at the first write that fails, which SettingsFile has
-    // reported) and closes, whatever the result code.
+    // reported) unless the dialog was cancelled, and closes.
     void done(int result) override;
 
 public slots:
+    // "Cancel" (and Escape): closes without writing.
+    void cancel();
     // "Browse": asks for the word processor program; a cancelled dialog keeps the text.
     void browse();
 
@@ -62,6 +66,11 @@ private:
     QLineEdit* m_txtWordProcessor = nullptr;
     QPushButton* m_cmdBrowse = nullptr;
     QPushButton* m_cmdOK = nullptr;
+    QPushButton* m_cmdCancel = nullptr;
+    bool m_cancelled = false;
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 };
 
 } // namespace cb

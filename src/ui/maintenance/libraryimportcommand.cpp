@@ -26,8 +26,9 @@ constexpr int ProblemsShown = 20;
 // the window events let through between games so that Stop can be pressed.
 class DialogProgress : public LibraryImportProgress {
 public:
-    DialogProgress(WindowHost* host, QProgressDialog& dialog, const std::function<void(int)>& beforeGame)
-        : m_host(host), m_dialog(dialog), m_beforeGame(beforeGame)
+    DialogProgress(WindowHost* host, QProgressDialog& dialog, const std::function<void(int)>& beforeGame,
+                   const QString& fileName)
+        : m_host(host), m_dialog(dialog), m_beforeGame(beforeGame), m_from(QStringLiteral("from ") + fileName)
     {
     }
 
@@ -38,7 +39,7 @@ public:
             const QString text = QStringLiteral("Importing game %1 of %2").arg(done + 1).arg(total);
             m_dialog.setMaximum(total);
             m_dialog.setValue(done);
-            m_dialog.setLabelText(text);
+            m_dialog.setLabelText(text + QLatin1Char('\n') + m_from);
             if (m_host) m_host->SetStatus(text);
             QCoreApplication::processEvents();
             m_shown.start();
@@ -64,6 +65,7 @@ private:
     const std::function<void(int)>& m_beforeGame;
     bool m_writing = false; // a commit's writing has been shown since the last game
     QElapsedTimer m_shown;
+    QString m_from; // the second line of the dialog: which library the games come from
 };
 
 } // namespace
@@ -97,7 +99,7 @@ void LibraryImportCommand::importFrom(const QString& path)
                    QStringLiteral("Opening %1").arg(QFileInfo(path).fileName()));
     m_dialog = &dialog;
 
-    DialogProgress progress(host, dialog, m_beforeGame);
+    DialogProgress progress(host, dialog, m_beforeGame, QFileInfo(path).fileName());
     const LibraryImportSummary summary =
         importLibrary(m_context.database, path, m_context.prompter, m_context.flags, progress);
     m_dialog = nullptr;

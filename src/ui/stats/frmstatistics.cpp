@@ -123,6 +123,8 @@ void frmStatistics::keyPressEvent(QKeyEvent* event)
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
         m_context.flags.interrupted = true;
         event->accept();
+        // As "Done": the statistics windows go with it.
+        accept();
         return;
     }
     QDialog::keyPressEvent(event);

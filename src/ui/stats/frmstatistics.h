@@ -24,10 +24,10 @@ class StatisticsWindow;
 // window, and the five statistics windows go with it, discarding what they gathered.
 //
 // Escape anywhere in the window raises the shared interrupt flag (SessionFlags::interrupted),
-// the flag the Interrupt button of the scan status window raises, and closes nothing; the
-// openings window reads the flag when it is closed. Neither this window nor the statistics
-// windows clear it: it stays raised, also for later sessions, until a scan's status window
-// opens.
+// the flag the Interrupt button of the scan status window raises, and then closes the window as
+// "Done" does; the openings window reads the flag when it is closed. Neither this window nor the
+// statistics windows clear it: it stays raised, also for later sessions, until a scan's status
+// window opens.
 class frmStatistics : public QDialog {
     Q_OBJECT
 

@@ -181,11 +181,13 @@ void PdnImportCommandTest::progressBarFollowsTheBytesAndStopIsNoDefault()
     const QString path = s.writeFile("games.pdn", pdn);
     PdnImportCommand command(s.context);
     QList<int> values;
+    QStringList labels;
     bool stopIsDefault = true;
     int maximum = 0;
     command.setBeforeGame([&](int game) {
         QProgressDialog* dialog = command.progressDialog();
         values << dialog->value();
+        labels << dialog->labelText();
         maximum = dialog->maximum();
         auto* stop = dialog->findChild<QPushButton*>("cmdStop");
         QVERIFY(stop);
@@ -203,6 +205,14 @@ void PdnImportCommandTest::progressBarFollowsTheBytesAndStopIsNoDefault()
     // Each game moves the bar on by an eighth of the file.
     for (int i = 1; i < values.size(); ++i) QVERIFY2(values[i] > values[i - 1], qPrintable(QString::number(i)));
     QVERIFY(std::abs(values[4] - maximum / 2) <= maximum / 8);
+    // The count, and under it the file's name and how much of it has been read.
+    const QStringList first = labels.first().split(QLatin1Char('\n'));
+    QCOMPARE(first.size(), 2);
+    QCOMPARE(first[0], QStringLiteral("Importing PGN game file #1"));
+    QVERIFY2(first[1].startsWith("games.pdn: ") && first[1].endsWith(" of 208 bytes read"), qPrintable(first[1]));
+    QCOMPARE(importedBytesText("games.pdn", 0, 208), QStringLiteral("games.pdn: 0 bytes of 208 bytes read"));
+    QCOMPARE(importedBytesText("oca_2.0.pdn", 1258291, 4718592),
+             QStringLiteral("oca_2.0.pdn: 1.2 MB of 4.5 MB read"));
 }
 
 void PdnImportCommandTest::oneImportAtATime()

@@ -698,8 +698,8 @@ void AdminSessionTest::optionsAndPlacementReachTheNextStart()
     QVERIFY2(app.library.ok(), qPrintable(app.library.problem()));
 
     // First start: no window opens by itself. Admin > Options: both start-up boxes ticked, the
-    // move numbers off with the space bar, the informal style kept; Escape closes the dialog,
-    // which keeps what it shows all the same.
+    // move numbers off with the space bar, the informal style kept; Return closes the dialog by
+    // its OK button, which keeps what it shows.
     frmCrownbook* first = app.start();
     QVERIFY(first);
     QVERIFY(first->childWindows().isEmpty());
@@ -714,7 +714,7 @@ void AdminSessionTest::optionsAndPlacementReachTheNextStart()
             box->setFocus();
             QTest::keyClick(box, Qt::Key_Space);
         }
-        QTest::keyClick(&options, Qt::Key_Escape);
+        QTest::keyClick(&options, Qt::Key_Return);
     });
     QVERIFY(app.choose(MenuKind::Admin, 6));
     QVERIFY(informal && board);

@@ -37,6 +37,8 @@ private slots:
     void showsStoredValues();
     void closingWritesAllSixKeys_data();
     void closingWritesAllSixKeys();
+    void cancelAndEscapeWriteNothing_data();
+    void cancelAndEscapeWriteNothing();
     void firstUseWritesTheDialogDefaults();
     void editedControlsAreStoredAsShown();
     void browse();
@@ -171,7 +173,6 @@ void FrmOptionsTest::closingWritesAllSixKeys_data()
     QTest::addColumn<QString>("how");
     QTest::newRow("OK") << "ok";
     QTest::newRow("close button") << "close";
-    QTest::newRow("Escape") << "escape";
 }
 
 void FrmOptionsTest::closingWritesAllSixKeys()
@@ -185,14 +186,44 @@ void FrmOptionsTest::closingWritesAllSixKeys()
 
     if (how == "ok")
         QTest::mouseClick(control<QPushButton>(dialog, "cmdOK"), Qt::LeftButton);
-    else if (how == "close")
-        dialog.close();
     else
-        QTest::keyClick(&dialog, Qt::Key_Escape);
+        dialog.close();
     QVERIFY(!dialog.isVisible());
 
     QCOMPARE(stored(), (QStringList{"0", "0", "1", "1", "1", "xdg-open"}));
     QCOMPARE(m_settings->ReadSetting("CheckerFont", "Empty", ""), QString("a"));
+}
+
+void FrmOptionsTest::cancelAndEscapeWriteNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Cancel") << "cancel";
+    QTest::newRow("Escape") << "escape";
+}
+
+void FrmOptionsTest::cancelAndEscapeWriteNothing()
+{
+    QFETCH(QString, how);
+    writeIni("AutoOpenNewGame=abc\nPGN=2\n");
+    QFile file(m_settings->path());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QByteArray before = file.readAll();
+    file.close();
+
+    frmOptions dialog(*m_settings, m_picker);
+    dialog.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+    control<QCheckBox>(dialog, "chkAutoOpen1")->setChecked(true);
+    control<QRadioButton>(dialog, "optStyle0")->setChecked(true);
+    if (how == "cancel")
+        QTest::mouseClick(control<QPushButton>(dialog, "cmdCancel"), Qt::LeftButton);
+    else
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    QVERIFY(!dialog.isVisible());
+    QCOMPARE(dialog.result(), int(QDialog::Rejected));
+
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), before);
 }
 
 void FrmOptionsTest::firstUseWritesTheDialogDefaults()

@@ -26,6 +26,7 @@
 #include "transaction.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QSqlQueryModel>
@@ -427,6 +428,10 @@ void LibraryCommandsTest::stopEndsTheImportAndKeepsItsGames()
         QVERIFY(command.progressDialog());
         QVERIFY(command.progressDialog()->isVisible());
         QCOMPARE(command.progressDialog()->maximum(), 6);
+        // The count of the games in the other library, and which library it is.
+        if (done == 0)
+            QCOMPARE(command.progressDialog()->labelText(),
+                     "Importing game 1 of 6\nfrom " + QFileInfo(other).fileName());
         if (done == 2) command.progressDialog()->cancel();
     });
 

@@ -116,7 +116,7 @@ private slots:
     void playersWindowOrders();
     void gamesWindowFigures();
     void engineErrorShownOnce();
-    void escapeRaisesTheFlagAndClosesNothing();
+    void escapeRaisesTheFlagAndClosesTheWindow();
     void doneUnloadsEveryWindow();
 };
 
@@ -262,10 +262,9 @@ void StatisticsWindowsTest::openingsWindowRestartsAfterEscapeOnly()
     statistics.cmdStats_Click(frmStatistics::Openings);
     QCOMPARE(statistics.statisticsWindow(frmStatistics::Openings), first);
 
-    // Escape in the Statistics window; the other windows still only hide.
-    QTest::keyClick(statistics.statsButton(frmStatistics::Games), Qt::Key_Escape);
-    QVERIFY(c.flags.interrupted);
-    QVERIFY(statistics.isVisible());
+    // The shared interrupt flag raised (Escape raises it before it closes the window; so does
+    // the Interrupt button of a scan); the other windows still only hide.
+    c.flags.interrupted = true;
     modal.act = {};
     statistics.cmdStats_Click(frmStatistics::Results);
     QVERIFY(statistics.statisticsWindow(frmStatistics::Results));
@@ -478,9 +477,10 @@ void StatisticsWindowsTest::engineErrorShownOnce()
     QCOMPARE(results.windowTitle(), QStringLiteral("Statistics (Results)"));
 }
 
-void StatisticsWindowsTest::escapeRaisesTheFlagAndClosesNothing()
+void StatisticsWindowsTest::escapeRaisesTheFlagAndClosesTheWindow()
 {
     Context c;
+    addGames(c.db(), 2, Draw);
     {
         // Raised in an earlier session (or by a scan's Interrupt): opening does not clear it.
         c.flags.interrupted = true;
@@ -490,13 +490,18 @@ void StatisticsWindowsTest::escapeRaisesTheFlagAndClosesNothing()
     }
     frmStatistics statistics(c.context);
     QVERIFY(!c.flags.interrupted);
+    ModalWindows modal;
+    statistics.cmdStats_Click(frmStatistics::Results);
+    QPointer<StatisticsWindow> results = statistics.statisticsWindow(frmStatistics::Results);
+    QVERIFY(results);
     statistics.show();
     QVERIFY(QTest::qWaitForWindowExposed(&statistics));
-    QTest::keyClick(statistics.doneButton(), Qt::Key_Escape);
+    // Escape on any of its buttons: the flag, then closed as by Done, the windows with it.
+    QTest::keyClick(statistics.statsButton(frmStatistics::Players), Qt::Key_Escape);
     QVERIFY(c.flags.interrupted);
-    QVERIFY(statistics.isVisible());
-    QTest::keyClick(&statistics, Qt::Key_Return); // Done is the default button
     QVERIFY(!statistics.isVisible());
+    QCOMPARE(statistics.result(), int(QDialog::Accepted));
+    QVERIFY(!results);
 }
 
 void StatisticsWindowsTest::doneUnloadsEveryWindow()
