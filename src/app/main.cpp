@@ -1,10 +1,13 @@
 // The desktop program: the main window's load step is the start-up; without a usable library
-// the program ends there with its message.
+// the program ends there with its message. Files named on the command line (crownbook FILE, as
+// the desktop's file associations start it) are offered for import once the program has
+// started, each after a question that names the file and the library.
 
 #include "appcontext.h"
 #include "boardpictures.h"
 #include "database.h"
 #include "frmcrownbook.h"
+#include "offeredfiles.h"
 #include "programfolder.h"
 #include "qtfilepicker.h"
 #include "qtprompter.h"
@@ -14,6 +17,7 @@
 #include "windowkinds.h"
 
 #include <QApplication>
+#include <QCommandLineParser>
 #include <QIcon>
 #include <QMessageBox>
 #include <QTimer>
@@ -59,6 +63,19 @@ int main(int argc, char* argv[])
     const bool unattended = exitAfterStart();
     if (unattended) closeModalWindows(app);
 
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Crownbook 2, a library of draughts games."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(
+        QStringLiteral("file"),
+        QStringLiteral("A PDN file, a Voltaris or text game file, or another library, to import into the open "
+                       "library once the program has started (after a question)."),
+        QStringLiteral("[file...]"));
+    parser.process(app);
+    // Read before the start-up makes the program folder current.
+    const QStringList files = cb::commandLineFiles(parser.positionalArguments());
+
     cb::QtPrompter prompter;
     cb::QtFilePicker filePicker;
     cb::SettingsFile settings(cb::programFile(QStringLiteral("crownb2.ini")), prompter);
@@ -74,6 +91,7 @@ int main(int argc, char* argv[])
     prompter.setParent(&window);
     filePicker.setParent(&window);
     window.show();
+    window.offerFilesLater(files);
     if (unattended) {
         QTimer::singleShot(0, &window, [&window, &database] {
             std::printf("crownbook: opened the library %s\n", qPrintable(database.path()));

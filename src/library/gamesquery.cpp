@@ -2,8 +2,10 @@
 
 #include "database.h"
 #include "datenumber.h"
+#include "naturalorder.h"
 
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStringList>
 #include <QVariantList>
 
@@ -144,7 +146,8 @@ std::optional<std::vector<ReferenceChoice>> GamesQuery::playerChoices()
     return choices(QStringLiteral(R"sql(
         SELECT "PlayerID",
                CASE WHEN "Last Name" = '' THEN '<Not Specified>' ELSE "Last Name" END
-               || CASE WHEN COALESCE("First Name(s)", '') = '' THEN '' ELSE ',' || "First Name(s)" END
+               || CASE WHEN COALESCE("First Name(s)", '') = '' THEN '' ELSE ',' || "First Name(s)" END,
+               "Last Name", COALESCE("First Name(s)", '')
         FROM "Players"
         ORDER BY lower("Last Name"), lower(COALESCE("First Name(s)", '')), "Last Name",
                  COALESCE("First Name(s)", ''), "PlayerID")sql"));
@@ -152,9 +155,9 @@ std::optional<std::vector<ReferenceChoice>> GamesQuery::playerChoices()
 
 std::optional<std::vector<ReferenceChoice>> GamesQuery::resultChoices()
 {
-    return describedChoices(
-        QStringLiteral("Results"), QStringLiteral("ResultID"), QStringLiteral("Result Description"),
-        QStringLiteral(R"sql( WHERE "ResultID" > 1)sql"), QStringLiteral(R"sql("Category", )sql"));
+    return describedChoices(QStringLiteral("Results"), QStringLiteral("ResultID"),
+                            QStringLiteral("Result Description"), QStringLiteral(R"sql( WHERE "ResultID" > 1)sql"),
+                            QStringLiteral(R"sql("Category")sql"));
 }
 
 std::optional<std::vector<ReferenceChoice>> GamesQuery::eventChoices()
@@ -165,22 +168,31 @@ std::optional<std::vector<ReferenceChoice>> GamesQuery::eventChoices()
 
 std::optional<std::vector<ReferenceChoice>>
 GamesQuery::describedChoices(const QString& table, const QString& key, const QString& description,
-                             const QString& condition, const QString& firstOrder)
+                             const QString& condition, const QString& group)
 {
+    const QString grouped = group.isEmpty() ? QString() : group + QStringLiteral(", ");
     return choices(QStringLiteral(R"sql(
-        SELECT %1, CASE WHEN COALESCE(%2, '') = '' THEN '<Not Specified>' ELSE %2 END
+        SELECT %1, CASE WHEN COALESCE(%2, '') = '' THEN '<Not Specified>' ELSE %2 END, %5COALESCE(%2, '')
         FROM %3%4
         ORDER BY %5lower(COALESCE(%2, '')), COALESCE(%2, ''), %1)sql")
-                       .arg(quotedName(key), quotedName(description), quotedName(table),
-                            condition, firstOrder));
+                       .arg(quotedName(key), quotedName(description), quotedName(table), condition, grouped));
 }
 
 std::optional<std::vector<ReferenceChoice>> GamesQuery::choices(const QString& sql)
 {
     std::optional<QSqlQuery> query = m_db.select(sql);
     if (!query) return std::nullopt;
+    // Columns 0 and 1 are the key and the text shown; the rest are the values the names sort by.
+    std::vector<std::pair<QVariantList, ReferenceChoice>> rows;
+    while (query->next()) {
+        QVariantList sortBy;
+        for (int c = 2; c < query->record().count(); ++c) sortBy << query->value(c);
+        rows.emplace_back(sortBy, ReferenceChoice{query->value(1).toString(), query->value(0).toLongLong()});
+    }
+    sortNaturally(rows);
     std::vector<ReferenceChoice> out;
-    while (query->next()) out.push_back({query->value(1).toString(), query->value(0).toLongLong()});
+    out.reserve(rows.size());
+    for (auto& row : rows) out.push_back(std::move(row.second));
     return out;
 }
 

@@ -69,7 +69,7 @@ public:
     // alone without first names, "<Not Specified>" for the not-specified player), sorted by
     // last name then first names. Results: every result but row 1, by category then
     // description. Events: by description. Empty descriptions show as "<Not Specified>";
-    // names sort without regard to letter case.
+    // names sort without regard to letter case, numbers in them by value (naturalorder.h).
     std::optional<std::vector<ReferenceChoice>> playerChoices();
     std::optional<std::vector<ReferenceChoice>> resultChoices();
     std::optional<std::vector<ReferenceChoice>> eventChoices();
@@ -80,12 +80,14 @@ private:
     // and hands each row to `take`.
     template <class Take> bool forGames(const QString& select, std::span<const qint64> ids, Take take);
     // The rows of a table of descriptions, an empty one shown as "<Not Specified>": those that
-    // meet `condition` (empty, or " WHERE ..."), by `firstOrder` (empty, or terms followed by
-    // ", ") and then by the description.
+    // meet `condition` (empty, or " WHERE ..."), by the column `group` (empty for none) and
+    // then by the description.
     std::optional<std::vector<ReferenceChoice>> describedChoices(const QString& table, const QString& key,
                                                                  const QString& description,
                                                                  const QString& condition,
-                                                                 const QString& firstOrder);
+                                                                 const QString& group);
+    // The key (column 0) and text (column 1) of each row, in the natural order of the sort
+    // values in the columns after them (naturalorder.h); the statement's own order breaks ties.
     std::optional<std::vector<ReferenceChoice>> choices(const QString& sql);
 
     Database& m_db;

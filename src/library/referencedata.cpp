@@ -1,11 +1,13 @@
 #include "referencedata.h"
 
 #include "database.h"
+#include "naturalorder.h"
 #include "sharedrows.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QSqlRecord>
 
 namespace cb {
 namespace {
@@ -19,6 +21,9 @@ struct TableInfo {
     const char* view;
     const char* display;
     const char* listOrder;
+    // The columns of the view the list window sorts its rows by in natural order (empty: the
+    // statement's order alone).
+    const char* sortBy;
     const char* inUse;
     int inUseKeys;
     const char* uniqueCondition;
@@ -34,6 +39,7 @@ const TableInfo& info(ReferenceTable table)
         "qryEvents",
         "Event",
         R"sql(lower(COALESCE("Event Description", '')), "Event Description", "EventID")sql",
+        R"sql(COALESCE("Event Description", ''))sql",
         R"sql(SELECT 1 FROM "Games" WHERE "Event" = ? LIMIT 1)sql",
         1,
         R"sql("Event Description" = ?)sql",
@@ -46,6 +52,7 @@ const TableInfo& info(ReferenceTable table)
                                    "qryMarkers",
                                    "Marker",
                                    R"sql("MarkerID")sql",
+                                   "",
                                    R"sql(SELECT 1 FROM "Move Qualities" WHERE "Quality" =
                (SELECT "Marker Characters" FROM "Markers" WHERE "MarkerID" = ?) LIMIT 1)sql",
                                    1,
@@ -58,6 +65,7 @@ const TableInfo& info(ReferenceTable table)
         "qryPlayers",
         "Player",
         R"sql(lower("Last Name"), lower(COALESCE("First Name(s)", '')), "Last Name", "First Name(s)", "PlayerID")sql",
+        R"sql("Last Name", COALESCE("First Name(s)", ''))sql",
         R"sql(SELECT 1 FROM "Games" WHERE "Player1" = ? OR "Player2" = ? LIMIT 1)sql",
         2,
         R"sql("Last Name" = ? AND COALESCE("First Name(s)", '') = ?)sql",
@@ -69,6 +77,7 @@ const TableInfo& info(ReferenceTable table)
         "qryResults",
         "Result",
         R"sql("Category", lower(COALESCE("Result Description", '')), "Result Description", "ResultID")sql",
+        R"sql("Category", COALESCE("Result Description", ''))sql",
         R"sql(SELECT 1 FROM "Games" WHERE "Result" = ? LIMIT 1)sql",
         1,
         R"sql("Result Description" = ?)sql",
@@ -80,6 +89,7 @@ const TableInfo& info(ReferenceTable table)
         "qrySites",
         "Site",
         R"sql(lower(COALESCE("Site Description", '')), "Site Description", "SiteID")sql",
+        R"sql(COALESCE("Site Description", ''))sql",
         R"sql(SELECT 1 FROM "Games" WHERE "Site" = ? LIMIT 1)sql",
         1,
         R"sql("Site Description" = ?)sql",
@@ -153,8 +163,9 @@ bool ReferenceData::failed()
 bool ReferenceData::loadList(ReferenceTable table, QSqlQueryModel& model)
 {
     const TableInfo& t = info(table);
-    const QString sql = QStringLiteral("SELECT %1, %2 FROM %3 ORDER BY %4")
-                            .arg(q(t.display), q(t.key), q(t.view), QLatin1String(t.listOrder));
+    const QString sortBy = *t.sortBy ? QStringLiteral(", ") + QLatin1String(t.sortBy) : QString();
+    const QString sql = QStringLiteral("SELECT %1, %2%5 FROM %3 ORDER BY %4")
+                            .arg(q(t.display), q(t.key), q(t.view), QLatin1String(t.listOrder), sortBy);
     std::optional<QSqlQuery> query = m_db.prepare(sql);
     if (!query) return failed();
     // The model scrolls back and forth over its rows.
@@ -294,34 +305,44 @@ std::optional<bool> ReferenceData::isDuplicate(ReferenceTable table, const QVari
     return !found->isNull();
 }
 
-std::optional<QStringList> ReferenceData::texts(const QString& sql)
+std::optional<QStringList> ReferenceData::texts(const QString& sql, Order order)
 {
-    std::optional<QSqlQuery> query = m_db.select(sql);
-    if (!query) {
-        failed();
-        return std::nullopt;
-    }
+    std::optional<std::vector<ReferenceChoice>> rows = choices(sql, order, false);
+    if (!rows) return std::nullopt;
     QStringList out;
-    while (query->next()) out << query->value(0).toString();
+    for (const ReferenceChoice& row : *rows) out << row.text;
     return out;
 }
 
-std::optional<std::vector<ReferenceChoice>> ReferenceData::choices(const QString& sql)
+std::optional<std::vector<ReferenceChoice>> ReferenceData::choices(const QString& sql, Order order, bool keyed)
 {
     std::optional<QSqlQuery> query = m_db.select(sql);
     if (!query) {
         failed();
         return std::nullopt;
     }
+    // Column 0 is the text shown and column 1 its key (when keyed); the columns after them are
+    // the values the names sort by, or the text itself when there are none.
+    const int firstSortColumn = keyed ? 2 : 1;
+    std::vector<std::pair<QVariantList, ReferenceChoice>> rows;
+    while (query->next()) {
+        QVariantList sortBy;
+        for (int c = firstSortColumn; c < query->record().count(); ++c) sortBy << query->value(c);
+        if (sortBy.isEmpty()) sortBy << query->value(0);
+        rows.emplace_back(sortBy, ReferenceChoice{query->value(0).toString(), keyed ? query->value(1).toLongLong() : 0});
+    }
+    if (order == Order::Natural) sortNaturally(rows);
     std::vector<ReferenceChoice> out;
-    while (query->next()) out.push_back({query->value(0).toString(), query->value(1).toLongLong()});
+    out.reserve(rows.size());
+    for (auto& row : rows) out.push_back(std::move(row.second));
     return out;
 }
 
 std::optional<QStringList> ReferenceData::eventChoices()
 {
     return texts(QStringLiteral(R"sql(SELECT "Event Description" FROM "Events" WHERE "Event Description" <> ''
-                                   ORDER BY lower("Event Description"), "Event Description")sql"));
+                                   ORDER BY lower("Event Description"), "Event Description")sql"),
+                 Order::Natural);
 }
 
 std::optional<QStringList> ReferenceData::siteChoices()
@@ -329,7 +350,8 @@ std::optional<QStringList> ReferenceData::siteChoices()
     // The sort names the column of a derived table: a server orders by output names only when they
     // stand alone.
     return texts(QStringLiteral(R"sql(SELECT "d" FROM (SELECT COALESCE("Site Description", '') AS "d" FROM "Sites") s
-                                   ORDER BY lower("d"), "d")sql"));
+                                   ORDER BY lower("d"), "d")sql"),
+                 Order::Natural);
 }
 
 std::optional<std::vector<ReferenceChoice>> ReferenceData::playerChoices()
@@ -337,21 +359,24 @@ std::optional<std::vector<ReferenceChoice>> ReferenceData::playerChoices()
     return choices(QStringLiteral(R"sql(SELECT "Name", "PlayerID" FROM
                                      (SELECT %1 AS "Name", "PlayerID" FROM "Players" WHERE "Last Name" <> '') p
                                      ORDER BY lower("Name"), "Name", "PlayerID")sql")
-                       .arg(QLatin1String(PlayerNameSql)));
+                       .arg(QLatin1String(PlayerNameSql)),
+                   Order::Natural);
 }
 
 std::optional<QStringList> ReferenceData::resultChoices()
 {
     return texts(QStringLiteral(
-        R"sql(SELECT "Result Description" FROM "Results"
+                     R"sql(SELECT "Result Description", "Category", "Result Description" FROM "Results"
            WHERE "Result Description" <> '' AND "Result Description" <> '*'
-           ORDER BY "Category", lower("Result Description"), "Result Description")sql"));
+           ORDER BY "Category", lower("Result Description"), "Result Description")sql"),
+                 Order::Natural);
 }
 
 std::optional<std::vector<ReferenceChoice>> ReferenceData::scoreChoices()
 {
     return choices(
-        QStringLiteral(R"sql(SELECT "Result", "ResultID" FROM "qryResultsScore" ORDER BY "ResultID")sql"));
+        QStringLiteral(R"sql(SELECT "Result", "ResultID" FROM "qryResultsScore" ORDER BY "ResultID")sql"),
+        Order::Statement);
 }
 
 std::optional<std::vector<MarkerRow>> ReferenceData::markers()

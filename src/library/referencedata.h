@@ -66,7 +66,10 @@ public:
     static QString listView(ReferenceTable table);
     static QString displayColumn(ReferenceTable table);
     // Fills model with all of the list window's rows: the display column and the key, in the
-    // order people read them (markers in stored order, results fundamental ones first).
+    // statement's order (markers in stored order, results fundamental ones first), and after
+    // them the values the window sorts the rows by in natural order (naturalorder.h): none for
+    // markers, the category and description for results, the last and first names for
+    // players, the description for events and sites.
     bool loadList(ReferenceTable table, QSqlQueryModel& model);
 
     // ---- Rows ----------------------------------------------------------------------------
@@ -97,6 +100,7 @@ public:
     std::optional<bool> isDuplicate(ReferenceTable table, const QVariantList& values, qint64 ownKey);
 
     // ---- Choice lists of the game information dialog ------------------------------------
+    // The names come in natural order (naturalorder.h), the fundamental results in key order.
     // Event descriptions, without the not-given (empty) one.
     std::optional<QStringList> eventChoices();
     // Site descriptions, including an empty one.
@@ -116,8 +120,15 @@ public:
 
 private:
     bool failed();
-    std::optional<QStringList> texts(const QString& sql);
-    std::optional<std::vector<ReferenceChoice>> choices(const QString& sql);
+    // The order of a choice list: the statement's, or the natural order of the names
+    // (naturalorder.h) with the statement's as the tie-break.
+    enum class Order { Statement, Natural };
+    // The texts of column 0 of each row. Natural order sorts by the columns after it, or by the
+    // text itself when there are none.
+    std::optional<QStringList> texts(const QString& sql, Order order);
+    // The texts of column 0 and, when keyed, the keys of column 1; natural order sorts by the
+    // columns after them, or by the text when there are none.
+    std::optional<std::vector<ReferenceChoice>> choices(const QString& sql, Order order, bool keyed = true);
 
     Database& m_db;
     QString m_error;

@@ -349,5 +349,23 @@ TEST_F(GamesQueryTest, EventsAreOfferedByDescription)
                   {"<Not Specified>", NotSpecified}, {"cup", cup}, {"Open", open}}));
 }
 
+TEST_F(GamesQueryTest, NamesEndingInNumbersAreOfferedInNaturalOrder)
+{
+    const qint64 ten = event("Club game 10");
+    const qint64 two = event("club game 2");
+    const qint64 one = event("Club game 1");
+    EXPECT_EQ(shown(query.eventChoices()),
+              (std::vector<std::pair<std::string, qint64>>{
+                  {"<Not Specified>", NotSpecified}, {"Club game 1", one}, {"club game 2", two}, {"Club game 10", ten}}));
+    const qint64 board12 = player("Board 12", "A");
+    const qint64 board3 = player("board 3", "B");
+    const qint64 board3a = player("Board 3", "a");
+    EXPECT_EQ(shown(query.playerChoices()),
+              (std::vector<std::pair<std::string, qint64>>{{"<Not Specified>", NotSpecified},
+                                                           {"Board 3,a", board3a},
+                                                           {"board 3,B", board3},
+                                                           {"Board 12,A", board12}}));
+}
+
 } // namespace
 } // namespace cb

@@ -279,6 +279,28 @@ TEST_F(ReferenceDataTest, ChoiceListsOfTheInformationDialog)
     EXPECT_EQ(refs.scoreChoices(), scores);
 }
 
+TEST_F(ReferenceDataTest, ChoiceNamesEndingInNumbersComeInNaturalOrder)
+{
+    add(ReferenceTable::Events, {"Club game 10"});
+    add(ReferenceTable::Events, {"club game 2"});
+    add(ReferenceTable::Events, {"Club game 1"});
+    EXPECT_EQ(refs.eventChoices(), QStringList({"Club game 1", "club game 2", "Club game 10"}));
+
+    add(ReferenceTable::Sites, {"Board 12"});
+    add(ReferenceTable::Sites, {"Board 3"});
+    EXPECT_EQ(refs.siteChoices(), QStringList({"Board 3", "Board 12"}));
+
+    const qint64 ten = add(ReferenceTable::Players, {"Player 10", Null});
+    const qint64 nine = add(ReferenceTable::Players, {"player 9", Null});
+    const std::vector<ReferenceChoice> players{{"player 9", nine}, {"Player 10", ten}};
+    EXPECT_EQ(refs.playerChoices(), players);
+
+    // Results: the fundamental ones first, then the others in natural order.
+    add(ReferenceTable::Results, {"Adjourned 10", 3});
+    add(ReferenceTable::Results, {"Adjourned 9", 3});
+    EXPECT_EQ(refs.resultChoices(), QStringList({"0-1", "1-0", "1/2-1/2", "Adjourned 9", "Adjourned 10"}));
+}
+
 TEST_F(ReferenceDataTest, ListWindowRowsInReadingOrder)
 {
     add(ReferenceTable::Players, {"smith", "ann"});
@@ -287,6 +309,9 @@ TEST_F(ReferenceDataTest, ListWindowRowsInReadingOrder)
     QSqlQueryModel players;
     ASSERT_TRUE(refs.loadList(ReferenceTable::Players, players)) << refs.lastError().toStdString();
     EXPECT_EQ(column(players, 0), QStringList({"<Not Specified>", "Adams", "smith,ann", "Smith,Bob"}));
+    // After the text and the key, the values the window sorts by: last and first names.
+    EXPECT_EQ(column(players, 2), QStringList({"", "Adams", "smith", "Smith"}));
+    EXPECT_EQ(column(players, 3), QStringList({"", "", "ann", "Bob"}));
 
     add(ReferenceTable::Markers, {"A", "first added"});
     QSqlQueryModel markers;
@@ -296,6 +321,8 @@ TEST_F(ReferenceDataTest, ListWindowRowsInReadingOrder)
     EXPECT_EQ(lines.first().left(2).trimmed(), "");
     EXPECT_EQ(lines.last().left(2).trimmed(), "A");
     EXPECT_EQ(markers.record(0).fieldName(1), "MarkerID");
+    // Markers keep their stored order: they carry no values to sort by.
+    EXPECT_EQ(markers.columnCount(), 2);
 }
 
 } // namespace

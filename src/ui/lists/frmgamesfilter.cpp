@@ -52,14 +52,31 @@ QList<qint64> selectedKeys(const QListWidget& list)
     return keys;
 }
 
-QVBoxLayout* labelled(const QString& caption, QWidget* control, QWidget* parent)
+QVBoxLayout* labelled(const QString& caption, QWidget* control, QWidget* parent, QLineEdit* find = nullptr)
 {
     auto* label = new QLabel(caption, parent);
     label->setBuddy(control);
     auto* column = new QVBoxLayout;
     column->addWidget(label);
+    if (find) column->addWidget(find);
     column->addWidget(control, 1);
     return column;
+}
+
+// A find box over a long list: as one types, the list shows only the entries that hold the
+// text, without regard to letter case. Entries chosen stay chosen while they are hidden.
+QLineEdit* findBox(const char* name, QListWidget& list, QWidget* parent)
+{
+    auto* box = new QLineEdit(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setPlaceholderText(QStringLiteral("Find: type part of the name"));
+    box->setClearButtonEnabled(true);
+    QObject::connect(box, &QLineEdit::textChanged, &list, [&list](const QString& typed) {
+        const QString text = typed.trimmed();
+        for (int i = 0; i < list.count(); ++i)
+            list.item(i)->setHidden(!text.isEmpty() && !list.item(i)->text().contains(text, Qt::CaseInsensitive));
+    });
+    return box;
 }
 
 } // namespace
@@ -76,6 +93,8 @@ frmGamesFilter::frmGamesFilter(Database& db, Prompter& prompter, const GamesFilt
     m_txtStartDate->setObjectName(QStringLiteral("txtStartDate"));
     m_txtFinishDate = new QLineEdit(filter.finishDate, this);
     m_txtFinishDate->setObjectName(QStringLiteral("txtFinishDate"));
+    m_txtFindPlayer = findBox("txtFindPlayer", *m_lstPlayers, this);
+    m_txtFindEvent = findBox("txtFindEvent", *m_lstEvents, this);
     for (QLineEdit* box : {m_txtStartDate, m_txtFinishDate})
         box->setPlaceholderText(QStringLiteral("21/5/1995 or 1995"));
     m_cmdOK = new QPushButton(QStringLiteral("OK"), this);
@@ -109,9 +128,9 @@ frmGamesFilter::frmGamesFilter(Database& db, Prompter& prompter, const GamesFilt
     auto* middle = labelled(QStringLiteral("&Results:"), m_lstResults, this);
     middle->addWidget(fraDates);
     auto* lists = new QHBoxLayout;
-    lists->addLayout(labelled(QStringLiteral("&Players:"), m_lstPlayers, this), 3);
+    lists->addLayout(labelled(QStringLiteral("&Players:"), m_lstPlayers, this, m_txtFindPlayer), 3);
     lists->addLayout(middle, 2);
-    lists->addLayout(labelled(QStringLiteral("&Events:"), m_lstEvents, this), 3);
+    lists->addLayout(labelled(QStringLiteral("&Events:"), m_lstEvents, this, m_txtFindEvent), 3);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_cmdOK);

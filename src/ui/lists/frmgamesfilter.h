@@ -14,7 +14,9 @@ class Database;
 class Prompter;
 
 // The filter dialog of a games list ("Filter Games List"): players, results and events to
-// choose from (several of each; none = any) and a range of dates. OK accepts, and so does
+// choose from (several of each; none = any) and a range of dates. The players and the events,
+// in natural order ("game 2" before "game 10"), each have a find box above them that shows only
+// the entries holding the text typed; an entry chosen stays chosen while it is hidden. OK accepts, and so does
 // closing the window, once both date boxes hold a date, a year alone or nothing; Cancel and
 // Escape leave the filter as it was.
 class frmGamesFilter : public QDialog {
@@ -40,6 +42,8 @@ public:
     QListWidget* lstPlayers() const { return m_lstPlayers; }
     QListWidget* lstResults() const { return m_lstResults; }
     QListWidget* lstEvents() const { return m_lstEvents; }
+    QLineEdit* txtFindPlayer() const { return m_txtFindPlayer; }
+    QLineEdit* txtFindEvent() const { return m_txtFindEvent; }
     QLineEdit* txtStartDate() const { return m_txtStartDate; }
     QLineEdit* txtFinishDate() const { return m_txtFinishDate; }
 
@@ -54,6 +58,8 @@ private:
     QListWidget* m_lstPlayers = nullptr;
     QListWidget* m_lstResults = nullptr;
     QListWidget* m_lstEvents = nullptr;
+    QLineEdit* m_txtFindPlayer = nullptr;
+    QLineEdit* m_txtFindEvent = nullptr;
     QLineEdit* m_txtStartDate = nullptr;
     QLineEdit* m_txtFinishDate = nullptr;
     QPushButton* m_cmdOK = nullptr;

@@ -3,13 +3,16 @@
 #include "appcontext.h"
 #include "frmreferenceeditor.h"
 #include "modaldialog.h"
+#include "namelistmodel.h"
 #include "prompter.h"
 #include "recordbuffer.h"
 #include "referencekinds.h"
 #include "windowhost.h"
 
 #include <QFontDatabase>
+#include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
 #include <QSqlQueryModel>
@@ -47,9 +50,11 @@ frmReferenceList::frmReferenceList(AppContext& context, ReferenceTable table, QW
 
     m_model = new QSqlQueryModel(this);
     m_model->setObjectName(QLatin1String(m_kind.sourceName));
+    m_shown = new NameListModel(this);
+    m_shown->setSourceModel(m_model);
     m_list = new QListView(this);
     m_list->setObjectName(QLatin1String(m_kind.listName));
-    m_list->setModel(m_model);
+    m_list->setModel(m_shown);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setUniformItemSizes(true);
@@ -68,9 +73,17 @@ frmReferenceList::frmReferenceList(AppContext& context, ReferenceTable table, QW
     m_cmdDelete = button(QStringLiteral("Delete ") + noun, "cmdDelete", &frmReferenceList::deleteSelected);
     m_cmdAdd = button(QStringLiteral("Add ") + noun, "cmdAdd", &frmReferenceList::addRow);
     m_cmdEdit = button(QStringLiteral("Edit ") + noun, "cmdEdit", &frmReferenceList::editSelected);
+    // Made after the list, so that the list takes the focus when the window opens.
+    m_txtFind = new QLineEdit(this);
+    m_txtFind->setObjectName(QStringLiteral("txtFind"));
+    m_txtFind->setPlaceholderText(QStringLiteral("Find: type part of the name"));
+    m_txtFind->setClearButtonEnabled(true);
+    m_txtFind->installEventFilter(this);
+    connect(m_txtFind, &QLineEdit::textChanged, this, &frmReferenceList::find);
     setTabOrder(m_list, m_cmdEdit);
     setTabOrder(m_cmdEdit, m_cmdAdd);
     setTabOrder(m_cmdAdd, m_cmdDelete);
+    setTabOrder(m_cmdDelete, m_txtFind);
     if (m_table == ReferenceTable::Markers) {
         // The marker lines start with the characters in a field of two.
         m_list->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
@@ -84,6 +97,19 @@ frmReferenceList::frmReferenceList(AppContext& context, ReferenceTable table, QW
 std::function<ChildWindow*(AppContext&)> frmReferenceList::factory(ReferenceTable table)
 {
     return [table](AppContext& context) -> ChildWindow* { return new frmReferenceList(context, table); };
+}
+
+QAbstractItemModel* frmReferenceList::model() const
+{
+    return m_shown;
+}
+
+void frmReferenceList::find(const QString& text)
+{
+    if (m_txtFind->text() != text) m_txtFind->setText(text);
+    const std::optional<qint64> selected = selectedKey();
+    m_shown->find(text);
+    if (!selected || !selectKey(*selected)) selectRow(0);
 }
 
 void frmReferenceList::ProcessMenuSelection()
@@ -219,7 +245,7 @@ int frmReferenceList::selectedRow() const
 
 qint64 frmReferenceList::keyAt(int row) const
 {
-    return m_model->record(row).value(1).toLongLong();
+    return m_model->record(m_shown->mapToSource(m_shown->index(row, 0)).row()).value(1).toLongLong();
 }
 
 std::optional<qint64> frmReferenceList::selectedKey() const
@@ -231,7 +257,7 @@ std::optional<qint64> frmReferenceList::selectedKey() const
 
 bool frmReferenceList::selectKey(qint64 key)
 {
-    for (int row = 0; row < m_model->rowCount(); ++row) {
+    for (int row = 0; row < m_shown->rowCount(); ++row) {
         if (keyAt(row) == key) {
             selectRow(row);
             return true;
@@ -242,9 +268,9 @@ bool frmReferenceList::selectKey(qint64 key)
 
 void frmReferenceList::selectRow(int row)
 {
-    row = std::min(row, m_model->rowCount() - 1);
+    row = std::min(row, m_shown->rowCount() - 1);
     if (row < 0) return;
-    const QModelIndex index = m_model->index(row, m_list->modelColumn());
+    const QModelIndex index = m_shown->index(row, m_list->modelColumn());
     m_list->setCurrentIndex(index);
     m_list->scrollTo(index);
 }
@@ -252,11 +278,14 @@ void frmReferenceList::selectRow(int row)
 void frmReferenceList::layOut()
 {
     // The buttons share the bottom row in equal widths: Delete, Add, Edit from the left.
+    // The find box above the list, the list between it and the row of buttons.
     const int buttonHeight = m_cmdEdit->sizeHint().height();
-    const int rowTop = std::max(MarginPixels, height() - MarginPixels - buttonHeight);
-    m_list->setGeometry(MarginPixels, MarginPixels, std::max(0, width() - 2 * MarginPixels),
-                        std::max(0, rowTop - 2 * MarginPixels));
     const int inner = std::max(0, width() - 2 * MarginPixels);
+    const int findHeight = m_txtFind->sizeHint().height();
+    m_txtFind->setGeometry(MarginPixels, MarginPixels, inner, findHeight);
+    const int listTop = 2 * MarginPixels + findHeight;
+    const int rowTop = std::max(listTop, height() - MarginPixels - buttonHeight);
+    m_list->setGeometry(MarginPixels, listTop, inner, std::max(0, rowTop - MarginPixels - listTop));
     const int gap = MarginPixels / 2;
     const int each = std::max(0, (inner - 2 * gap) / 3);
     int left = MarginPixels;
@@ -274,6 +303,23 @@ void frmReferenceList::resizeEvent(QResizeEvent* event)
 
 bool frmReferenceList::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == m_txtFind && event->type() == QEvent::KeyPress) {
+        switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Up:
+        case Qt::Key_Down:
+        case Qt::Key_PageUp:
+        case Qt::Key_PageDown:
+            // The rows move under the box while the typing stays in it.
+            QApplication::sendEvent(m_list, event);
+            return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            editSelected();
+            return true;
+        default:
+            break;
+        }
+    }
     if (watched == m_list && event->type() == QEvent::KeyPress) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Delete) {

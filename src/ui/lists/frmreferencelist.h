@@ -6,12 +6,15 @@
 #include <functional>
 #include <optional>
 
+class QAbstractItemModel;
+class QLineEdit;
 class QListView;
 class QPushButton;
 class QSqlQueryModel;
 
 namespace cb {
 
+class NameListModel;
 struct ReferenceKind;
 
 // A reference list window (frmEvents, frmMarkers, frmPlayers, frmResults, frmSites): the rows
@@ -20,6 +23,10 @@ struct ReferenceKind;
 // Event" (and so on for each table). It opens with its first row selected. The buttons and its
 // menu commands, also reached from the toolbar, edit, add and delete rows through the table's
 // record editor; a double click or Return runs Edit, the Delete key runs Delete.
+//
+// The names come in natural order ("game 2" before "game 10"; markers in stored order), and a
+// find box above the list narrows it, as one types, to the rows that hold the text; Up and
+// Down in the box move through the rows it leaves, and Return edits the selected one.
 //
 // Edit and Delete do nothing without a selected row. The results 1 to 4 (the not-given result
 // and the three fundamental ones) can be neither edited nor deleted; a row used in one or more
@@ -71,16 +78,23 @@ public:
     std::optional<qint64> selectedKey() const;
     // Selects the row with that key; false when there is none.
     bool selectKey(qint64 key);
-    // Selects row `row`, or the last row when there are fewer; nothing on an empty list.
+    // Selects row `row` of the rows shown, or the last row when there are fewer; nothing on an
+    // empty list.
     void selectRow(int row);
+    // The find box: narrows the list to the rows holding `text` and selects the first of them
+    // unless the selected row is among them.
+    void find(const QString& text);
 
     ReferenceTable table() const { return m_table; }
     QListView* list() const { return m_list; }
+    QLineEdit* findBox() const { return m_txtFind; }
     // The buttons below the list: cmdDelete, cmdAdd, cmdEdit.
     QPushButton* deleteButton() const { return m_cmdDelete; }
     QPushButton* addButton() const { return m_cmdAdd; }
     QPushButton* editButton() const { return m_cmdEdit; }
-    QSqlQueryModel* model() const { return m_model; }
+    // The rows as the list shows them (ordered and narrowed by the find box), and the rows as read.
+    QAbstractItemModel* model() const;
+    QSqlQueryModel* sourceModel() const { return m_model; }
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
@@ -99,7 +113,9 @@ private:
     const ReferenceKind& m_kind;
     ReferenceData m_data;
     QSqlQueryModel* m_model = nullptr;
+    NameListModel* m_shown = nullptr;
     QListView* m_list = nullptr;
+    QLineEdit* m_txtFind = nullptr;
     QPushButton* m_cmdDelete = nullptr;
     QPushButton* m_cmdAdd = nullptr;
     QPushButton* m_cmdEdit = nullptr;

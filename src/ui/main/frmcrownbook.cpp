@@ -15,7 +15,12 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QFileInfo>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -97,6 +102,7 @@ frmCrownbook::frmCrownbook(AppContext& context, StartUpHooks hooks, QWidget* par
 {
     setObjectName(QStringLiteral("frmCrownbook"));
     setWindowIcon(programIcon());
+    setAcceptDrops(true);
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("clientArea"));
@@ -752,6 +758,48 @@ void frmCrownbook::closeEvent(QCloseEvent* event)
     if (m_help) m_help->close();
     m_startUp.shutdown(*this);
     event->accept();
+}
+
+namespace {
+
+// The local files a drag carries; empty when it carries anything else as well.
+QStringList droppedFiles(const QMimeData* data)
+{
+    QStringList files;
+    if (!data || !data->hasUrls()) return files;
+    for (const QUrl& url : data->urls()) {
+        if (!url.isLocalFile()) return {};
+        files << url.toLocalFile();
+    }
+    return files;
+}
+
+} // namespace
+
+void frmCrownbook::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (!droppedFiles(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void frmCrownbook::dropEvent(QDropEvent* event)
+{
+    const QStringList files = droppedFiles(event->mimeData());
+    if (files.isEmpty()) return;
+    event->acceptProposedAction();
+    // The question and the import wait until the drag has ended at its source.
+    offerFilesLater(files);
+}
+
+void frmCrownbook::offerFiles(const QStringList& paths)
+{
+    for (const QString& path : paths)
+        if (m_commands.importOfferedFile) m_commands.importOfferedFile(path);
+}
+
+void frmCrownbook::offerFilesLater(const QStringList& paths)
+{
+    if (paths.isEmpty()) return;
+    QTimer::singleShot(0, this, [this, paths] { offerFiles(paths); });
 }
 
 void frmCrownbook::resizeEvent(QResizeEvent* event)

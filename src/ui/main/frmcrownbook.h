@@ -8,6 +8,7 @@
 #include <QList>
 #include <QMainWindow>
 #include <QPointer>
+#include <QStringList>
 
 #include <array>
 #include <functional>
@@ -15,6 +16,8 @@
 #include <optional>
 
 class QAction;
+class QDragEnterEvent;
+class QDropEvent;
 class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
@@ -38,6 +41,8 @@ struct MainCommands {
     std::function<void()> newLibrary;       // File > "&New Library..."
     std::function<void(const QString&)> openRecentLibrary; // File > one of the recent libraries
     std::function<void()> statistics;       // Help > "&Statistics..."
+    // A file dropped on the window or named on the command line (offerFiles).
+    std::function<void(const QString& path)> importOfferedFile;
 };
 
 // The main window: a frame holding the child windows (game windows, lists) in its MDI area,
@@ -108,6 +113,13 @@ public:
     // The active child window; nullptr when none is.
     ChildWindow* activeChild() const;
 
+    // Files handed to the program from outside: dropped on the window, or named on the command
+    // line. Each in turn goes to commands().importOfferedFile, which asks before it imports.
+    void offerFiles(const QStringList& paths);
+    // The same once the window's events have run: the start-up's first activation for the
+    // command line, the end of the drag for a drop.
+    void offerFilesLater(const QStringList& paths);
+
     // A menu item chosen (the menus' callback) and a click on toolbar button `index` (0-17;
     // buttons 15-17 act on whichever reference list title is visible, and nothing happens
     // when none is). Child commands reach only an active child of the title's kind.
@@ -156,6 +168,9 @@ public:
 protected:
     bool event(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    // Local files dragged over the window may be dropped on it (offerFilesLater).
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 

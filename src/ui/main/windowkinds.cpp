@@ -13,6 +13,7 @@
 #include "gamestorage.h"
 #include "librarycommands.h"
 #include "libraryimportcommand.h"
+#include "offeredfiles.h"
 #include "pdnimportcommand.h"
 #include "positionsearchcommand.h"
 #include "prompter.h"
@@ -110,17 +111,13 @@ void registerWindowKinds(frmCrownbook& window)
     window.registerChildKind(ChildKind::Players, frmReferenceList::factory(ReferenceTable::Players));
     window.registerChildKind(ChildKind::Results, frmReferenceList::factory(ReferenceTable::Results));
     window.registerChildKind(ChildKind::Sites, frmReferenceList::factory(ReferenceTable::Sites));
-    window.commands().importPdn = [command = std::make_shared<PdnImportCommand>(window.context())] {
-        command->run();
-    };
-    window.commands().importVoltaris = [command = std::make_shared<GameFileImportCommand>(
-                                            window.context(), GameFileImportCommand::Kind::Voltaris)] {
-        command->run();
-    };
-    window.commands().importText = [command = std::make_shared<GameFileImportCommand>(
-                                        window.context(), GameFileImportCommand::Kind::Text)] {
-        command->run();
-    };
+    const auto pdn = std::make_shared<PdnImportCommand>(window.context());
+    const auto voltaris =
+        std::make_shared<GameFileImportCommand>(window.context(), GameFileImportCommand::Kind::Voltaris);
+    const auto text = std::make_shared<GameFileImportCommand>(window.context(), GameFileImportCommand::Kind::Text);
+    window.commands().importPdn = [pdn] { pdn->run(); };
+    window.commands().importVoltaris = [voltaris] { voltaris->run(); };
+    window.commands().importText = [text] { text->run(); };
     const auto library = std::make_shared<LibraryCommands>(
         window.context(),
         [&window] {
@@ -131,10 +128,19 @@ void registerWindowKinds(frmCrownbook& window)
     window.commands().newLibrary = [library] { library->newLibrary(); };
     window.commands().openRecentLibrary = [library](const QString& path) { library->openRecent(path); };
     window.commands().repairAndCompact = [library] { library->repairAndCompact(); };
-    window.commands().importLibrary = [command = std::make_shared<LibraryImportCommand>(window.context())] {
-        command->run();
-    };
+    const auto otherLibrary = std::make_shared<LibraryImportCommand>(window.context());
+    window.commands().importLibrary = [otherLibrary] { otherLibrary->run(); };
     window.commands().statistics = [&context = window.context()] { showStatistics(context); };
+
+    // Files dropped on the main window or named on the command line go to the same imports.
+    FileImports imports;
+    imports.pdn = [pdn](const QString& path) { pdn->importFile(path.toStdString()); };
+    imports.voltaris = [voltaris](const QString& path) { voltaris->importFile(path.toStdString()); };
+    imports.text = [text](const QString& path) { text->importFile(path.toStdString()); };
+    imports.library = [otherLibrary](const QString& path) { otherLibrary->importFrom(path); };
+    window.commands().importOfferedFile = [&context = window.context(), imports](const QString& path) {
+        importOfferedFile(context, path, imports);
+    };
 }
 
 } // namespace cb

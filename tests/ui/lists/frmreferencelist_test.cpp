@@ -10,6 +10,7 @@
 #include <QComboBox>
 #include <QListView>
 #include <QPushButton>
+#include <QLineEdit>
 #include <QSqlQueryModel>
 #include <QtTest>
 
@@ -433,9 +434,12 @@ void ReferenceListTest::listKeepsItsMargins()
 {
     const auto w = open(ReferenceTable::Events);
     w->resize(300, 200);
-    // The button row stands 8 pixels below the list and 8 above the bottom edge.
+    // The find box stands at the top, the list 8 pixels below it, and the button row 8 pixels
+    // below the list and 8 above the bottom edge.
     const int buttons = w->editButton()->height();
-    QCOMPARE(w->list()->geometry(), QRect(8, 8, 284, 200 - 8 - buttons - 16));
+    const int find = w->findBox()->height();
+    QCOMPARE(w->findBox()->geometry(), QRect(8, 8, 284, find));
+    QCOMPARE(w->list()->geometry(), QRect(8, 16 + find, 284, 200 - 8 - buttons - 24 - find));
     for (QPushButton* b : {w->deleteButton(), w->addButton(), w->editButton()}) {
         QCOMPARE(b->geometry().bottom(), 200 - 8 - 1);
         QVERIFY(b->width() > 80);
