@@ -69,8 +69,9 @@ int main(int argc, char* argv[])
     parser.addVersionOption();
     parser.addPositionalArgument(
         QStringLiteral("file"),
-        QStringLiteral("A PDN file, a Voltaris or text game file, or another library, to import into the open "
-                       "library once the program has started (after a question)."),
+        QStringLiteral(
+            "A PDN file, a Voltaris or text game file, or another library, to import into the open "
+            "library once the program has started (after a question)."),
         QStringLiteral("[file...]"));
     parser.process(app);
     // Read before the start-up makes the program folder current.

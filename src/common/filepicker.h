@@ -72,7 +72,8 @@ public:
         return std::nullopt;
     }
     // Asks for a file to write, new or existing (the dialog asks before an existing file is
-    // replaced, unless request.confirmOverwrite is false); nothing when the user cancels. A picker that cannot save gives nothing.
+    // replaced, unless request.confirmOverwrite is false); nothing when the user cancels. A picker that
+    // cannot save gives nothing.
     virtual std::optional<std::string> saveFile(const FileRequest& request)
     {
         (void)request;

@@ -36,11 +36,13 @@ std::string illegalMoveMessage(const Position& position, NotationMode mode)
     for (const Move& move : moves) {
         if (!move.isCapture()) continue;
         std::string text = MoveString(libraryFromStandard(move.from), libraryFromStandard(move.to), mode);
-        if (std::find(captures.begin(), captures.end(), text) == captures.end()) captures.push_back(std::move(text));
+        if (std::find(captures.begin(), captures.end(), text) == captures.end())
+            captures.push_back(std::move(text));
     }
     if (captures.empty()) return IllegalMessage;
     std::string message = std::string(IllegalMessage) + "\r\nA capture must be taken: ";
-    for (std::size_t i = 0; i < captures.size(); ++i) message += (i == 0 ? "" : i + 1 == captures.size() ? " or " : ", ") + captures[i];
+    for (std::size_t i = 0; i < captures.size(); ++i)
+        message += (i == 0 ? "" : i + 1 == captures.size() ? " or " : ", ") + captures[i];
     return message + ".";
 }
 

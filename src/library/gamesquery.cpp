@@ -155,9 +155,9 @@ std::optional<std::vector<ReferenceChoice>> GamesQuery::playerChoices()
 
 std::optional<std::vector<ReferenceChoice>> GamesQuery::resultChoices()
 {
-    return describedChoices(QStringLiteral("Results"), QStringLiteral("ResultID"),
-                            QStringLiteral("Result Description"), QStringLiteral(R"sql( WHERE "ResultID" > 1)sql"),
-                            QStringLiteral(R"sql("Category")sql"));
+    return describedChoices(
+        QStringLiteral("Results"), QStringLiteral("ResultID"), QStringLiteral("Result Description"),
+        QStringLiteral(R"sql( WHERE "ResultID" > 1)sql"), QStringLiteral(R"sql("Category")sql"));
 }
 
 std::optional<std::vector<ReferenceChoice>> GamesQuery::eventChoices()

@@ -314,7 +314,8 @@ std::optional<QStringList> ReferenceData::texts(const QString& sql, Order order)
     return out;
 }
 
-std::optional<std::vector<ReferenceChoice>> ReferenceData::choices(const QString& sql, Order order, bool keyed)
+std::optional<std::vector<ReferenceChoice>> ReferenceData::choices(const QString& sql, Order order,
+                                                                   bool keyed)
 {
     std::optional<QSqlQuery> query = m_db.select(sql);
     if (!query) {
@@ -329,7 +330,8 @@ std::optional<std::vector<ReferenceChoice>> ReferenceData::choices(const QString
         QVariantList sortBy;
         for (int c = firstSortColumn; c < query->record().count(); ++c) sortBy << query->value(c);
         if (sortBy.isEmpty()) sortBy << query->value(0);
-        rows.emplace_back(sortBy, ReferenceChoice{query->value(0).toString(), keyed ? query->value(1).toLongLong() : 0});
+        rows.emplace_back(
+            sortBy, ReferenceChoice{query->value(0).toString(), keyed ? query->value(1).toLongLong() : 0});
     }
     if (order == Order::Natural) sortNaturally(rows);
     std::vector<ReferenceChoice> out;
@@ -349,9 +351,10 @@ std::optional<QStringList> ReferenceData::siteChoices()
 {
     // The sort names the column of a derived table: a server orders by output names only when they
     // stand alone.
-    return texts(QStringLiteral(R"sql(SELECT "d" FROM (SELECT COALESCE("Site Description", '') AS "d" FROM "Sites") s
+    return texts(
+        QStringLiteral(R"sql(SELECT "d" FROM (SELECT COALESCE("Site Description", '') AS "d" FROM "Sites") s
                                    ORDER BY lower("d"), "d")sql"),
-                 Order::Natural);
+        Order::Natural);
 }
 
 std::optional<std::vector<ReferenceChoice>> ReferenceData::playerChoices()

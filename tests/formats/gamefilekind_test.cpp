@@ -26,8 +26,10 @@ TEST_P(GameFileKindTest, TellsTheKind)
 }
 
 const KindCase Cases[] = {
-    {"PdnByTagPair", "club.txt", "[Event \"Club Night\"]\r\n[Result \"1-0\"]\r\n1. 11-15 1-0\r\n", GameFileKind::Pdn},
-    {"PdnTagAfterBlankLinesAndByteOrderMark", "a.txt", "\xEF\xBB\xBF\r\n\r\n  [Black \"Smith\"]\n", GameFileKind::Pdn},
+    {"PdnByTagPair", "club.txt", "[Event \"Club Night\"]\r\n[Result \"1-0\"]\r\n1. 11-15 1-0\r\n",
+     GameFileKind::Pdn},
+    {"PdnTagAfterBlankLinesAndByteOrderMark", "a.txt", "\xEF\xBB\xBF\r\n\r\n  [Black \"Smith\"]\n",
+     GameFileKind::Pdn},
     {"PdnByMoveNumberAlone", "games", "1. 11-15 23-19 2. 8-11 *\n", GameFileKind::Pdn},
     {"PdnByExtensionWhateverItHolds", "Games.PDN", "11-15", GameFileKind::Pdn},
     {"PgnExtension", "old.pgn", "", GameFileKind::Pdn},

@@ -87,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ClickCase{"captureMustBeTaken", "11-15 22-18", "s10 s14", Click::Illegal,
                               "Illegal move!\r\nA capture must be taken: 15x22.", 1, GameDocument::NoSquare},
                     ClickCase{"eitherCaptureMustBeTaken", "9-13 21-17 5-9 17-14", "s11 s15", Click::Illegal,
-                              "Illegal move!\r\nA capture must be taken: 9x18 or 10x17.", 1, GameDocument::NoSquare}),
+                              "Illegal move!\r\nA capture must be taken: 9x18 or 10x17.", 1,
+                              GameDocument::NoSquare}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Click, NotInteractiveLetsTheEngineJudgeSilently)

@@ -355,8 +355,10 @@ TEST_F(GamesQueryTest, NamesEndingInNumbersAreOfferedInNaturalOrder)
     const qint64 two = event("club game 2");
     const qint64 one = event("Club game 1");
     EXPECT_EQ(shown(query.eventChoices()),
-              (std::vector<std::pair<std::string, qint64>>{
-                  {"<Not Specified>", NotSpecified}, {"Club game 1", one}, {"club game 2", two}, {"Club game 10", ten}}));
+              (std::vector<std::pair<std::string, qint64>>{{"<Not Specified>", NotSpecified},
+                                                           {"Club game 1", one},
+                                                           {"club game 2", two},
+                                                           {"Club game 10", ten}}));
     const qint64 board12 = player("Board 12", "A");
     const qint64 board3 = player("board 3", "B");
     const qint64 board3a = player("Board 3", "a");

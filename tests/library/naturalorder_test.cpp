@@ -35,7 +35,8 @@ const OrderCase Cases[] = {
     {"LongerNumberWithZerosAfterIsLarger", "game 007", "game 10", -1},
     {"TextBeforeLongerText", "Open", "Open 2", -1},
     {"DigitsBeforeLetters", "1995 Open", "Open", -1},
-    {"NumbersLongerThanAnyInteger", "game 123456789012345678901234567890", "game 123456789012345678901234567891", -1},
+    {"NumbersLongerThanAnyInteger", "game 123456789012345678901234567890",
+     "game 123456789012345678901234567891", -1},
     {"SecondNumberDecides", "1995 round 3", "1995 round 12", -1},
     {"AccentedLettersByCaseFolding", "Émile", "émile", 0},
     {"EmptyFirst", "", "a", -1},
@@ -48,8 +49,12 @@ TEST(NaturalSort, ValuesInTurnNumbersByValueAndEqualRowsKeepTheirOrder)
 {
     // Results: the category first (a number), then the description.
     std::vector<std::pair<QVariantList, int>> rows{
-        {{1, QStringLiteral("game 10")}, 0}, {{0, QStringLiteral("1-0")}, 1},   {{1, QStringLiteral("Game 2")}, 2},
-        {{1, QStringLiteral("game 2")}, 3},  {{1, QVariant()}, 4},              {{10, QStringLiteral("a")}, 5},
+        {{1, QStringLiteral("game 10")}, 0},
+        {{0, QStringLiteral("1-0")}, 1},
+        {{1, QStringLiteral("Game 2")}, 2},
+        {{1, QStringLiteral("game 2")}, 3},
+        {{1, QVariant()}, 4},
+        {{10, QStringLiteral("a")}, 5},
         {{2, QStringLiteral("a")}, 6},
     };
     sortNaturally(rows);

@@ -199,7 +199,7 @@ TEST(OpeningStrength, ASignAlwaysAndNoMinusBeforeNothing)
 {
     // (Black wins - White wins) / played: 1 - 2 of 250 games is -0.004, which rounds to nothing.
     const std::pair<double, const char*> cases[] = {
-        {-1.0 / 250, "+0.00"}, {-0.0, "+0.00"}, {0.0, "+0.00"}, {1.0 / 250, "+0.00"},
+        {-1.0 / 250, "+0.00"}, {-0.0, "+0.00"},  {0.0, "+0.00"},  {1.0 / 250, "+0.00"},
         {0.25, "+0.25"},       {-0.25, "-0.25"}, {-1.0, "-1.00"}, {1.0, "+1.00"},
     };
     for (const auto& [strength, text] : cases)

@@ -121,8 +121,9 @@ std::optional<ServerRequest> QtFilePicker::serverLibrary(const ServerRequest& re
 
 std::optional<std::string> QtFilePicker::saveFile(const FileRequest& request)
 {
-    const QFileDialog::Options options =
-        request.confirmOverwrite ? QFileDialog::Options() : QFileDialog::Options(QFileDialog::DontConfirmOverwrite);
+    const QFileDialog::Options options = request.confirmOverwrite
+                                             ? QFileDialog::Options()
+                                             : QFileDialog::Options(QFileDialog::DontConfirmOverwrite);
     const QString chosen =
         QFileDialog::getSaveFileName(m_parent, QString::fromStdString(request.title), startPath(request),
                                      QString::fromStdString(request.filter), nullptr, options);

@@ -39,8 +39,8 @@ class CommandProgress : public PdnImportProgress {
 public:
     CommandProgress(WindowHost* host, Prompter& prompter, QProgressDialog& dialog,
                     const std::function<void(int)>& beforeGame, const QString& fileName)
-        : m_host(host), m_prompter(prompter), m_dialog(dialog), m_beforeGame(beforeGame), m_fileName(fileName),
-          m_status(dialog.labelText())
+        : m_host(host), m_prompter(prompter), m_dialog(dialog), m_beforeGame(beforeGame),
+          m_fileName(fileName), m_status(dialog.labelText())
     {
     }
 

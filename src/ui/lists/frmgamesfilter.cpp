@@ -74,7 +74,8 @@ QLineEdit* findBox(const char* name, QListWidget& list, QWidget* parent)
     QObject::connect(box, &QLineEdit::textChanged, &list, [&list](const QString& typed) {
         const QString text = typed.trimmed();
         for (int i = 0; i < list.count(); ++i)
-            list.item(i)->setHidden(!text.isEmpty() && !list.item(i)->text().contains(text, Qt::CaseInsensitive));
+            list.item(i)->setHidden(!text.isEmpty() &&
+                                    !list.item(i)->text().contains(text, Qt::CaseInsensitive));
     });
     return box;
 }

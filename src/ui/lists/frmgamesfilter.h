@@ -16,9 +16,9 @@ class Prompter;
 // The filter dialog of a games list ("Filter Games List"): players, results and events to
 // choose from (several of each; none = any) and a range of dates. The players and the events,
 // in natural order ("game 2" before "game 10"), each have a find box above them that shows only
-// the entries holding the text typed; an entry chosen stays chosen while it is hidden. OK accepts, and so does
-// closing the window, once both date boxes hold a date, a year alone or nothing; Cancel and
-// Escape leave the filter as it was.
+// the entries holding the text typed; an entry chosen stays chosen while it is hidden. OK accepts, and so
+// does closing the window, once both date boxes hold a date, a year alone or nothing; Cancel and Escape leave
+// the filter as it was.
 class frmGamesFilter : public QDialog {
     Q_OBJECT
 

@@ -65,7 +65,8 @@ public:
 // through entries (the item goes when the entry maps to nothing). Each item is "|", the game
 // number, "/" and one character whose code is the entry number, which may itself be any
 // character, so the list is read item by item.
-QString renumberedPlyList(const QString& plyList, qint64 from, qint64 to, const frmGamesList::EntryMap& entries)
+QString renumberedPlyList(const QString& plyList, qint64 from, qint64 to,
+                          const frmGamesList::EntryMap& entries)
 {
     QString out;
     qsizetype i = 0;
@@ -81,7 +82,8 @@ QString renumberedPlyList(const QString& plyList, qint64 from, qint64 to, const 
             out += plyList.mid(i, slash + 2 - i);
         } else if (const std::optional<int> mapped = entries ? entries(entry.unicode()) : std::nullopt;
                    mapped && *mapped > 0 && *mapped <= 0xFFFF) {
-            out += QLatin1Char('|') + QString::number(to) + QLatin1Char('/') + QChar(static_cast<char16_t>(*mapped));
+            out += QLatin1Char('|') + QString::number(to) + QLatin1Char('/') +
+                   QChar(static_cast<char16_t>(*mapped));
         }
         i = slash + 2;
     }
@@ -203,8 +205,10 @@ void frmGamesList::sizeColumns()
     }
     int spare = m_tblGames->viewport()->width() - total;
     for (int c = 0; c < columns && spare > 0 && growing > 0; ++c) {
-        if (std::find(std::begin(GrowingColumns), std::end(GrowingColumns), c) == std::end(GrowingColumns)) continue;
-        const int share = static_cast<int>(static_cast<qint64>(spare) * widths[static_cast<std::size_t>(c)] / growing);
+        if (std::find(std::begin(GrowingColumns), std::end(GrowingColumns), c) == std::end(GrowingColumns))
+            continue;
+        const int share =
+            static_cast<int>(static_cast<qint64>(spare) * widths[static_cast<std::size_t>(c)] / growing);
         growing -= widths[static_cast<std::size_t>(c)];
         widths[static_cast<std::size_t>(c)] += share;
         spare -= share;

@@ -9,8 +9,8 @@
 #include "referencekinds.h"
 #include "windowhost.h"
 
-#include <QFontDatabase>
 #include <QApplication>
+#include <QFontDatabase>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListView>

@@ -147,7 +147,8 @@ std::optional<int> GamesListModel::rowOf(qint64 gameId) const
 
 bool GamesListModel::replaceGame(int row, qint64 gameId)
 {
-    if (row < 0 || row >= m_count || !loadOrder() || static_cast<std::size_t>(row) >= m_ids.size()) return false;
+    if (row < 0 || row >= m_count || !loadOrder() || static_cast<std::size_t>(row) >= m_ids.size())
+        return false;
     m_ids[static_cast<std::size_t>(row)] = gameId;
     const int pageIndex = row / PageSize;
     m_pages.remove(pageIndex);

@@ -9,7 +9,8 @@ namespace {
 QVariantList sortValues(const QAbstractItemModel& model, int row)
 {
     QVariantList values;
-    for (int c = NameListModel::SortColumn; c < model.columnCount(); ++c) values << model.index(row, c).data();
+    for (int c = NameListModel::SortColumn; c < model.columnCount(); ++c)
+        values << model.index(row, c).data();
     return values;
 }
 
@@ -32,7 +33,8 @@ void NameListModel::find(const QString& text)
 bool NameListModel::lessThan(const QModelIndex& left, const QModelIndex& right) const
 {
     const QAbstractItemModel& rows = *sourceModel();
-    if (const int c = naturalCompare(sortValues(rows, left.row()), sortValues(rows, right.row())); c != 0) return c < 0;
+    if (const int c = naturalCompare(sortValues(rows, left.row()), sortValues(rows, right.row())); c != 0)
+        return c < 0;
     return left.row() < right.row();
 }
 

@@ -22,8 +22,7 @@ class SettingsFile;
 // "Open the last library at start" (OpenLastLibrary, on when absent). Whatever the controls show
 // when it closes by OK or the window's close button is written, every key every time; Cancel
 // and Escape close it writing nothing. A key that is absent shows the default the export reads
-// too (ExportSettings), so
-// what a fresh installation shows here is what its first export does.
+// too (ExportSettings), so what a fresh installation shows here is what its first export does.
 class frmOptions : public QDialog {
     Q_OBJECT
 

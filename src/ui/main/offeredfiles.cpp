@@ -26,14 +26,15 @@ void importOfferedFile(AppContext& context, const QString& path, const FileImpor
     Prompter& prompter = context.prompter;
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
-        const QString reason = QFileInfo(path).isDir() ? QStringLiteral("it is a folder") : file.errorString();
+        const QString reason =
+            QFileInfo(path).isDir() ? QStringLiteral("it is a folder") : file.errorString();
         prompter.error("The file " + quoted(path) + " cannot be read: " + reason.toStdString());
         return;
     }
     const QByteArray head = file.read(static_cast<qint64>(GameFileHeadSize));
     file.close();
-    const GameFileKind kind =
-        gameFileKind(QFileInfo(path).fileName().toStdString(), std::string_view(head.constData(), head.size()));
+    const GameFileKind kind = gameFileKind(QFileInfo(path).fileName().toStdString(),
+                                           std::string_view(head.constData(), head.size()));
 
     const std::string library = quoted(context.database.path());
     std::string question;
@@ -50,14 +51,16 @@ void importOfferedFile(AppContext& context, const QString& path, const FileImpor
     case GameFileKind::Voltaris:
     case GameFileKind::Text:
         question = std::string("Import the game of the ") +
-                   (kind == GameFileKind::Voltaris ? "Voltaris game file " : "text game file ") + quoted(path) +
-                   "? It opens in a new game window; saving it stores it in the library " + library + ".";
+                   (kind == GameFileKind::Voltaris ? "Voltaris game file " : "text game file ") +
+                   quoted(path) + "? It opens in a new game window; saving it stores it in the library " +
+                   library + ".";
         import = kind == GameFileKind::Voltaris ? &imports.voltaris : &imports.text;
         break;
     case GameFileKind::Unknown:
-        prompter.error("The file " + quoted(path) +
-                       " holds no games that can be imported: it is no PDN file, Voltaris game file, text game "
-                       "file or library.");
+        prompter.error(
+            "The file " + quoted(path) +
+            " holds no games that can be imported: it is no PDN file, Voltaris game file, text game "
+            "file or library.");
         return;
     }
     if (!*import || !prompter.confirm(question)) return;

@@ -114,7 +114,8 @@ void registerWindowKinds(frmCrownbook& window)
     const auto pdn = std::make_shared<PdnImportCommand>(window.context());
     const auto voltaris =
         std::make_shared<GameFileImportCommand>(window.context(), GameFileImportCommand::Kind::Voltaris);
-    const auto text = std::make_shared<GameFileImportCommand>(window.context(), GameFileImportCommand::Kind::Text);
+    const auto text =
+        std::make_shared<GameFileImportCommand>(window.context(), GameFileImportCommand::Kind::Text);
     window.commands().importPdn = [pdn] { pdn->run(); };
     window.commands().importVoltaris = [voltaris] { voltaris->run(); };
     window.commands().importText = [text] { text->run(); };

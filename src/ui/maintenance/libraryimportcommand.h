@@ -14,8 +14,8 @@ struct AppContext;
 // of it into the open library (importLibrary), with its comments, markers and information.
 //
 // While it runs, an application-modal progress dialog shows "Importing game N of M" and, under
-// it, "from <file name>" over a bar of the games done, with a "Stop" button that ends the import before the next game; the
-// games imported before stay in the library. The main window's status line shows the same
+// it, "from <file name>" over a bar of the games done, with a "Stop" button that ends the import before the
+// next game; the games imported before stay in the library. The main window's status line shows the same
 // text. Both are refreshed at most every 40 ms. At the end the status line says "Ready"; a
 // refused source (the template, the open library itself, a file that is no library or a
 // library of another schema) or an engine error is shown under "Error!", games that failed

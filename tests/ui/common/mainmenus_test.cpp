@@ -116,16 +116,16 @@ void MainMenusTest::itemReportsItsCommand_data()
                                    << 202 << "";
     QTest::newRow("Moves Delete after separator")
         << QStringList{"&Game", "&Moves", "&Delete..."} << MenuKind::Game << 126 << "";
-    QTest::newRow("Moves First shows Home") << QStringList{"&Game", "&Moves", "&First"} << MenuKind::Game << 120
-                                            << "Home";
-    QTest::newRow("Moves Last shows End") << QStringList{"&Game", "&Moves", "&Last"} << MenuKind::Game << 121
-                                          << "End";
-    QTest::newRow("Moves Previous shows Left") << QStringList{"&Game", "&Moves", "&Previous"} << MenuKind::Game
-                                               << 122 << "Left";
-    QTest::newRow("Moves Next shows Right") << QStringList{"&Game", "&Moves", "&Next"} << MenuKind::Game << 123
-                                            << "Right";
-    QTest::newRow("Moves Promote, not P as Previous") << QStringList{"&Game", "&Moves", "Pr&omote"}
-                                                      << MenuKind::Game << 127 << "";
+    QTest::newRow("Moves First shows Home")
+        << QStringList{"&Game", "&Moves", "&First"} << MenuKind::Game << 120 << "Home";
+    QTest::newRow("Moves Last shows End")
+        << QStringList{"&Game", "&Moves", "&Last"} << MenuKind::Game << 121 << "End";
+    QTest::newRow("Moves Previous shows Left")
+        << QStringList{"&Game", "&Moves", "&Previous"} << MenuKind::Game << 122 << "Left";
+    QTest::newRow("Moves Next shows Right")
+        << QStringList{"&Game", "&Moves", "&Next"} << MenuKind::Game << 123 << "Right";
+    QTest::newRow("Moves Promote, not P as Previous")
+        << QStringList{"&Game", "&Moves", "Pr&omote"} << MenuKind::Game << 127 << "";
     QTest::newRow("Export playing-program game file")
         << QStringList{"&Game", "&Export", "&Playing-program game file..."} << MenuKind::Game << 162 << "";
     QTest::newRow("Moves Annotate") << QStringList{"&Game", "&Moves", "&Annotate..."} << MenuKind::Game << 129
@@ -202,9 +202,11 @@ void MainMenusTest::accessKeysAreDistinctInEveryMenu()
             if (action->isSeparator()) continue;
             const QString text = action->text();
             const qsizetype amp = text.indexOf(QLatin1Char('&'));
-            QVERIFY2(amp >= 0 && amp + 1 < text.size(), qPrintable(name + ": " + text + " has no access key"));
+            QVERIFY2(amp >= 0 && amp + 1 < text.size(),
+                     qPrintable(name + ": " + text + " has no access key"));
             const QChar key = text.at(amp + 1).toLower();
-            QVERIFY2(!taken.contains(key), qPrintable(name + ": " + taken[key] + " and " + text + " share a key"));
+            QVERIFY2(!taken.contains(key),
+                     qPrintable(name + ": " + taken[key] + " and " + text + " share a key"));
             taken[key] = text;
             if (action->menu()) menus.emplace_back(text, action->menu()->actions());
         }

@@ -313,7 +313,8 @@ void ExportGameTest::saveDialogOffersTheExportFileAndWritesWhereChosen()
     QCOMPARE(s.filePicker.requests.size(), std::size_t{1});
     const FileRequest& offered = s.filePicker.requests.front();
     QCOMPARE(offered.title, std::string("Export Game"));
-    QCOMPARE(QDir(QString::fromStdString(offered.initialFolder)).filePath(QString::fromStdString(offered.fileName)),
+    QCOMPARE(QDir(QString::fromStdString(offered.initialFolder))
+                 .filePath(QString::fromStdString(offered.fileName)),
              QDir::toNativeSeparators(s.exportPath()));
     QVERIFY(!offered.confirmOverwrite); // the export asks its own question
     QVERIFY(!QFile::exists(s.exportPath()));

@@ -209,7 +209,8 @@ void PdnImportCommandTest::progressBarFollowsTheBytesAndStopIsNoDefault()
     const QStringList first = labels.first().split(QLatin1Char('\n'));
     QCOMPARE(first.size(), 2);
     QCOMPARE(first[0], QStringLiteral("Importing PGN game file #1"));
-    QVERIFY2(first[1].startsWith("games.pdn: ") && first[1].endsWith(" of 208 bytes read"), qPrintable(first[1]));
+    QVERIFY2(first[1].startsWith("games.pdn: ") && first[1].endsWith(" of 208 bytes read"),
+             qPrintable(first[1]));
     QCOMPARE(importedBytesText("games.pdn", 0, 208), QStringLiteral("games.pdn: 0 bytes of 208 bytes read"));
     QCOMPARE(importedBytesText("oca_2.0.pdn", 1258291, 4718592),
              QStringLiteral("oca_2.0.pdn: 1.2 MB of 4.5 MB read"));

@@ -8,9 +8,9 @@
 #include "referencetestcontext.h"
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QListView>
 #include <QPushButton>
-#include <QLineEdit>
 #include <QSqlQueryModel>
 #include <QtTest>
 

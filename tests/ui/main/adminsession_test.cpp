@@ -103,7 +103,8 @@ const QByteArray InformalExport = "Event:County Open\r\n"
 // The program over a fresh library, with a word processor that does nothing with the file it
 // is given; its games lists show the games as lines, the other view of a games list.
 struct Program : test::TestProgram {
-    explicit Program(const QByteArray& settingsText = "[Settings]\r\nWordProcessor=true\r\nGamesListView=List\r\n")
+    explicit Program(
+        const QByteArray& settingsText = "[Settings]\r\nWordProcessor=true\r\nGamesListView=List\r\n")
         : TestProgram(settingsText, {1000, 760})
     {
         QDir(library.home()).mkpath(QStringLiteral("export"));

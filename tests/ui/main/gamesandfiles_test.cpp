@@ -51,7 +51,10 @@ const QByteArray ThreeGames = "[Event \"Club game 10\"]\n[Black \"Smith, John\"]
                               "[Result \"1/2-1/2\"]\n1. 10-14 24-20 2. 7-10 28-24 1/2-1/2\n";
 
 struct Program : test::TestProgram {
-    Program() : TestProgram("[Settings]\n", {1100, 800}) { QDir(library.home()).mkpath(QStringLiteral("export")); }
+    Program() : TestProgram("[Settings]\n", {1100, 800})
+    {
+        QDir(library.home()).mkpath(QStringLiteral("export"));
+    }
     ~Program() { setModalShow({}); }
 
     QString write(const QString& name, const QByteArray& bytes)
@@ -268,7 +271,8 @@ void GamesAndFilesTest::longListsFindAsOneTypesAndSortNumbersByValue()
     auto* events = p.active<frmReferenceList>();
     QVERIFY(events);
     QListView* view = events->list();
-    QCOMPARE(shownLines(*view), (QStringList{"<Not Specified>", "Club game 1", "club game 2", "Club game 10"}));
+    QCOMPARE(shownLines(*view),
+             (QStringList{"<Not Specified>", "Club game 1", "club game 2", "Club game 10"}));
 
     // Typing into the find box narrows the list as one types; the first row left is selected.
     auto* find = events->findChild<QLineEdit*>(QStringLiteral("txtFind"));
@@ -373,16 +377,18 @@ void GamesAndFilesTest::filesDroppedOnTheMainWindowAreImportedAfterAQuestion()
     QCOMPARE(p.active<frmGame>()->document().moveCount(), 4);
 
     // Two files at once are offered one after the other; a file that holds no games is said so.
-    const QString picture = p.write(QStringLiteral("photo.png"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
+    const QString picture =
+        p.write(QStringLiteral("photo.png"), QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16));
     p.prompter.clear();
     p.prompter.script({Answer::No});
     QVERIFY(dropFiles(*p.window, {picture, pdn}));
     QTRY_COMPARE(p.prompter.shown.size(), std::size_t{2});
     QCOMPARE(p.prompter.shown[0].title, std::string("Error!"));
-    QCOMPARE(p.prompter.shown[0].text,
-             "The file " + quoted(picture) +
-                 " holds no games that can be imported: it is no PDN file, Voltaris game file, text game file or "
-                 "library.");
+    QCOMPARE(
+        p.prompter.shown[0].text,
+        "The file " + quoted(picture) +
+            " holds no games that can be imported: it is no PDN file, Voltaris game file, text game file or "
+            "library.");
     QCOMPARE(p.prompter.shown[1].text, question);
     QCOMPARE(p.games(), 3);
 
@@ -404,7 +410,8 @@ void GamesAndFilesTest::filesNamedOnTheCommandLineAreOfferedTheSameWay()
     // makes the program folder current; a "file:" address is its local file.
     const QString before = QDir::currentPath();
     QDir::setCurrent(p.library.home());
-    const QStringList files = commandLineFiles({QStringLiteral("club.pdn"), QUrl::fromLocalFile(pdn).toString()});
+    const QStringList files =
+        commandLineFiles({QStringLiteral("club.pdn"), QUrl::fromLocalFile(pdn).toString()});
     QDir::setCurrent(before);
     QCOMPARE(files, (QStringList{pdn, pdn}));
 
@@ -422,7 +429,8 @@ void GamesAndFilesTest::filesNamedOnTheCommandLineAreOfferedTheSameWay()
     p.window->offerFiles({p.library.file(QStringLiteral("gone.pdn"))});
     QCOMPARE(p.prompter.shown.size(), std::size_t{1});
     QCOMPARE(p.prompter.last().title, std::string("Error!"));
-    QVERIFY2(p.prompter.last().text.starts_with("The file " + quoted(p.library.file("gone.pdn")) + " cannot be read"),
+    QVERIFY2(p.prompter.last().text.starts_with("The file " + quoted(p.library.file("gone.pdn")) +
+                                                " cannot be read"),
              p.prompter.last().text.c_str());
 }
 
@@ -497,7 +505,8 @@ void GamesAndFilesTest::aPlayerInUseIsRefusedBeforeTheQuestion()
     // Players > Delete Player...: the refusal alone, no "Are you sure...?" before it.
     QVERIFY(p.choose(MenuKind::Players, 2));
     QCOMPARE(p.prompter.texts(),
-             std::vector<std::string>{"You cannot delete this player information as it is used in one or more games!"});
+             std::vector<std::string>{
+                 "You cannot delete this player information as it is used in one or more games!"});
     QCOMPARE(p.count(R"sql(SELECT COUNT(*) FROM "Players" WHERE "Last Name" = 'Smith')sql"), 1);
 }
 

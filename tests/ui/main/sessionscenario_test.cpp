@@ -55,8 +55,9 @@ namespace {
 // of a games list.
 struct Program : test::TestProgram {
     Program()
-        : TestProgram("[Settings]\r\nPGN=1\r\nIncludeMoveNumbers=1\r\nIncludeBoard=0\r\nWordProcessor=true\r\n"
-                      "GamesListView=List\r\n",
+        : TestProgram(
+              "[Settings]\r\nPGN=1\r\nIncludeMoveNumbers=1\r\nIncludeBoard=0\r\nWordProcessor=true\r\n"
+              "GamesListView=List\r\n",
               {1000, 760})
     {
         QDir(library.home()).mkpath(QStringLiteral("export"));
@@ -650,7 +651,8 @@ void SessionScenarioTest::setUpPositionSavedReopenedAndExported()
     // (square 32 at the top left, Black's men on 5 and 6 at the bottom), White's first move
     // numbered "1...".
     p.prompter.clear();
-    p.filePicker.answers.push_back(QDir(p.library.home()).filePath(QStringLiteral("export/1.txt")).toStdString());
+    p.filePicker.answers.push_back(
+        QDir(p.library.home()).filePath(QStringLiteral("export/1.txt")).toStdString());
     QVERIFY(p.choose(MenuKind::Game, 2));
     QVERIFY(p.prompter.shown.empty());
     QFile file(QDir(p.library.home()).filePath(QStringLiteral("export/1.txt")));
