@@ -159,7 +159,7 @@ void frmReferenceList::editSelected()
     if (ctx.buffer.cancelled) return;
     if (!m_data.updateRow(m_table, key, handedValues(ctx.buffer, m_table))) tellEngineError(ctx, m_data);
     refresh();
-    selectKey(key);
+    showKey(key);
 }
 
 std::optional<qint64> frmReferenceList::runAddition(AppContext& context, ReferenceTable table,
@@ -187,7 +187,10 @@ void frmReferenceList::addRow()
 {
     const std::optional<qint64> key = runAddition(context(), m_table, dialogParent());
     refresh();
-    if (!key || !selectKey(*key)) selectRow(0);
+    if (key)
+        showKey(*key);
+    else
+        selectRow(0);
 }
 
 void frmReferenceList::deleteSelected()
@@ -253,6 +256,18 @@ std::optional<qint64> frmReferenceList::selectedKey() const
     const int row = selectedRow();
     if (row < 0) return std::nullopt;
     return keyAt(row);
+}
+
+void frmReferenceList::showKey(qint64 key)
+{
+    if (selectKey(key)) return;
+    // A row the find box hides (a name added or changed that does not hold its text) is shown
+    // by emptying the box.
+    if (!m_txtFind->text().isEmpty()) {
+        m_txtFind->clear();
+        if (selectKey(key)) return;
+    }
+    selectRow(0);
 }
 
 bool frmReferenceList::selectKey(qint64 key)

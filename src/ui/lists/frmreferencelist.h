@@ -78,6 +78,9 @@ public:
     std::optional<qint64> selectedKey() const;
     // Selects the row with that key; false when there is none.
     bool selectKey(qint64 key);
+    // Selects the row with that key after an edit or an addition, emptying the find box when it
+    // hides the row; the first row when there is no such row.
+    void showKey(qint64 key);
     // Selects row `row` of the rows shown, or the last row when there are fewer; nothing on an
     // empty list.
     void selectRow(int row);

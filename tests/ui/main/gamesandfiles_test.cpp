@@ -298,8 +298,19 @@ void GamesAndFilesTest::longListsFindAsOneTypesAndSortNumbersByValue()
     setModalShow({});
     QCOMPARE(editorTitle, QStringLiteral("Edit Event Information"));
     QCOMPARE(description, QStringLiteral("Club game 10"));
-    find->clear();
-    QCOMPARE(shownLines(*view).size(), 4);
+    // An event added that the box would hide: the box empties and the new row is selected.
+    setModalShow([](QDialog& dialog) {
+        auto* editor = qobject_cast<frmReferenceEditor*>(&dialog);
+        QVERIFY(editor);
+        editor->setText(0, QStringLiteral("County Open"));
+        QVERIFY(editor->closeWithOk());
+    });
+    QVERIFY(p.choose(MenuKind::Events, 1));
+    setModalShow({});
+    QCOMPARE(find->text(), QString());
+    QCOMPARE(shownLines(*view),
+             (QStringList{"<Not Specified>", "Club game 1", "club game 2", "Club game 10", "County Open"}));
+    QCOMPARE(view->currentIndex().data().toString(), QStringLiteral("County Open"));
 
     // Admin > Players: last names, then first names.
     QVERIFY(p.choose(MenuKind::Admin, 2));
@@ -334,7 +345,8 @@ void GamesAndFilesTest::longListsFindAsOneTypesAndSortNumbersByValue()
     QVERIFY(p.choose(MenuKind::GamesList, 0));
     setModalShow({});
     QCOMPARE(playersShown, QStringList{"Smith,John"});
-    QCOMPARE(eventsOffered, (QStringList{"<Not Specified>", "Club game 1", "club game 2", "Club game 10"}));
+    QCOMPARE(eventsOffered,
+             (QStringList{"<Not Specified>", "Club game 1", "club game 2", "Club game 10", "County Open"}));
     QCOMPARE(listed(*list), (QList<qint64>{1, 2}));
 }
 
