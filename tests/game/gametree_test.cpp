@@ -370,5 +370,33 @@ TEST(DeleteRemainder, ReplayTicksWaitForTheAnswer)
     EXPECT_TRUE(doc.isReplayRunning());
 }
 
+// The entry the same moves reach in another list of the game: what a search list's marked entry
+// becomes when the game is saved again after a change.
+TEST(SameEntry, FollowsTheMovesIntoTheOtherList)
+{
+    Built before(NestedGame);
+    // The same game with an alternative 9-14 to the first move put in first: every entry after
+    // it moves one place on.
+    Built after("11-15 23-19 8-11 22-17 @1 22-18 15x22 25x18 @4 26x17 @0 9-14");
+    const GameTree& a = before.doc().moves();
+    const GameTree& b = after.doc().moves();
+    ASSERT_EQ(b.entry(2).text, "9-14");
+    EXPECT_EQ(a.sameEntryIn(0, b), 0);
+    for (int e = 1; e <= a.moveCount(); ++e) {
+        const int same = a.sameEntryIn(e, b);
+        ASSERT_GT(same, 0) << e;
+        EXPECT_EQ(b.entry(same).text, a.entry(e).text) << e;
+        EXPECT_EQ(b.pathTo(same).size(), a.pathTo(e).size()) << e;
+    }
+    EXPECT_EQ(a.sameEntryIn(7, b), 8); // 8-11 on the trunk
+    EXPECT_EQ(a.sameEntryIn(6, b), 7); // 26x17 inside the variation
+    // A line the other list does not hold, and entries outside the list.
+    EXPECT_EQ(b.sameEntryIn(2, a), -1);
+    EXPECT_EQ(a.sameEntryIn(a.moveCount() + 1, b), -1);
+    EXPECT_EQ(a.sameEntryIn(-1, b), -1);
+    // Within one list every entry is itself.
+    for (int e = 0; e <= a.moveCount(); ++e) EXPECT_EQ(a.sameEntryIn(e, a), e);
+}
+
 } // namespace
 } // namespace cb::test
