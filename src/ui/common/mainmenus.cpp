@@ -60,14 +60,14 @@ std::vector<MenuTitle> makeMenuTable()
     // The games list's export, offered in the File menu while a games list is active; it comes
     // after the numbered items' codes were given, so they keep theirs.
     file.insert(file.begin() + 3, MenuItem{"&Export Listed Games...", {}, MenuCommand{K::GamesList, 4}, {}});
-    // Added later too, with codes of their own: "&New Library..." before "&Change Database...",
+    // Added later too, with codes of their own: "New Li&brary..." before "&Change Database...",
     // and the four recent libraries (captions set by the main window) between separators before
     // "E&xit".
     const auto before = [&file](const char* caption) {
         return std::find_if(file.begin(), file.end(),
                             [caption](const MenuItem& item) { return item.caption == caption; });
     };
-    file.insert(before("&Change Database..."), MenuItem{"&New Library...", {}, MenuCommand{K::File, 7}, {}});
+    file.insert(before("&Change Database..."), MenuItem{"New Li&brary...", {}, MenuCommand{K::File, 7}, {}});
     std::vector<MenuItem> recent{{"-", {}, std::nullopt, {}}};
     for (int i = 0; i < RecentLibraryItems; ++i)
         recent.push_back(MenuItem{

@@ -34,7 +34,7 @@ enum class MenuKind {
 
 // A chosen menu item. File, Import, Admin, Window and Help items are the main window's own
 // commands (code = item index; File's "&Export Listed Games..." is the Games List command it
-// stands for, and the items after it keep the codes they had before it; "&New Library..." is 7,
+// stands for, and the items after it keep the codes they had before it; "New Li&brary..." is 7,
 // the recent libraries 8 to 11, "&Print..." and "Print Pre&view..." FilePrint and
 // FilePrintPreview, wherever they stand). The others go to the active child window's
 // ProcessMenuSelection with `code` as the menu selection code: the item index for the Games List

@@ -38,7 +38,7 @@ struct MainCommands {
     std::function<void()> importText;       // ... > "&Text game file..."
     std::function<void()> repairAndCompact; // File > "&Repair and Compact Database"
     std::function<void()> changeDatabase;   // File > "&Change Database..." and toolbar button 2
-    std::function<void()> newLibrary;       // File > "&New Library..."
+    std::function<void()> newLibrary;       // File > "New Li&brary..."
     std::function<void(const QString&)> openRecentLibrary; // File > one of the recent libraries
     std::function<void()> statistics;       // Help > "&Statistics..."
     // A file dropped on the window or named on the command line (offerFiles).

@@ -48,7 +48,7 @@ public:
     // when the library was changed.
     bool changeTo(const QString& path);
 
-    // File > "&New Library...": the save dialog "New Library" ("*.db" in the folder of the open
+    // File > "New Li&brary...": the save dialog "New Library" ("*.db" in the folder of the open
     // library; a name typed without an extension gets ".db"), then createAndOpen() with the file
     // chosen. Cancel does nothing. Its button "Server..." asks for an empty database on a
     // PostgreSQL server in the connection dialog "New Server Library" and makes the library there.

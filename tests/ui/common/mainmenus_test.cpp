@@ -87,7 +87,7 @@ void MainMenusTest::itemReportsItsCommand_data()
     QTest::newRow("File Change Database after separator")
         << QStringList{"&File", "&Change Database..."} << MenuKind::File << 5 << "";
     QTest::newRow("File Exit") << QStringList{"&File", "E&xit"} << MenuKind::File << 6 << "";
-    QTest::newRow("File New Library") << QStringList{"&File", "&New Library..."} << MenuKind::File << 7 << "";
+    QTest::newRow("File New Library") << QStringList{"&File", "New Li&brary..."} << MenuKind::File << 7 << "";
     QTest::newRow("File Print") << QStringList{"&File", "&Print..."} << MenuKind::File << FilePrint << "";
     QTest::newRow("File Print Preview")
         << QStringList{"&File", "Print Pre&view..."} << MenuKind::File << FilePrintPreview << "";

@@ -225,7 +225,7 @@ void FirstSessionTest::aLibraryIsMadeFromTheFileMenu()
     // A name typed without an extension: club.db is made beside the open library and opened.
     s.filePicker.answers.push_back(app.path("club").toStdString());
     QVERIFY(s.choose(MenuKind::File, 7));
-    QCOMPARE(s.window->menus().action({MenuKind::File, 7})->text(), QStringLiteral("&New Library..."));
+    QCOMPARE(s.window->menus().action({MenuKind::File, 7})->text(), QStringLiteral("New Li&brary..."));
     QCOMPARE(s.filePicker.requests.size(), std::size_t{1});
     const FileRequest& request = s.filePicker.requests.back();
     QCOMPARE(request.title, std::string("New Library"));

@@ -198,7 +198,7 @@ void GamesAndFilesTest::aSavedGameKeepsItsPlaceInTheOpenListsUnderItsNewNumber()
     // The search list too; opened from there, the game shows the position found, which is now
     // its fourth entry.
     QCOMPARE(listed(*found), (QList<qint64>{4}));
-    QCOMPARE(found->windowTitle(), QStringLiteral("Pre-Filtered Games List - 1 games"));
+    QCOMPARE(found->windowTitle(), QStringLiteral("Pre-Filtered Games List - 1 games (position search)"));
     p.prompter.clear();
     frmGame* again = openRow(p, *found, 0);
     QVERIFY(again && again != game);
