@@ -32,7 +32,7 @@ WordProcessorCommand splitWordProcessor(const QString& setting);
 // The file the export of doc's game is offered first: programFolder()/export/<game number>.txt.
 QString defaultExportPath(const GameDocument& doc);
 
-// Game > "&Export" > "&Text file..." of a game window: a save dialog ("Export Game", text files)
+// Game > "&Export" > "&Text" of a game window: a save dialog ("Export Game", text files)
 // offers defaultExportPath, and the export goes to the file chosen (exportGameTo). Nothing when
 // the dialog is cancelled. Returns the path of the file written, empty when none was.
 QString ExportGame(AppContext& context, const GameDocument& doc,

@@ -183,8 +183,8 @@ void MainMenusTest::gameMenuCodesAreExactlyTheCodesInUse()
     // keeps the code 2 of the Export item.
     std::set<int> codes;
     collectCodes(menuTitle(MenuKind::Game).items, codes);
-    const std::set<int> inUse{0,   1,   2,   7,   8,   100, 102, 103, 120, 121, 122, 123, 124,
-                              126, 127, 129, 140, 141, 142, 143, 145, 146, 161, 162, 200, 201, 202};
+    const std::set<int> inUse{0,   1,   2,   7,   8,   100, 102, 103, 120, 121, 122, 123, 124, 126,
+                              127, 129, 140, 141, 142, 143, 145, 146, 161, 162, 200, 201, 202};
     QCOMPARE(codes, inUse);
 }
 

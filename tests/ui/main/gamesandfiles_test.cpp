@@ -237,7 +237,7 @@ void GamesAndFilesTest::playingProgramGameFileFromTheGameMenu()
     // Game > Export > Playing-program game file...: a save dialog in the export folder.
     const QString chosen = p.library.file(QStringLiteral("for the program.gam"));
     p.filePicker.answers.push_back(chosen.toStdString());
-    QVERIFY(p.choose(MenuKind::Game, 150));
+    QVERIFY(p.choose(MenuKind::Game, 162));
     QCOMPARE(p.filePicker.requests.size(), std::size_t{1});
     const FileRequest& asked = p.filePicker.requests.front();
     QCOMPARE(asked.title, std::string("Export Voltaris Game File"));
@@ -249,7 +249,7 @@ void GamesAndFilesTest::playingProgramGameFileFromTheGameMenu()
     QCOMPARE(p.status(), "Voltaris game file written: " + QDir::toNativeSeparators(chosen));
 
     // Cancelled: nothing more is written, and the status line says Ready.
-    QVERIFY(p.choose(MenuKind::Game, 150));
+    QVERIFY(p.choose(MenuKind::Game, 162));
     QCOMPARE(p.status(), QStringLiteral("Ready"));
 
     // The double click in the move text still writes xxx, and says so with the whole path.

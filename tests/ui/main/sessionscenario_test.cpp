@@ -348,7 +348,7 @@ void SessionScenarioTest::pdnFileImportedOpenedAndExported()
              QStringLiteral("[Event:Club Night Date:21 May 1995 Round/Game:2 Black:Brown,Tom White:Green,Ed "
                             "Result:1-0] 11-15 {solid} 22-18 ( 23-19 9-14 ) 15x22 25x18 "));
 
-    // Game > Export > Text file...: the save dialog offers export/1.txt, which is kept, and the
+    // Game > Export > Text: the save dialog offers export/1.txt, which is kept, and the
     // file is written in PDN style with move numbers; the status line says where it went.
     const QString exported = QDir(p.library.home()).filePath(QStringLiteral("export/1.txt"));
     p.prompter.clear();
