@@ -2,6 +2,7 @@
 
 #include "enginehandle.h"
 #include "libraryfile.h"
+#include "schemaupgrade.h"
 #include "serveraddress.h"
 #include "servercopy.h"
 #include "serverlibrary.h"
@@ -85,14 +86,16 @@ bool Database::open(const QString& path)
     db.setDatabaseName(readableOnlyAsUnchanging(path) ? readingUri(path) : sqliteUri(path, QStringLiteral("rw")));
     db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
     // Every commit reaches the disk before it counts as done, in either journal.
-    if (!db.open() || !makeNamesStrict(db) ||
-        !QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = FULL"))) {
-        const QString text = db.isOpen() ? QStringLiteral("The engine refused the connection settings")
-                                         : engineText(db.lastError());
+    std::optional<QString> refusal;
+    if (!db.open() || !makeNamesStrict(db) || !QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = FULL")))
+        refusal = db.isOpen() ? QStringLiteral("The engine refused the connection settings") : engineText(db.lastError());
+    else
+        refusal = bringSchemaUpToDate(db, false, QDir::toNativeSeparators(path));
+    if (refusal) {
         db.close();
         db = QSqlDatabase();
         QSqlDatabase::removeDatabase(m_connectionName);
-        return fail(text);
+        return fail(*refusal);
     }
     m_path = path;
     // A run that crashed left its write-ahead log: its committed flushes go into the library
@@ -116,6 +119,7 @@ bool Database::openServer(const QString& address)
                       .arg(server->text(), engineText(db.lastError(), Engine::PostgreSQL));
     else
         refusal = checkServerLibrary(db, server->text());
+    if (!refusal) refusal = bringSchemaUpToDate(db, true, server->text());
     if (refusal) {
         db.close();
         db = QSqlDatabase();

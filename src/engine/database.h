@@ -54,6 +54,8 @@ public:
     // then neither created nor changed, and the library open before stays closed. A server
     // address (postgresql://...) opens that server library instead; it fails when the server
     // cannot be reached or refuses the account, or when the database lacks the library tables.
+    // A library made before the named openings (schema version 1) is brought up to date as it
+    // opens (schemaupgrade.h); when that cannot be done, the open fails and nothing changes.
     bool open(const QString& path);
     void close();
     bool isOpen() const;

@@ -131,7 +131,7 @@ std::optional<QString> checkLibrary(const QString& path)
                     .arg(shown(path), sqlError(query.lastError()));
             QStringList present;
             while (query.next()) present << query.value(0).toString();
-            for (const QString& table : libraryTables()) {
+            for (const QString& table : firstVersionTables()) {
                 if (!present.contains(table))
                     return QStringLiteral("%1 is not a Crownbook library: it has no table \"%2\".")
                         .arg(shown(path), table);

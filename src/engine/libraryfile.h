@@ -10,7 +10,8 @@ class QSqlDatabase;
 
 // A library is one SQLite file holding the tables, indexes, stored queries (views) and fixed
 // rows of the schema script. New libraries are copies of the template crownb2t.db; only
-// createTemplate() ever creates tables, and only the build and the tests call it. A library on
+// createTemplate() ever creates tables, and only the build and the tests call it (an older
+// library's schema is brought up to date when it is opened, schemaupgrade.h). A library on
 // a PostgreSQL server (a path that is a server address, serveraddress.h) is made from the same
 // script and the template's rows instead (serverlibrary.h).
 namespace cb {

@@ -108,7 +108,7 @@ std::optional<QString> checkServerLibrary(QSqlDatabase& db, const QString& addre
     QString problem;
     const std::optional<QStringList> present = relations(db, problem);
     if (!present) return QStringLiteral("The server library %1 cannot be read: %2").arg(address, problem);
-    for (const QString& table : libraryTables()) {
+    for (const QString& table : firstVersionTables()) {
         if (!present->contains(table))
             return QStringLiteral("%1 is not a Crownbook library: it has no table \"%2\".").arg(address, table);
     }

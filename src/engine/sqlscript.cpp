@@ -6,8 +6,18 @@ namespace cb {
 
 const QStringList& libraryTables()
 {
-    static const QStringList tables{"Games",   "Players",       "Events",         "Sites",    "Results",
-                                    "Markers", "Move Comments", "Move Qualities", "Positions"};
+    static const QStringList tables{"Games",         "Players",        "Events",   "Sites",    "Results", "Markers",
+                                    "Move Comments", "Move Qualities", "Openings", "Positions"};
+    return tables;
+}
+
+const QStringList& firstVersionTables()
+{
+    static const QStringList tables = [] {
+        QStringList all = libraryTables();
+        all.removeOne(QStringLiteral("Openings"));
+        return all;
+    }();
     return tables;
 }
 

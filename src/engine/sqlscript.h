@@ -7,9 +7,14 @@ namespace cb {
 
 // The tables every library has, in the order of the schema script.
 const QStringList& libraryTables();
+// The tables a library of the first schema version has already; opening one adds the rest
+// (schemaupgrade.h), so a library is one when it has these.
+const QStringList& firstVersionTables();
 
 // The version of the schema script, kept in a library file's header (SQLite's user_version).
-constexpr int SchemaVersion = 1;
+// Version 2 added the named openings: the table "Openings", the column "Games"."Opening" with
+// its index, and the opening's columns of qryGamesList.
+constexpr int SchemaVersion = 2;
 
 // The engine-specific parts of the schema script, written there as @KEY@, @BYTES@ and
 // @KEYORDERED@ so that the script itself stays one text for every engine. On PostgreSQL the

@@ -146,6 +146,8 @@ QString filterWhereClause(const HitList& hitList, const GamesFilter& filter)
         sql += QStringLiteral("(\"Date\"<=") + QString::number(*finish) + QStringLiteral(")and");
     if (!filter.events.isEmpty())
         sql += QStringLiteral("(\"Event\" in (") + keyListText(filter.events) + QStringLiteral("))and");
+    if (!filter.openings.isEmpty())
+        sql += QStringLiteral("(\"Opening\" in (") + keyListText(filter.openings) + QStringLiteral("))and");
     return sql + QStringLiteral(" true");
 }
 
@@ -163,11 +165,11 @@ BoundClause quickSearchClause(const QString& whereClause, const QString& searchT
     const QString players = QStringLiteral(
         R"sql(SELECT "PlayerID" FROM "Players" WHERE lower("Last Name" || ',' || COALESCE("First Name(s)", '')) LIKE ? ESCAPE '!' OR lower(COALESCE("First Name(s)", '') || ' ' || "Last Name") LIKE ? ESCAPE '!')sql");
     const QString condition =
-        QStringLiteral(R"sql(("Player1" IN (%1) OR "Player2" IN (%1) OR "Event" IN (SELECT "EventID" FROM "Events" WHERE lower(COALESCE("Event Description", '')) LIKE ? ESCAPE '!')))sql")
+        QStringLiteral(R"sql(("Player1" IN (%1) OR "Player2" IN (%1) OR "Event" IN (SELECT "EventID" FROM "Events" WHERE lower(COALESCE("Event Description", '')) LIKE ? ESCAPE '!') OR "Opening" IN (SELECT "OpeningID" FROM "Openings" WHERE lower("Opening Name") LIKE ? ESCAPE '!')))sql")
             .arg(players);
     const QString text = whereClause.trimmed().isEmpty() ? QStringLiteral(" WHERE ") + condition
                                                          : whereClause + QStringLiteral(" and ") + condition;
-    return {text, QVariantList(5, pattern)};
+    return {text, QVariantList(6, pattern)};
 }
 
 BoundClause withGame(const BoundClause& clause, qint64 gameId)

@@ -9,14 +9,16 @@
 
 namespace cb {
 
-// What a games list is narrowed to: chosen players, results and events (keys of their
-// tables, empty = no restriction) and a range of dates as the user typed them (empty = open).
+// What a games list is narrowed to: chosen players, results, events and openings (keys of
+// their tables, empty = no restriction) and a range of dates as the user typed them (empty =
+// open).
 struct GamesFilter {
     QList<qint64> players;
     QList<qint64> results;
     QString startDate;
     QString finishDate;
     QList<qint64> events;
+    QList<qint64> openings;
 
     friend bool operator==(const GamesFilter&, const GamesFilter&) = default;
 };
@@ -69,8 +71,8 @@ QString hitListWhereClause(const HitList& hitList);
 
 // The where clause after an accepted filter: " WHERE ", then each condition that applies
 // followed directly by "and" (the hit list, the players as Black or White, the results, the
-// start date, the finish date, the events), then " true". With no condition at all it is
-// " WHERE  true".
+// start date, the finish date, the events, the openings), then " true". With no condition at
+// all it is " WHERE  true".
 QString filterWhereClause(const HitList& hitList, const GamesFilter& filter);
 
 // A where clause with the values of its "?" placeholders, in order.
@@ -81,8 +83,8 @@ struct BoundClause {
 };
 
 // The quick search of a games list on top of its where clause (either of the two above, or
-// empty): the games whose Black or White player ("Last,First" or "First Last") or event holds
-// the searched text, without regard to letter case. The text is trimmed; an empty one leaves
+// empty): the games whose Black or White player ("Last,First" or "First Last"), event or opening
+// holds the searched text, without regard to letter case. The text is trimmed; an empty one leaves
 // the clause as it is. The text goes only into the bound values, as a LIKE pattern whose
 // wildcards are escaped, so what is typed is looked for as it stands.
 BoundClause quickSearchClause(const QString& whereClause, const QString& searchText);

@@ -93,7 +93,8 @@ const QStringList& GamesQuery::tableColumns()
 {
     static const QStringList columns{QStringLiteral("Game #"), QStringLiteral("Black"), QStringLiteral("White"),
                                      QStringLiteral("Result"), QStringLiteral("Date"),  QStringLiteral("Event"),
-                                     QStringLiteral("Site"),   QStringLiteral("Round"), QStringLiteral("Moves")};
+                                     QStringLiteral("Site"),   QStringLiteral("Round"), QStringLiteral("Moves"),
+                                     QStringLiteral("Opening")};
     return columns;
 }
 
@@ -108,7 +109,7 @@ std::optional<QHash<qint64, GameRow>> GamesQuery::gameRows(std::span<const qint6
     rows.reserve(static_cast<qsizetype>(ids.size()));
     const bool read = forGames(
         QStringLiteral(R"sql(SELECT q."GameID", q."Game", q."l1", q."f1", q."l2", q."f2", q."r", q."Date", q."e",
-                                    q."s", g."Round/Game", g."Initial Position/Moves"
+                                    q."s", g."Round/Game", g."Initial Position/Moves", q."o"
                              FROM "qryGamesList" q JOIN "Games" g ON g."GameID" = q."GameID"
                              WHERE q."GameID" IN ()sql"),
         ids, [&](const QSqlQuery& row) {
@@ -122,7 +123,7 @@ std::optional<QHash<qint64, GameRow>> GamesQuery::gameRows(std::span<const qint6
                                      row.value(6).toString(),
                                      QString::fromStdString(writtenDate(row.value(7).toInt())),
                                      row.value(8).toString(), row.value(9).toString(), row.value(10).toString(),
-                                     QString::number(moves)}});
+                                     QString::number(moves), row.value(12).toString()}});
         });
     if (!read) return std::nullopt;
     return rows;
@@ -164,6 +165,12 @@ std::optional<std::vector<ReferenceChoice>> GamesQuery::eventChoices()
 {
     return describedChoices(QStringLiteral("Events"), QStringLiteral("EventID"),
                             QStringLiteral("Event Description"), QString(), QString());
+}
+
+std::optional<std::vector<ReferenceChoice>> GamesQuery::openingChoices()
+{
+    return choices(QStringLiteral(
+        R"sql(SELECT "OpeningID", "Opening Name" FROM "Openings" ORDER BY lower("Opening Name"), "OpeningID")sql"));
 }
 
 std::optional<std::vector<ReferenceChoice>>

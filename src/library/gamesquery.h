@@ -51,11 +51,11 @@ public:
     std::optional<QHash<qint64, QString>> gameLines(std::span<const qint64> ids);
 
     // The games table's headings: "Game #", "Black", "White", "Result", "Date", "Event", "Site",
-    // "Round", "Moves".
+    // "Round", "Moves", "Opening".
     static const QStringList& tableColumns();
     // The line and the table's columns of the games given, by game number: the players as the
-    // line writes them, the date written out, the round as stored and the number of trunk
-    // moves. A number with no game is absent from the result.
+    // line writes them, the date written out, the round as stored, the number of trunk moves
+    // and the opening's name (empty for none). A number with no game is absent from the result.
     std::optional<QHash<qint64, GameRow>> gameRows(std::span<const qint64> ids);
 
     // Whether a "Games" row has that number.
@@ -73,6 +73,8 @@ public:
     std::optional<std::vector<ReferenceChoice>> playerChoices();
     std::optional<std::vector<ReferenceChoice>> resultChoices();
     std::optional<std::vector<ReferenceChoice>> eventChoices();
+    // The named openings, by name.
+    std::optional<std::vector<ReferenceChoice>> openingChoices();
 
 private:
     std::optional<std::vector<qint64>> ids(const QString& sql, const QVariantList& values);

@@ -22,7 +22,7 @@ struct KeyColumns {
 // SQLite from walking an index of "Games" for the order: without statistics it would do so
 // for such lists, reading the games in random order, several times slower than reading them
 // in turn and sorting.
-constexpr std::array<KeyColumns, 7> Keys{{
+constexpr std::array<KeyColumns, 8> Keys{{
     {SortKey::GameNumber, "Game #", R"(COALESCE("GameID",0))"},
     {SortKey::Black, "Black", R"(lower(COALESCE("l1",'')||COALESCE("f1",'')))"},
     {SortKey::White, "White", R"(lower(COALESCE("l2",'')||COALESCE("f2",'')))"},
@@ -30,7 +30,11 @@ constexpr std::array<KeyColumns, 7> Keys{{
     {SortKey::Date, "Date", R"(COALESCE("Date",0))"},
     {SortKey::Event, "Event", R"(lower("e"))"},
     {SortKey::Site, "Site", R"(lower("s"))"},
+    {SortKey::Opening, "Opening", R"(lower("o"))"},
 }};
+
+// The keys of the default specification: all but Opening.
+constexpr std::size_t DefaultKeys = 7;
 
 // As the first term the game number is the order in which the games are stored, which the
 // engine reads without sorting.
@@ -48,7 +52,7 @@ const QString Separator = QStringLiteral(" - ");
 QString defaultSortSpecification()
 {
     std::vector<SortItem> items;
-    for (const KeyColumns& k : Keys) items.push_back({k.key, false});
+    for (std::size_t k = 0; k < DefaultKeys; ++k) items.push_back({Keys[k].key, false});
     return sortSpecificationText(items);
 }
 

@@ -8,8 +8,10 @@
 
 namespace cb {
 
-// The keys a games list can be sorted by, each naming columns of qryGamesList.
-enum class SortKey { GameNumber, Black, White, Result, Date, Event, Site };
+// The keys a games list can be sorted by, each naming columns of qryGamesList. Opening comes
+// after the seven keys of the default specification and is none of them: a list is sorted by
+// it once the user asks (a click on the table's heading), and the specification keeps it.
+enum class SortKey { GameNumber, Black, White, Result, Date, Event, Site, Opening };
 
 // One item of a sort specification.
 struct SortItem {
@@ -25,7 +27,7 @@ struct SortItem {
 // Every key ascending in the order Game #, Black, White, Result, Date, Event, Site.
 QString defaultSortSpecification();
 
-// "Game #", "Black", "White", "Result", "Date", "Event", "Site".
+// "Game #", "Black", "White", "Result", "Date", "Event", "Site", "Opening".
 QString sortKeyName(SortKey key);
 // The key of a name, without regard to letter case; nothing for an unknown name.
 std::optional<SortKey> sortKeyFromName(const QString& name);

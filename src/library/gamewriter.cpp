@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "gamedocument.h"
+#include "openingnames.h"
 #include "positionindex.h"
 #include "stagingtable.h"
 
@@ -27,6 +28,7 @@ GameMoveParts GameMoveParts::of(const GameDocument& doc)
     GameMoveParts parts;
     parts.refusal = doc.recordText(parts.record);
     if (!parts.refusal) parts.codes = doc.codesAfterEntries();
+    if (const NamedOpening* opening = openingOfGame(doc)) parts.opening = opening->id;
     return parts;
 }
 
@@ -75,7 +77,7 @@ bool GameWriter::prepare()
     // A server hands the new row's key back with the insert, which saves asking for it after.
     auto game = statement(QStringLiteral(
         R"(INSERT INTO "Games" ("Source", "Site", "Event", "Date", "Round/Game", "Player1", "Player2", )"
-        R"("Result", "Notes", "Initial Position/Moves") VALUES (0, ?, ?, ?, ?, ?, ?, ?, ?, ?))") +
+        R"("Result", "Notes", "Initial Position/Moves", "Opening") VALUES (0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?))") +
         (m_db.onServer() ? QStringLiteral(R"( RETURNING "GameID")") : QString()));
     m_comment =
         statement(QStringLiteral(R"(INSERT INTO "Move Comments" ("GameID", "Number", "Comment") VALUES (?, ?, ?))"));
@@ -132,7 +134,7 @@ bool GameWriter::drawNumbers()
     return true;
 }
 
-void GameWriter::gather(const GameDocument& doc, std::int64_t id, const std::string& record)
+void GameWriter::gather(const GameDocument& doc, std::int64_t id, const GameMoveParts& parts)
 {
     const GameInformation& info = doc.information();
     m_games.integer(id);
@@ -145,7 +147,8 @@ void GameWriter::gather(const GameDocument& doc, std::int64_t id, const std::str
     m_provisionalPlayers = m_provisionalPlayers || info.black < 0 || info.white < 0;
     m_games.text(info.result);
     m_games.text(info.notes);
-    m_games.bytes(record);
+    m_games.bytes(parts.record);
+    m_games.integer(parts.opening);
     m_games.endRow();
     const GameTree& moves = doc.moves();
     for (int n = 1; n <= moves.moveCount(); ++n) {
@@ -211,13 +214,14 @@ std::optional<QString> GameWriter::writeGatheredRows(const std::function<std::op
             makeStagingTable(m_db, Staging,
                              QStringLiteral(R"("GameID" INTEGER, "Site" TEXT, "Event" TEXT, "Date" INTEGER, )"
                                             R"("Round/Game" TEXT, "Player1" INTEGER, "Player2" INTEGER, )"
-                                            R"("Result" TEXT, "Notes" TEXT, "Initial Position/Moves" %1)")
+                                            R"("Result" TEXT, "Notes" TEXT, "Initial Position/Moves" %1, )"
+                                            R"("Opening" INTEGER)")
                                  .arg(m_db.dialect().byteString)))
         return failure;
     const QStringList columns{QStringLiteral("GameID"), QStringLiteral("Site"), QStringLiteral("Event"),
                               QStringLiteral("Date"), QStringLiteral("Round/Game"), QStringLiteral("Player1"),
                               QStringLiteral("Player2"), QStringLiteral("Result"), QStringLiteral("Notes"),
-                              QStringLiteral("Initial Position/Moves")};
+                              QStringLiteral("Initial Position/Moves"), QStringLiteral("Opening")};
     if (std::optional<QString> failure = copy(Staging, columns, m_games)) return failure;
     // Each text's key as the lowest key of the rows holding it, found for the texts of the flush
     // together: a lookup per game of the lowest key with a text is planned by a server that
@@ -248,9 +252,9 @@ std::optional<QString> GameWriter::writeGatheredRows(const std::function<std::op
         return failure;
     const QString insert =
         QStringLiteral(R"(INSERT INTO "Games" ("GameID", "Source", "Site", "Event", "Date", "Round/Game", )"
-                       R"("Player1", "Player2", "Result", "Notes", "Initial Position/Moves") )"
+                       R"("Player1", "Player2", "Result", "Notes", "Initial Position/Moves", "Opening") )"
                        R"(SELECT g."GameID", 0, s.k, e.k, g."Date", g."Round/Game", %5, )"
-                       R"(r.k, g."Notes", g."Initial Position/Moves" FROM %1 g %2 %3 %4 %6 ORDER BY g."GameID")")
+                       R"(r.k, g."Notes", g."Initial Position/Moves", g."Opening" FROM %1 g %2 %3 %4 %6 ORDER BY g."GameID")")
             .arg(staging, keys("s", "SiteID", "Sites", "Site Description", "Site"),
                  keys("e", "EventID", "Events", "Event Description", "Event"),
                  keys("r", "ResultID", "Results", "Result Description", "Result"), players, playerJoins);
@@ -324,7 +328,7 @@ std::optional<SaveFailure> GameWriter::write(const GameDocument& doc, PositionIn
             m_voided.push_back(doc.gameNumber());
         else if (!removeOld(doc.gameNumber()))
             return engineFailure();
-        gather(doc, *id, record);
+        gather(doc, *id, *parts);
         m_gatheredIds.insert(*id);
         index.add(*id, parts->codes);
         newId = *id;
@@ -341,7 +345,7 @@ std::optional<SaveFailure> GameWriter::write(const GameDocument& doc, PositionIn
     QVariant returned;
     if (!m_game->run({Value::key(*site), Value::key(*event), Value::of(info.date), Value::text(info.round),
                       Value::of(info.black), Value::of(info.white), Value::key(*result), Value::text(info.notes),
-                      Value::blob(record)},
+                      Value::blob(record), Value::of(parts->opening)},
                      m_db.onServer() ? &returned : nullptr))
         return engineFailure();
     const std::int64_t id = m_db.onServer() ? returned.toLongLong() : m_game->lastInsertId();

@@ -31,6 +31,9 @@ struct GameMoveParts {
     std::string record;
     std::optional<std::string> refusal;
     std::vector<Codes> codes;
+    // The game's opening ("Games"."Opening"): the number of the deepest named position of its
+    // main line, 0 for none (openingnames.h).
+    int opening = 0;
 
     static GameMoveParts of(const GameDocument& doc);
 };
@@ -120,7 +123,7 @@ private:
     bool drawNumbers();
     // Sends the statement that draws the next block through m_numberSide.
     bool sendDraw();
-    void gather(const GameDocument& doc, std::int64_t id, const std::string& record);
+    void gather(const GameDocument& doc, std::int64_t id, const GameMoveParts& parts);
     std::optional<QString> writeGatheredRows(const std::function<std::optional<QString>()>& beforeInsert);
     static const QString Staging;
     static const QString ProvisionalPlayers;

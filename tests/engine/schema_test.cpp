@@ -48,7 +48,7 @@ TEST_P(TableTest, HasExactlyTheFields)
 const Relation tables[] = {
     {"Games",
      {"GameID", "Event", "Site", "Date", "Round/Game", "Player1", "Player2", "Result", "Notes",
-      "Initial Position/Moves", "Source"}},
+      "Initial Position/Moves", "Source", "Opening"}},
     {"Players", {"PlayerID", "Last Name", "First Name(s)", "Country", "Date of Birth", "Comments", "Photo"}},
     {"Events", {"EventID", "Event Description", "Comments"}},
     {"Sites", {"SiteID", "Site Description"}},
@@ -56,6 +56,7 @@ const Relation tables[] = {
     {"Markers", {"MarkerID", "Marker Characters", "Marker Description"}},
     {"Move Comments", {"GameID", "Number", "Comment"}},
     {"Move Qualities", {"GameID", "Number", "Quality"}},
+    {"Openings", {"OpeningID", "Opening Name"}},
     {"Positions", {"Position1to4", "Position5to8", "Position9to12", "Games"}},
 };
 
@@ -74,7 +75,7 @@ TEST_P(ViewTest, HasTheColumnsOthersRelyOn)
 const Relation views[] = {
     {"qryGamesList",
      {"GameID", "Game", "Player1", "Player2", "Result", "Event", "Date", "l1", "f1", "l2", "f2", "r", "e",
-      "s"}},
+      "s", "Opening", "o"}},
     {"qryEvents", {"Event", "EventID"}},
     {"qryMarkers", {"Marker", "MarkerID"}},
     {"qryPlayers", {"Player", "PlayerID"}},
@@ -126,6 +127,12 @@ TEST_F(TemplateTest, HoldsTheFixedRows)
     for (const QString& m : markers.mid(1)) EXPECT_TRUE(m.size() == 1 || m.size() == 2) << m.toStdString();
     EXPECT_EQ(rows(db(), R"(SELECT count(*) FROM "Games")"), QStringList{"0"});
     EXPECT_EQ(rows(db(), R"(SELECT count(*) FROM "Positions")"), QStringList{"0"});
+
+    // The program's opening names, by their numbers.
+    EXPECT_EQ(rows(db(), R"(SELECT count(*), min("OpeningID"), max("OpeningID") FROM "Openings")"),
+              QStringList{"78|1|78"});
+    EXPECT_EQ(rows(db(), R"(SELECT "Opening Name" FROM "Openings" WHERE "OpeningID" IN (1, 48) ORDER BY 1)"),
+              (QStringList{"Old Fourteenth", "Single Corner"}));
 }
 
 TEST_F(TemplateTest, AddedResultsKeepTheDefaultScore)
@@ -297,8 +304,8 @@ INSTANTIATE_TEST_SUITE_P(Lines, GamesListTest, ::testing::ValuesIn(listedGames),
 TEST_F(TemplateTest, GamesListSortColumnsAreNeverNull)
 {
     ASSERT_TRUE(db().insert(R"(INSERT INTO "Games" ("Source") VALUES (0))"));
-    EXPECT_EQ(rows(db(), R"(SELECT "l1" || "f1", "l2" || "f2", "r", "e", "s", "Date" FROM "qryGamesList")"),
-              QStringList{"|||||<null>"});
+    EXPECT_EQ(rows(db(), R"(SELECT "l1" || "f1", "l2" || "f2", "r", "e", "s", "o", "Date" FROM "qryGamesList")"),
+              QStringList{"||||||<null>"});
 }
 
 TEST_F(TemplateTest, ReferenceListsReadWithoutRegardToCase)

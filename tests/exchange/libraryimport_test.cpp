@@ -205,7 +205,7 @@ TEST_F(LibraryImportTest, ASourceThatMustNotBeImportedIsRefusedWithNothingImport
         ASSERT_TRUE(change.open(widened));
         ASSERT_TRUE(change.execute(R"(ALTER TABLE "Games" ADD COLUMN "Annotator" TEXT)"));
         ASSERT_TRUE(change.open(newer));
-        ASSERT_TRUE(change.execute("PRAGMA user_version = 2"));
+        ASSERT_TRUE(change.execute(QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion + 1)));
     }
     // The open library under names of its own: a hard link is the same file by its inode only.
     const QString hardLink = home + "/hard.db";

@@ -89,7 +89,7 @@ TEST(FilterDateBounds, AMonthTakesInEveryDayOfThatMonth)
     EXPECT_EQ(finishDateNumber(QStringLiteral("May 1995")), 1995 * 65536 + 5 * 256 + 31);
     EXPECT_EQ(filterMonth(QStringLiteral("21 May 1995")), std::nullopt);
     EXPECT_EQ(filterMonth(QStringLiteral("1995")), std::nullopt);
-    const QString where = filterWhereClause(std::nullopt, GamesFilter{{}, {}, "May 1995", "June 1995", {}});
+    const QString where = filterWhereClause(std::nullopt, GamesFilter{{}, {}, "May 1995", "June 1995", {}, {}});
     EXPECT_EQ(where.toStdString(), " WHERE (\"Date\">=130745600)and(\"Date\"<=130745887)and true");
 }
 
@@ -133,24 +133,27 @@ INSTANTIATE_TEST_SUITE_P(
         WhereCase{"HitListAlone", QList<qint64>{3, 8}, {}, R"( WHERE ("GameID" in (3,8))and true)"},
         WhereCase{
             "EmptyHitListSelectsNothing", QList<qint64>{}, {}, R"( WHERE ("GameID" in (NULL))and true)"},
-        WhereCase{"PlayersAsBlackOrWhite", std::nullopt, GamesFilter{{1, 5}, {}, {}, {}, {}},
+        WhereCase{"PlayersAsBlackOrWhite", std::nullopt, GamesFilter{{1, 5}, {}, {}, {}, {}, {}},
                   R"( WHERE (("Player1" in (1,5)) or ("Player2" in (1,5)))and true)"},
-        WhereCase{"Results", std::nullopt, GamesFilter{{}, {2}, {}, {}, {}},
+        WhereCase{"Results", std::nullopt, GamesFilter{{}, {2}, {}, {}, {}, {}},
                   R"( WHERE ("Result" in (2))and true)"},
-        WhereCase{"YearsAlone", std::nullopt, GamesFilter{{}, {}, "95", "1996", {}},
+        WhereCase{"YearsAlone", std::nullopt, GamesFilter{{}, {}, "95", "1996", {}, {}},
                   R"( WHERE ("Date">=130744320)and("Date"<=130813184)and true)"},
-        WhereCase{"FullDates", std::nullopt, GamesFilter{{}, {}, "1/1/1995", "1995-12-31", {}},
+        WhereCase{"FullDates", std::nullopt, GamesFilter{{}, {}, "1/1/1995", "1995-12-31", {}, {}},
                   R"( WHERE ("Date">=130744577)and("Date"<=130747423)and true)"},
-        WhereCase{"FinishOnly", std::nullopt, GamesFilter{{}, {}, "", "1995", {}},
+        WhereCase{"FinishOnly", std::nullopt, GamesFilter{{}, {}, "", "1995", {}, {}},
                   R"( WHERE ("Date"<=130747648)and true)"},
-        WhereCase{"UnreadableDateIsNoCondition", std::nullopt, GamesFilter{{}, {}, "soon", "", {}},
+        WhereCase{"UnreadableDateIsNoCondition", std::nullopt, GamesFilter{{}, {}, "soon", "", {}, {}},
                   " WHERE  true"},
-        WhereCase{"Events", std::nullopt, GamesFilter{{}, {}, {}, {}, {7, 9}},
+        WhereCase{"Events", std::nullopt, GamesFilter{{}, {}, {}, {}, {7, 9}, {}},
                   R"( WHERE ("Event" in (7,9))and true)"},
+        WhereCase{"Openings", std::nullopt, GamesFilter{{}, {}, {}, {}, {}, {48, 1}},
+                  R"( WHERE ("Opening" in (48,1))and true)"},
         WhereCase{
-            "EveryConditionInOrder", QList<qint64>{3}, GamesFilter{{1}, {2, 4}, "1995", "1996", {6}},
+            "EveryConditionInOrder", QList<qint64>{3}, GamesFilter{{1}, {2, 4}, "1995", "1996", {6}, {12}},
             R"( WHERE ("GameID" in (3))and(("Player1" in (1)) or ("Player2" in (1)))and)"
-            R"(("Result" in (2,4))and("Date">=130744320)and("Date"<=130813184)and("Event" in (6))and true)"}),
+            R"(("Result" in (2,4))and("Date">=130744320)and("Date"<=130813184)and("Event" in (6))and)"
+            R"(("Opening" in (12))and true)"}),
     [](const ::testing::TestParamInfo<WhereCase>& info) { return std::string(info.param.name); });
 
 TEST(HitListWhereClause, NamesTheGamesFoundOrNothingForAFullList)

@@ -1,6 +1,7 @@
 #include "templibrary.h"
 
 #include "libraryfile.h"
+#include "libraryopenings.h"
 #include "serveraddress.h"
 #include "serverlibrary.h"
 
@@ -25,7 +26,7 @@ const QString& sharedTemplate(QString& problem)
     if (!dir) {
         dir = std::make_unique<QTemporaryDir>();
         path = dir->filePath(QStringLiteral("crownb2t.db"));
-        if (const std::optional<QString> p = createTemplate(path)) failure = *p;
+        if (const std::optional<QString> p = createLibraryTemplate(path)) failure = *p;
     }
     problem = failure;
     return path;

@@ -21,7 +21,11 @@ CREATE TABLE "Games" (
     "Notes" TEXT,
     -- The record text: optional 13-byte start header, a 2-byte word per entry, trunk count byte.
     "Initial Position/Moves" @BYTES@,
-    "Source" INTEGER DEFAULT 0
+    "Source" INTEGER DEFAULT 0,
+    -- The game's opening: the OpeningID of the deepest named position its main line reaches,
+    -- 0 for none, Null while it is not worked out (a game that a program without opening
+    -- names saved). The last column, where opening a library of schema version 1 adds it.
+    "Opening" INTEGER
 );
 
 -- The row whose last name is empty is the not-specified player.
@@ -78,6 +82,13 @@ CREATE TABLE "Move Qualities" (
     "Quality" TEXT
 );
 
+-- The named openings, by the numbers of the program's data file of opening names, which never
+-- change; the program adds the rows a library lacks.
+CREATE TABLE "Openings" (
+    "OpeningID" INTEGER PRIMARY KEY,
+    "Opening Name" TEXT NOT NULL
+);
+
 -- The position index: one row per distinct position (the three codes together). Games holds
 -- 4-byte entries, appended in save order and never removed: the GameID as an unsigned 24-bit
 -- number, least significant byte first, then the entry number after which the position stands.
@@ -107,6 +118,9 @@ CREATE INDEX "Games Result" ON "Games" ("Result");
 CREATE INDEX "Games Event" ON "Games" ("Event");
 CREATE INDEX "Games Site" ON "Games" ("Site");
 CREATE INDEX "Games Date" ON "Games" ("Date");
+-- The games filter selects games by their opening, and a library of schema version 1 finds
+-- the games whose opening is not worked out yet.
+CREATE INDEX "Games Opening" ON "Games" ("Opening");
 
 -- Every save and import looks reference rows up by their text.
 CREATE INDEX "Players Name" ON "Players" ("Last Name", "First Name(s)");
@@ -118,7 +132,8 @@ CREATE UNIQUE INDEX "Markers Characters" ON "Markers" ("Marker Characters");
 
 -- One display line per game: "#", the GameID, a space, then the players, result, written date,
 -- event and site, e.g. "#17 Smith,John v Not Specified, 1-0, 12 March 1995, Open, Leeds".
--- Parts that are not given are left out. l1/f1, l2/f2, r, e, s are the sort columns, never Null.
+-- Parts that are not given are left out. l1/f1, l2/f2, r, e, s are the sort columns, never Null;
+-- so is o, the name of the game's opening ('' for none).
 CREATE VIEW "qryGamesList" AS
 SELECT
     x."GameID",
@@ -132,10 +147,11 @@ SELECT
         || CASE WHEN x."s" = '' THEN '' ELSE ', ' || x."s" END
         AS "Game",
     x."Player1", x."Player2", x."Result", x."Event", x."Site", x."Date",
-    x."l1", x."f1", x."l2", x."f2", x."r", x."e", x."s"
+    x."l1", x."f1", x."l2", x."f2", x."r", x."e", x."s", x."Opening", x."o"
 FROM (
     SELECT
-        g."GameID", g."Player1", g."Player2", g."Result", g."Event", g."Site", g."Date",
+        g."GameID", g."Player1", g."Player2", g."Result", g."Event", g."Site", g."Date", g."Opening",
+        COALESCE(o."Opening Name", '') AS "o",
         COALESCE(p1."Last Name", '') AS "l1",
         COALESCE(p1."First Name(s)", '') AS "f1",
         COALESCE(p2."Last Name", '') AS "l2",
@@ -161,6 +177,7 @@ FROM (
     LEFT JOIN "Results" r ON r."ResultID" = g."Result"
     LEFT JOIN "Events" e ON e."EventID" = g."Event"
     LEFT JOIN "Sites" s ON s."SiteID" = g."Site"
+    LEFT JOIN "Openings" o ON o."OpeningID" = g."Opening"
 ) x;
 
 -- The reference lists: a display column, the key, and the fields themselves; sorted as people

@@ -1,9 +1,10 @@
-// Build tool: makes the template library from the schema script.
+// Build tool: makes the template library from the schema script, with the program's opening
+// names in "Openings".
 //   cb_maketemplate OUTPUT
 // The template is written beside OUTPUT first and renamed over it once complete, so a failed
 // run never leaves a half-made template behind.
 
-#include "libraryfile.h"
+#include "libraryopenings.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -20,7 +21,7 @@ int main(int argc, char* argv[])
     const QString output = QString::fromLocal8Bit(argv[1]);
     const QString partial = output + QStringLiteral(".partial");
     QFile::remove(partial);
-    if (const std::optional<QString> problem = cb::createTemplate(partial)) {
+    if (const std::optional<QString> problem = cb::createLibraryTemplate(partial)) {
         std::fprintf(stderr, "cb_maketemplate: %s\n", qPrintable(*problem));
         return 1;
     }

@@ -10,7 +10,7 @@ namespace {
 // The table columns that a sort key orders, in column order.
 constexpr std::pair<int, SortKey> SortedColumns[] = {
     {0, SortKey::GameNumber}, {1, SortKey::Black}, {2, SortKey::White}, {3, SortKey::Result},
-    {4, SortKey::Date},       {5, SortKey::Event}, {6, SortKey::Site},
+    {4, SortKey::Date},       {5, SortKey::Event}, {6, SortKey::Site},  {9, SortKey::Opening},
 };
 
 } // namespace

@@ -91,7 +91,7 @@ void FrmGamesFilterTest::acceptingGivesTheKeysInListOrder()
     dialog.txtStartDate()->setText(" 95");
     dialog.findChild<QPushButton*>("cmdOK")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(dialog.filter(), (GamesFilter{{1, m_smith}, {2}, " 95", "", {m_cup}}));
+    QCOMPARE(dialog.filter(), (GamesFilter{{1, m_smith}, {2}, " 95", "", {m_cup}, {}}));
 }
 
 void FrmGamesFilterTest::invalidDateIsRefused_data()
@@ -171,7 +171,7 @@ void FrmGamesFilterTest::closingCountsAsOk()
     dialog.txtFinishDate()->setText("1996-02-29");
     QVERIFY(dialog.close());
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(dialog.filter(), (GamesFilter{{m_brown}, {}, "", "1996-02-29", {}}));
+    QCOMPARE(dialog.filter(), (GamesFilter{{m_brown}, {}, "", "1996-02-29", {}, {}}));
 
     // A refused date keeps the window open.
     frmGamesFilter refused(m_t->db(), m_t->prompter, GamesFilter{});

@@ -89,7 +89,7 @@ void GamesListModelTest::passesTheModelTester()
     QVERIFY(model.reload(QString(), orderByClause(QStringLiteral("Black - Ascending,"))));
     QCOMPARE(model.rowCount(), 300);
     linesOf(model, 0, 299);
-    QVERIFY(model.reload(filterWhereClause(std::nullopt, GamesFilter{{}, {2}, {}, {}, {}}),
+    QVERIFY(model.reload(filterWhereClause(std::nullopt, GamesFilter{{}, {2}, {}, {}, {}, {}}),
                          orderByClause(QString())));
     QCOMPARE(model.rowCount(), 100);
     QVERIFY(model.reload(hitListWhereClause(QList<qint64>{}), orderByClause(QString())));
@@ -118,7 +118,7 @@ void GamesListModelTest::rowsFollowTheOrder_data()
     QTest::newRow("default") << QString() << QString();
     QTest::newRow("black, then number") << QString() << QStringLiteral("Black - Ascending,");
     QTest::newRow("date descending") << QString() << QStringLiteral("Date - Descending,White - Ascending,");
-    QTest::newRow("filtered") << filterWhereClause(std::nullopt, GamesFilter{{}, {2, 4}, {}, {}, {}})
+    QTest::newRow("filtered") << filterWhereClause(std::nullopt, GamesFilter{{}, {2, 4}, {}, {}, {}, {}})
                               << QStringLiteral("Result - Descending,Date - Ascending,");
 }
 

@@ -115,11 +115,12 @@ void GamesTableTest::tableShowsEveryColumnAndIsRemembered()
     QStringList headings;
     for (int c = 0; c < list->model()->columnCount(); ++c)
         headings << list->model()->headerData(c, Qt::Horizontal).toString();
-    QCOMPARE(headings, (QStringList{"Game #", "Black", "White", "Result", "Date", "Event", "Site", "Round", "Moves"}));
+    QCOMPARE(headings,
+             (QStringList{"Game #", "Black", "White", "Result", "Date", "Event", "Site", "Round", "Moves", "Opening"}));
     QStringList first;
     for (int c = 0; c < list->model()->columnCount(); ++c) first << list->model()->index(0, c).data().toString();
     QCOMPARE(first, (QStringList{QString::number(m_games[0]), "Smith,John", "Jones,Ann", "1-0", "21 May 1995",
-                                 "County Open", "", "3", "2"}));
+                                 "County Open", "", "3", "2", ""}));
     QCOMPARE(column(*list, 1), (QStringList{"Smith,John", "Jones,Ann", "O'Brien", "Not Specified"}));
     QCOMPARE(column(*list, 4), (QStringList{"21 May 1995", "1990", "", ""}));
     // The line stays what the list shows and the delete question names.
@@ -197,7 +198,7 @@ void GamesTableTest::tableShapePassesTheModelTester()
     QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
     QVERIFY(model.reload(QString(), QStringLiteral(R"sql( ORDER BY COALESCE("Date",0) desc,COALESCE("GameID",0))sql")));
     model.setShape(GamesListModel::Shape::Table);
-    QCOMPARE(model.columnCount(), 9);
+    QCOMPARE(model.columnCount(), 10);
     // Rows beyond the first page come with their columns; the lines agree with the numbers.
     for (const int row : {0, 200, 299}) {
         QCOMPARE(model.index(row, 0).data().toString(), QString::number(model.gameId(row)));
@@ -301,7 +302,7 @@ void GamesTableTest::quickSearchNarrowsAsOneTypes_data()
     QTest::newRow("event") << "county" << QList<int>{0};
     QTest::newRow("a percent sign is itself") << "100%" << QList<int>{1};
     QTest::newRow("an underscore is itself") << "o_b" << QList<int>{};
-    QTest::newRow("blanks around are ignored") << "  open " << QList<int>{0};
+    QTest::newRow("blanks around are ignored") << "  ounty " << QList<int>{0};
     QTest::newRow("nothing found") << "nobody" << QList<int>{};
 }
 
