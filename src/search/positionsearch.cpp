@@ -4,6 +4,7 @@
 #include "database.h"
 #include "enginehandle.h"
 #include "gamedocument.h"
+#include "indexrow.h"
 #include "recordtext.h"
 #include "scans.h"
 #include "squares.h"
@@ -21,93 +22,6 @@
 
 namespace cb {
 namespace {
-
-const QString RowSql = QStringLiteral(
-    R"(SELECT "Games" FROM "Positions" WHERE "Position1to4" = ? AND "Position5to8" = ? AND "Position9to12" = ?)");
-
-// One 4-byte entry of a "Games" value: the GameID (24 bits, least significant byte first) and
-// the entry number. A trailing part of fewer than four bytes is no entry.
-struct IndexEntry {
-    std::int64_t game;
-    int entry;
-};
-
-template <typename Visit>
-void forEachEntry(const QByteArray& bytes, Visit visit)
-{
-    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
-    for (qsizetype at = 0; at + 4 <= bytes.size(); at += 4) {
-        const std::int64_t game = b[at] | (b[at + 1] << 8) | (b[at + 2] << 16);
-        if (!visit(IndexEntry{game, b[at + 3]})) return;
-    }
-}
-
-// Reads the "Games" bytes of a "Positions" row by its codes, through the engine's own
-// interface on SQLite (a scan may read thousands of rows) and through QtSql otherwise.
-class RowReader {
-public:
-    explicit RowReader(Database& db) : m_db(db), m_engine(sqliteHandle(db.connection())) {}
-    ~RowReader()
-    {
-        if (m_statement) sqlite3_finalize(m_statement);
-    }
-    RowReader(const RowReader&) = delete;
-    RowReader& operator=(const RowReader&) = delete;
-
-    // The row's bytes in out (empty when there is no row); false on an engine error.
-    bool read(const Codes& codes, QByteArray& out)
-    {
-        out.clear();
-        if (!m_engine) return readThroughQt(codes, out);
-        if (!m_statement) {
-            const QByteArray sql = RowSql.toUtf8();
-            if (sqlite3_prepare_v2(m_engine, sql.constData(), static_cast<int>(sql.size()), &m_statement,
-                                   nullptr) != SQLITE_OK)
-                return engineFailed();
-        }
-        sqlite3_bind_int(m_statement, 1, codes.c1);
-        sqlite3_bind_int(m_statement, 2, codes.c2);
-        sqlite3_bind_int(m_statement, 3, codes.c3);
-        const int step = sqlite3_step(m_statement);
-        if (step == SQLITE_ROW) {
-            const void* blob = sqlite3_column_blob(m_statement, 0);
-            const int size = sqlite3_column_bytes(m_statement, 0);
-            if (blob && size > 0) out = QByteArray(static_cast<const char*>(blob), size);
-        }
-        const bool ok = step == SQLITE_ROW || step == SQLITE_DONE;
-        if (!ok) engineFailed();
-        sqlite3_reset(m_statement);
-        return ok;
-    }
-
-    const QString& error() const { return m_error; }
-
-private:
-    bool engineFailed()
-    {
-        m_error = QString::fromUtf8(sqlite3_errmsg(m_engine));
-        return false;
-    }
-
-    bool readThroughQt(const Codes& codes, QByteArray& out)
-    {
-        if (!m_query) m_query = m_db.prepare(RowSql);
-        if (!m_query || !m_db.run(*m_query, {codes.c1, codes.c2, codes.c3})) {
-            m_error = m_db.lastError();
-            m_query.reset();
-            return false;
-        }
-        if (m_query->next()) out = m_query->value(0).toByteArray();
-        m_query->finish();
-        return true;
-    }
-
-    Database& m_db;
-    sqlite3* m_engine;
-    sqlite3_stmt* m_statement = nullptr;
-    std::optional<QSqlQuery> m_query;
-    QString m_error;
-};
 
 // The record texts of the games among ids, by GameID; games that no longer exist are absent.
 std::optional<QString> readRecords(Database& db, const std::vector<std::int64_t>& ids,

@@ -65,7 +65,7 @@ void FrmGamesFilterTest::choose(QListWidget& list, const QString& text)
 
 void FrmGamesFilterTest::listsOfferTheChoicesWithTheFilterSelected()
 {
-    const GamesFilter filter{{m_smith, 1}, {4}, "1/1/1995", "1996", {m_cup}};
+    const GamesFilter filter{{m_smith, 1}, {4}, "1/1/1995", "1996", {m_cup}, {}};
     frmGamesFilter dialog(m_t->db(), m_t->prompter, filter);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Filter Games List"));
     QCOMPARE(texts(*dialog.lstPlayers()), (QStringList{"<Not Specified>", "Brown", "Smith,John"}));
@@ -185,7 +185,7 @@ void FrmGamesFilterTest::closingCountsAsOk()
 
 void FrmGamesFilterTest::cancelKeepsTheFilter()
 {
-    const GamesFilter filter{{m_smith}, {}, "1995", "", {}};
+    const GamesFilter filter{{m_smith}, {}, "1995", "", {}, {}};
     frmGamesFilter dialog(m_t->db(), m_t->prompter, filter);
     choose(*dialog.lstPlayers(), "Brown");
     dialog.txtStartDate()->setText("rubbish");
