@@ -5,6 +5,7 @@
 #include "gamestorage.h"
 #include "libraryfile.h"
 #include "libraryimportsink.h"
+#include "libraryopenings.h"
 #include "pdnimportprogress.h"
 #include "randomgames.h"
 #include "savebatch.h"
@@ -103,7 +104,7 @@ bool newLibrary(const QString& path)
     const QString templatePath = path + QStringLiteral(".template");
     QFile::remove(templatePath);
     QFile::remove(path);
-    if (auto problem = createTemplate(templatePath)) return fail(*problem);
+    if (auto problem = createLibraryTemplate(templatePath)) return fail(*problem);
     if (auto problem = createLibrary(templatePath, path)) return fail(*problem);
     QFile::remove(templatePath);
     return true;

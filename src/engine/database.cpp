@@ -73,23 +73,28 @@ Database::~Database()
     tellClosed(true);
 }
 
-bool Database::open(const QString& path)
+bool Database::open(const QString& path, Access access)
 {
     close();
+    m_readOnly = access == Access::ReadOnly;
     if (ServerAddress::isServerAddress(path)) return openServer(path);
     if (const std::optional<QString> problem = checkLibrary(path)) return fail(*problem);
 
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     // mode=rw opens the file for reading and writing but never creates it, even if it
     // disappeared after the check. A file that can only be read is opened for reading alone,
-    // and writeProblem() says why nothing can be written.
-    db.setDatabaseName(readableOnlyAsUnchanging(path) ? readingUri(path) : sqliteUri(path, QStringLiteral("rw")));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1").arg(BusyTimeoutMs));
+    // and writeProblem() says why nothing can be written; so is every file opened with
+    // Access::ReadOnly.
+    db.setDatabaseName(m_readOnly || readableOnlyAsUnchanging(path) ? readingUri(path)
+                                                                    : sqliteUri(path, QStringLiteral("rw")));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=%1%2")
+                             .arg(BusyTimeoutMs)
+                             .arg(m_readOnly ? QStringLiteral(";QSQLITE_OPEN_READONLY") : QString()));
     // Every commit reaches the disk before it counts as done, in either journal.
     std::optional<QString> refusal;
     if (!db.open() || !makeNamesStrict(db) || !QSqlQuery(db).exec(QStringLiteral("PRAGMA synchronous = FULL")))
         refusal = db.isOpen() ? QStringLiteral("The engine refused the connection settings") : engineText(db.lastError());
-    else
+    else if (!m_readOnly)
         refusal = bringSchemaUpToDate(db, false, QDir::toNativeSeparators(path));
     if (refusal) {
         db.close();
@@ -101,7 +106,7 @@ bool Database::open(const QString& path)
     // A run that crashed left its write-ahead log: its committed flushes go into the library
     // now, and the log goes. Should another program have the library open, the log stays until
     // the last one closes it.
-    useRollbackJournal(Wait::Not);
+    if (!m_readOnly) useRollbackJournal(Wait::Not);
     return true;
 }
 
@@ -119,7 +124,11 @@ bool Database::openServer(const QString& address)
                       .arg(server->text(), engineText(db.lastError(), Engine::PostgreSQL));
     else
         refusal = checkServerLibrary(db, server->text());
-    if (!refusal) refusal = bringSchemaUpToDate(db, true, server->text());
+    if (!refusal && !m_readOnly) refusal = bringSchemaUpToDate(db, true, server->text());
+    // Reading only: the server refuses every write of this connection.
+    if (!refusal && m_readOnly &&
+        !QSqlQuery(db).exec(QStringLiteral("SET SESSION CHARACTERISTICS AS TRANSACTION READ ONLY")))
+        refusal = engineText(db.lastError(), Engine::PostgreSQL);
     if (refusal) {
         db.close();
         db = QSqlDatabase();
@@ -144,7 +153,7 @@ void Database::close()
     m_positionsWritten.clear();
     m_inTransaction = false;
     tellClosed(false);
-    if (isOpen() && !onServer()) {
+    if (isOpen() && !onServer() && !m_readOnly) {
         leaveBulkMode();
         // A log that a reader kept in use at the end of a run goes now, if nothing reads any more.
         useRollbackJournal(Wait::Not);

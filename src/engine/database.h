@@ -56,7 +56,12 @@ public:
     // cannot be reached or refuses the account, or when the database lacks the library tables.
     // A library made before the named openings (schema version 1) is brought up to date as it
     // opens (schemaupgrade.h); when that cannot be done, the open fails and nothing changes.
-    bool open(const QString& path);
+    //
+    // Access::ReadOnly opens a library for reading only, as it stands (its schema is left as it
+    // is, so what a later schema added may be missing): for a program that must not change it
+    // (a benchmark over a library kept for others). Every write then fails.
+    enum class Access { ReadWrite, ReadOnly };
+    bool open(const QString& path, Access access = Access::ReadWrite);
     void close();
     bool isOpen() const;
 
@@ -218,6 +223,7 @@ private:
     std::vector<IndexObserver*> m_indexObservers;
     std::vector<Codes> m_positionsWritten;
     bool m_inTransaction = false;
+    bool m_readOnly = false; // opened with Access::ReadOnly
 };
 
 } // namespace cb

@@ -45,7 +45,16 @@ void MainLines::Store::add(std::int64_t id, std::int32_t result, const char* rec
     std::size_t at = 0;
     Game game;
     game.id = static_cast<std::uint32_t>(id);
-    game.result = result;
+    if (result >= 0) {
+        const auto known = resultOfId.find(result);
+        if (known != resultOfId.end()) {
+            game.result = known->second;
+        } else if (resultIds.size() < 0xFFFF) {
+            game.result = static_cast<std::uint16_t>(resultIds.size());
+            resultOfId.emplace(result, game.result);
+            resultIds.push_back(result);
+        }
+    }
     Position start;
     if (size > 1 && bytes[0] <= 1) {
         if (size < RecordHeaderSize + 1) return;
@@ -71,6 +80,7 @@ void MainLines::Store::add(std::int64_t id, std::int32_t result, const char* rec
     game.count = static_cast<std::uint16_t>(count);
     for (std::size_t w = 0; w < count; ++w)
         words.push_back(static_cast<std::uint16_t>(bytes[at + 2 * w] | (bytes[at + 2 * w + 1] << 8)));
+    if (count > 0 && words[game.offset] >> 10 == 1) game.first = words[game.offset];
     if (static_cast<std::size_t>(id) >= placeOfId.size())
         placeOfId.resize(std::max<std::size_t>(static_cast<std::size_t>(id) + 1, placeOfId.size() * 3 / 2), -1);
     const auto place = static_cast<std::uint32_t>(games.size());
@@ -100,6 +110,15 @@ void MainLines::Store::remove(std::int64_t id)
                      setUps.end());
 }
 
+void MainLines::Store::shrink()
+{
+    placeOfId.resize(std::min<std::size_t>(placeOfId.size(), lastId + 1));
+    placeOfId.shrink_to_fit();
+    games.shrink_to_fit();
+    words.shrink_to_fit();
+    setUps.shrink_to_fit();
+}
+
 void MainLines::Store::compactIfWasteful()
 {
     if (deadWords * 2 < words.size() && games.size() < 2 * live + 1024) return;
@@ -124,6 +143,8 @@ void MainLines::Store::compactIfWasteful()
     }
     kept.live = live;
     kept.lastId = lastId;
+    kept.resultIds = std::move(resultIds);
+    kept.resultOfId = std::move(resultOfId);
     *this = std::move(kept);
 }
 
@@ -218,8 +239,7 @@ std::optional<std::uint32_t> MainLines::placeOf(std::int64_t id) const
 
 int MainLines::scoreOf(const Game& game) const
 {
-    if (game.result < 0 || static_cast<std::size_t>(game.result) >= m_scoreOfResult.size()) return 0;
-    return m_scoreOfResult[static_cast<std::size_t>(game.result)];
+    return game.result < m_scoreOfResult.size() ? m_scoreOfResult[game.result] : 0;
 }
 
 std::size_t MainLines::memoryBytes() const
@@ -274,15 +294,10 @@ std::optional<QString> MainLines::readScores()
 {
     ResultScores scores;
     if (std::optional<QString> error = scores.read(*m_db)) return error;
-    std::optional<QSqlQuery> ids = m_db->select(QStringLiteral(R"(SELECT "ResultID" FROM "Results")"));
-    if (!ids) return m_db->lastError();
-    std::vector<std::int8_t> byResult;
-    while (ids->next()) {
-        const qint64 id = ids->value(0).toLongLong();
-        if (id < 0 || id > 1'000'000) continue;
-        const int score = scores.scoreOf(id).value_or(0);
-        if (static_cast<std::size_t>(id) >= byResult.size()) byResult.resize(static_cast<std::size_t>(id) + 1, 0);
-        byResult[static_cast<std::size_t>(id)] = static_cast<std::int8_t>(score >= 2 && score <= 4 ? score : 0);
+    std::vector<std::int8_t> byResult(m_store.resultIds.size(), 0);
+    for (std::size_t r = 1; r < byResult.size(); ++r) {
+        const int score = scores.scoreOf(QVariant::fromValue(m_store.resultIds[r])).value_or(0);
+        byResult[r] = static_cast<std::int8_t>(score >= 2 && score <= 4 ? score : 0);
     }
     m_scoreOfResult = std::move(byResult);
     return std::nullopt;
@@ -332,6 +347,7 @@ std::optional<QString> MainLines::refresh()
         forget();
         error = readGames(*m_db, 0, nullptr, m_store);
         if (!error) {
+            m_store.shrink();
             m_loaded = true;
             ++m_loads;
         }
@@ -389,7 +405,7 @@ bool MainLines::load(QObject* receiver, std::function<void()> done)
     const QString path = m_db->path();
     QThread* thread = QThread::create([path, outcome] {
         Database db;
-        if (!db.open(path)) {
+        if (!db.open(path, Database::Access::ReadOnly)) {
             outcome->error = db.lastError();
             return;
         }
@@ -397,6 +413,7 @@ bool MainLines::load(QObject* receiver, std::function<void()> done)
         const bool snapshot = db.beginSnapshot();
         outcome->error = readGames(db, 0, nullptr, outcome->store);
         if (snapshot) db.rollback();
+        outcome->store.shrink();
     });
     m_thread = thread;
     const int generation = m_generation;

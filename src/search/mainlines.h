@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <unordered_map>
 #include <vector>
 
 class QObject;
@@ -47,8 +48,9 @@ public:
         std::uint32_t id = 0;       // 0 marks the place of a game that has gone
         std::uint32_t offset = 0;   // where its move words begin in words()
         std::uint16_t count = 0;    // its move words
+        std::uint16_t first = 0;    // its first move word (always of the main line), 0 for none
+        std::uint16_t result = 0;   // its "Result" as a number of its own (resultOf()), 0 for Null
         std::int8_t startSide = -1; // -1 the standard start; else the side to move at its set-up start
-        std::int32_t result = -1;   // its "Result", -1 for Null
     };
     // A game from a set-up position: the position and the game's place in games().
     struct SetUpStart {
@@ -113,6 +115,9 @@ public:
 private:
     struct Store {
         std::vector<Game> games;
+        // The results the games have, by the numbers Game::result gives them (0 for Null).
+        std::vector<std::int32_t> resultIds{0};
+        std::unordered_map<std::int32_t, std::uint16_t> resultOfId;
         std::vector<std::uint16_t> words;
         std::vector<std::int32_t> placeOfId; // by GameID, -1 for none
         std::vector<SetUpStart> setUps;
@@ -120,13 +125,15 @@ private:
         std::size_t deadWords = 0;
         std::uint32_t lastId = 0;
         // Takes one game of the library; a record that cannot be read leaves it out.
+        // (result -1 for Null)
         void add(std::int64_t id, std::int32_t result, const char* record, std::size_t size);
         void remove(std::int64_t id);
         bool holds(std::int64_t id) const;
         // Drops the places of games that have gone once they hold half the words.
         void compactIfWasteful();
+        // Gives back what the vectors hold beyond their games (after a whole read).
+        void shrink();
     };
-    using Reader = std::function<bool(std::int64_t id, std::int32_t result, const char* record, std::size_t size)>;
 
     std::optional<QString> reconcile();
     std::optional<QString> readScores();
@@ -145,7 +152,7 @@ private:
 
     Database* m_db;
     Store m_store;
-    std::vector<std::int8_t> m_scoreOfResult; // by ResultID
+    std::vector<std::int8_t> m_scoreOfResult; // by Game::result
     bool m_loaded = false;
     std::optional<Stamps> m_stamps;
     bool m_loading = false;

@@ -75,11 +75,11 @@ template <typename Visit> bool OpeningTree::visits(const Position& position, boo
     if (standardStart) {
         for (std::uint32_t place = 0; place < games.size(); ++place) {
             const MainLines::Game& g = games[place];
-            if (g.id != 0 && g.startSide < 0) visit(place, 0, nextTrunkWord(g, words, 0));
+            if (g.id != 0 && g.startSide < 0) visit(place, 0, g.first);
         }
     }
     for (const MainLines::SetUpStart& s : m_lines.setUpStarts())
-        if (s.start == position && games[s.place].id != 0) visit(s.place, 0, nextTrunkWord(games[s.place], words, 0));
+        if (s.start == position && games[s.place].id != 0) visit(s.place, 0, games[s.place].first);
     // No move leads to the standard start.
     if (standardStart) return true;
 
@@ -89,23 +89,40 @@ template <typename Visit> bool OpeningTree::visits(const Position& position, boo
         m_error = reader.error();
         return false;
     }
-    forEachEntry(bytes, [&](const IndexEntry& e) {
+    // A popular position's row names a large share of the games, each at a place of its own in
+    // memory: the games and their words are fetched ahead of their turn.
+    const auto* b = reinterpret_cast<const unsigned char*>(bytes.constData());
+    const std::size_t entries = static_cast<std::size_t>(bytes.size()) / 4;
+    const auto entryAt = [&](std::size_t i) {
+        return IndexEntry{b[4 * i] | (b[4 * i + 1] << 8) | (b[4 * i + 2] << 16), b[4 * i + 3]};
+    };
+    constexpr std::size_t Ahead = 16;
+    for (std::size_t i = 0; i < entries; ++i) {
+        if (i + Ahead < entries) {
+            if (const std::optional<std::uint32_t> p = m_lines.placeOf(entryAt(i + Ahead).game))
+                __builtin_prefetch(&games[*p]);
+        }
+        if (i + Ahead / 2 < entries) {
+            const IndexEntry soon = entryAt(i + Ahead / 2);
+            if (const std::optional<std::uint32_t> p = m_lines.placeOf(soon.game))
+                __builtin_prefetch(words + games[*p].offset + std::max(soon.entry, 1) - 1);
+        }
+        const IndexEntry e = entryAt(i);
         const std::optional<std::uint32_t> place = m_lines.placeOf(e.game);
-        if (!place) return true; // a game saved again, deleted, or newer than the games held
+        if (!place) continue; // a game saved again, deleted, or newer than the games held
         const MainLines::Game& g = games[*place];
         const auto entry = static_cast<std::size_t>(e.entry);
-        if (entry < 1 || entry > g.count) return true;
+        if (entry < 1 || entry > g.count) continue;
         // The entry must be a main-line move, and the position after it the one asked for: its
         // colour-reversed twin, which shares the codes, has the other side to move.
-        if (levelOf(words[g.offset + entry - 1]) != 1) return true;
+        if (levelOf(words[g.offset + entry - 1]) != 1) continue;
         int plies = 0;
-        for (std::size_t i = 0; i < entry; ++i)
-            if (levelOf(words[g.offset + i]) == 1) ++plies;
+        for (std::size_t w = 0; w < entry; ++w)
+            if (levelOf(words[g.offset + w]) == 1) ++plies;
         const int side = ((g.startSide < 0 ? SideBlack : g.startSide) + plies) % 2;
-        if (side != position.side) return true;
+        if (side != position.side) continue;
         visit(*place, static_cast<int>(entry), nextTrunkWord(g, words, entry));
-        return true;
-    });
+    }
     return true;
 }
 

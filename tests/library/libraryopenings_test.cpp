@@ -223,6 +223,11 @@ TEST_F(LibraryOpeningsTest, AFirstVersionLibraryGainsTheOpeningsWhenItIsOpened)
     const std::optional<QString> old = firstVersionLibrary(m_library, records);
     ASSERT_TRUE(old);
     Database db;
+    // Opened for reading only, it is left as it is.
+    ASSERT_TRUE(db.open(*old, Database::Access::ReadOnly)) << db.lastError().toStdString();
+    EXPECT_FALSE(columnsOf(db, QStringLiteral("Games")).contains(QStringLiteral("Opening")));
+    EXPECT_FALSE(db.execute(QStringLiteral(R"(DELETE FROM "Games")")));
+    db.close();
     ASSERT_TRUE(db.open(*old)) << db.lastError().toStdString();
     EXPECT_EQ(columnsOf(db, QStringLiteral("Games")).last(), QStringLiteral("Opening"));
     EXPECT_EQ(columnsOf(db, QStringLiteral("Openings")), (QStringList{"OpeningID", "Opening Name"}));
