@@ -1,6 +1,7 @@
 #include "clilibrary.h"
 
 #include "librarymaintenance.h"
+#include "libraryopenings.h"
 
 #include <QGuiApplication>
 
@@ -29,7 +30,21 @@ CliLibrary::CliLibrary(const std::string& path, Use use, Application application
         return;
     }
     m_ok = m_db.open(library);
-    if (!m_ok) std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(m_db.lastError()));
+    if (!m_ok) {
+        std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(m_db.lastError()));
+        return;
+    }
+    // A library made before the named openings, or written by a program without them, gets
+    // the openings of its games once, where it can be written.
+    if (m_db.writeProblem()) return;
+    LibraryOpenings openings(m_db);
+    const std::int64_t toDo = openings.gamesToWorkOut().value_or(0);
+    if (toDo >= NoticeOpenings)
+        std::fprintf(stderr, "crownbook-cli: working out the openings of %lld games (once)\n",
+                     static_cast<long long>(toDo));
+    if (const std::optional<QString> problem = openings.bringUpToDate())
+        std::fprintf(stderr, "crownbook-cli: the openings of the games could not be worked out: %s\n",
+                     qPrintable(*problem));
 }
 
 std::optional<std::int64_t> positiveNumber(const std::string& text)

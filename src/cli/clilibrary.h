@@ -12,15 +12,18 @@
 namespace cb::cli {
 
 // What a command over a library needs for its lifetime: the application object of the SQL
-// driver and the library, opened for reading and writing. The application is a core one,
-// or for a command that lays out pages with fonts a GUI one on the offscreen platform (unless
-// QT_QPA_PLATFORM names another): the tool never opens a window.
+// driver and the library, opened for reading and writing (a library of an earlier schema brought
+// up to date, with the openings of its games worked out where they are not yet). The
+// application is a core one, or for a command that lays out pages with fonts a GUI one on the
+// offscreen platform (unless QT_QPA_PLATFORM names another): the tool never opens a window.
 class CliLibrary {
 public:
     // What the command does with the library: a command that writes refuses the template (the
     // file new libraries are copied from) before it opens it.
     enum class Use { Read, Write };
     enum class Application { Core, Gui };
+    // From this many games to work out, the tool says what it does first (standard error).
+    static constexpr std::int64_t NoticeOpenings = 10000;
 
     // Opens the library at path; when it cannot be opened (or is the template and use is
     // Write) the reason has been printed.

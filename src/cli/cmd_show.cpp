@@ -4,6 +4,7 @@
 #include "datenumber.h"
 #include "gamedocument.h"
 #include "gamestorage.h"
+#include "openingnames.h"
 #include "prompter.h"
 #include "sessionflags.h"
 #include "silentprompter.h"
@@ -31,8 +32,9 @@ void printItem(const char* label, const std::string& text)
     if (!trimBlanks(text).empty()) std::printf("%s %s\n", label, visibleText(text).c_str());
 }
 
-// The caption, one line per item of information that is given, a blank line and the move text
-// as the game window's text box holds it (the bracketed information text first).
+// The caption, one line per item of information that is given, the game's opening when it has
+// one, a blank line and the move text as the game window's text box holds it (the bracketed
+// information text first).
 void printGame(const GameDocument& doc)
 {
     const GameInformation& info = doc.information();
@@ -46,6 +48,7 @@ void printGame(const GameDocument& doc)
     printItem("White:", playerName(info.white, info.whiteName, none));
     printItem("Result:", info.result);
     printItem("Notes:", info.notes);
+    if (const NamedOpening* opening = openingOfGame(doc)) printItem("Opening:", opening->name.toStdString());
     std::printf("\n");
     printLine(stdout, doc.moveText());
 }

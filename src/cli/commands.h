@@ -32,6 +32,7 @@ int runTo(const Args& args);           // to LIBRARY (--fen FEN | --moves MOVES)
 // stats LIBRARY [games | openings [N] [--by-strength] | results | players [--by-percentage] | placement]
 int runStats(const Args& args);
 int runFind(const Args& args);         // find LIBRARY (--fen FEN | --moves "...") [--runup | --mask | --similar N]
+int runTree(const Args& args);         // tree LIBRARY [--moves "..." | --fen FEN]
 
 // Prints "usage: crownbook-cli <line>" to standard error and returns 2.
 int usage(const std::string& line);

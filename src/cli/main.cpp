@@ -38,6 +38,7 @@ constexpr Command commands[] = {
      cb::cli::runStats},
     {"find", "find LIBRARY (--fen FEN | --moves \"11-15 23-19 ...\") [--runup | --mask | --similar N]",
      cb::cli::runFind},
+    {"tree", "tree LIBRARY [--moves \"11-15 23-19 ...\" | --fen FEN]", cb::cli::runTree},
 };
 
 // The command list; on standard output with status 0 when asked for, on standard error with

@@ -39,6 +39,7 @@ TEST_F(CliShow, PrintsTheInformationAndTheMoveText)
                                    "Black: O'Neill,Sean\n"
                                    "White: Not Specified\n"
                                    "Notes: a quiet game\n"
+                                   "Opening: The Rattlesnake\n"
                                    "\n"
                                    "[Date:12 March 1995 Black:O'Neill,Sean White:Not Specified] "
                                    "11-15 23-19! {the strongest reply} ( 22-18 ) 9-14 \n");
