@@ -77,12 +77,7 @@ class CliTreeFailures : public LibraryTest, public testing::WithParamInterface<F
 TEST_P(CliTreeFailures, ExitStatusAndMessage)
 {
     db().close();
-    QStringList arguments{"tree"};
-    for (const QString& a : GetParam().arguments) arguments << (a == "LIB" ? m_library.path() : a);
-    const CliRun r = runCli(arguments);
-    EXPECT_EQ(r.code, GetParam().code);
-    EXPECT_TRUE(r.err.contains(GetParam().message)) << r.err.toStdString();
-    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+    expectCliFailure(QStringLiteral("tree"), GetParam(), m_library.path());
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <gtest/gtest.h>
+
 namespace cb::test {
 
 // One run of the built crownbook-cli (CB_CLI) with its exit status and both output streams.
@@ -36,5 +38,17 @@ struct CliFailureCase {
     int code;
     const char* message;
 };
+
+// Runs command with the arguments of c ("LIB" standing for library) and checks that it ends
+// with c's status, says c's message on standard error and prints nothing else.
+inline void expectCliFailure(const QString& command, const CliFailureCase& c, const QString& library)
+{
+    QStringList arguments{command};
+    for (const QString& a : c.arguments) arguments << (a == QLatin1String("LIB") ? library : a);
+    const CliRun r = runCli(arguments);
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_TRUE(r.err.contains(QString::fromUtf8(c.message))) << r.err.toStdString();
+    EXPECT_TRUE(r.out.isEmpty()) << r.out.toStdString();
+}
 
 } // namespace cb::test
