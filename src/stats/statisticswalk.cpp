@@ -29,6 +29,11 @@ bool StatisticsWalk::start(Database& db)
     return true;
 }
 
+void StatisticsWalk::stop()
+{
+    if (m_started && !m_atEnd) endWalk(std::nullopt);
+}
+
 bool StatisticsWalk::runSlice()
 {
     if (m_atEnd || !m_rows) return true;

@@ -46,6 +46,9 @@ public:
     bool runSlice();
     // Runs slices until the end; false when the walk failed.
     bool runToEnd();
+    // Ends the walk where it stands and closes its result set, keeping what it has taken (a
+    // window that goes over to another walk).
+    void stop();
 
     bool isStarted() const { return m_started; }
     bool atEnd() const { return m_atEnd; }

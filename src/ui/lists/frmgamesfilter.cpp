@@ -90,6 +90,7 @@ frmGamesFilter::frmGamesFilter(Database& db, Prompter& prompter, const GamesFilt
     m_lstPlayers = choiceList("lstPlayers", this);
     m_lstResults = choiceList("lstResults", this);
     m_lstEvents = choiceList("lstEvents", this);
+    m_lstOpenings = choiceList("lstOpenings", this);
     m_txtStartDate = new QLineEdit(filter.startDate, this);
     m_txtStartDate->setObjectName(QStringLiteral("txtStartDate"));
     m_txtFinishDate = new QLineEdit(filter.finishDate, this);
@@ -109,8 +110,9 @@ frmGamesFilter::frmGamesFilter(Database& db, Prompter& prompter, const GamesFilt
     fill(*m_lstPlayers, query.playerChoices(), filter.players, db, prompter);
     fill(*m_lstResults, query.resultChoices(), filter.results, db, prompter);
     fill(*m_lstEvents, query.eventChoices(), filter.events, db, prompter);
+    fill(*m_lstOpenings, query.openingChoices(), filter.openings, db, prompter);
     // The first chosen entry of each list is in sight when the dialog opens.
-    for (QListWidget* list : {m_lstPlayers, m_lstResults, m_lstEvents}) {
+    for (QListWidget* list : {m_lstPlayers, m_lstResults, m_lstEvents, m_lstOpenings}) {
         const QList<QListWidgetItem*> chosen = list->selectedItems();
         if (!chosen.isEmpty()) list->scrollToItem(chosen.first());
     }
@@ -132,6 +134,7 @@ frmGamesFilter::frmGamesFilter(Database& db, Prompter& prompter, const GamesFilt
     lists->addLayout(labelled(QStringLiteral("&Players:"), m_lstPlayers, this, m_txtFindPlayer), 3);
     lists->addLayout(middle, 2);
     lists->addLayout(labelled(QStringLiteral("&Events:"), m_lstEvents, this, m_txtFindEvent), 3);
+    lists->addLayout(labelled(QStringLiteral("&Openings:"), m_lstOpenings, this), 3);
     auto* buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_cmdOK);
@@ -139,7 +142,7 @@ frmGamesFilter::frmGamesFilter(Database& db, Prompter& prompter, const GamesFilt
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(lists, 1);
     layout->addLayout(buttons);
-    resize(720, 420);
+    resize(900, 420);
 
     connect(m_cmdOK, &QPushButton::clicked, this, &frmGamesFilter::accept);
     connect(m_cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -153,6 +156,7 @@ void frmGamesFilter::accept()
     m_filter.startDate = m_txtStartDate->text();
     m_filter.finishDate = m_txtFinishDate->text();
     m_filter.events = selectedKeys(*m_lstEvents);
+    m_filter.openings = selectedKeys(*m_lstOpenings);
     QDialog::accept();
 }
 

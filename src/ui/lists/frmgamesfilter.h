@@ -13,8 +13,8 @@ namespace cb {
 class Database;
 class Prompter;
 
-// The filter dialog of a games list ("Filter Games List"): players, results and events to
-// choose from (several of each; none = any) and a range of dates. The players and the events,
+// The filter dialog of a games list ("Filter Games List"): players, results, events and
+// openings to choose from (several of each; none = any) and a range of dates. The players and the events,
 // in natural order ("game 2" before "game 10"), each have a find box above them that shows only
 // the entries holding the text typed; an entry chosen stays chosen while it is hidden. OK accepts, and so
 // does closing the window, once both date boxes hold a date, a year alone or nothing; Cancel and Escape leave
@@ -44,6 +44,7 @@ public:
     QListWidget* lstEvents() const { return m_lstEvents; }
     QLineEdit* txtFindPlayer() const { return m_txtFindPlayer; }
     QLineEdit* txtFindEvent() const { return m_txtFindEvent; }
+    QListWidget* lstOpenings() const { return m_lstOpenings; }
     QLineEdit* txtStartDate() const { return m_txtStartDate; }
     QLineEdit* txtFinishDate() const { return m_txtFinishDate; }
 
@@ -60,6 +61,7 @@ private:
     QListWidget* m_lstEvents = nullptr;
     QLineEdit* m_txtFindPlayer = nullptr;
     QLineEdit* m_txtFindEvent = nullptr;
+    QListWidget* m_lstOpenings = nullptr;
     QLineEdit* m_txtStartDate = nullptr;
     QLineEdit* m_txtFinishDate = nullptr;
     QPushButton* m_cmdOK = nullptr;

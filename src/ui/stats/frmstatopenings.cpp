@@ -4,6 +4,7 @@
 #include "listparts.h"
 #include "sessionflags.h"
 
+#include <QCheckBox>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -42,10 +43,15 @@ frmStatOpenings::frmStatOpenings(AppContext& context, std::int64_t games, QWidge
     m_lblOpenings = new QLabel(QStringLiteral("Openings"), this);
     m_lblOpenings->setObjectName(QStringLiteral("lblOpenings"));
     m_lstOpenings = statisticsList(QStringLiteral("lstOpenings"), this);
+    m_chkNames = new QCheckBox(QStringLiteral("Opening &names"), this);
+    m_chkNames->setObjectName(QStringLiteral("chkNames"));
+    connect(m_chkNames, &QCheckBox::clicked, this, &frmStatOpenings::chkNames_Click);
 
     auto* top = new QHBoxLayout;
     top->addWidget(m_txtMoves);
     top->addWidget(movesLabel);
+    top->addSpacing(16);
+    top->addWidget(m_chkNames);
     top->addSpacing(16);
     top->addWidget(order.frame);
     top->addStretch(1);
@@ -67,7 +73,7 @@ void frmStatOpenings::txtMoves_Change()
     if (!m_edited) return;
     m_edited = false;
     const std::optional<int> moves = OpeningStatistics::movesFromText(m_txtMoves->text());
-    if (!moves) return;
+    if (!moves || byName()) return;
     m_walkMoves = *moves;
     m_walk.setMoves(*moves);
     startWalk();
@@ -92,10 +98,30 @@ void frmStatOpenings::done(int result)
     StatisticsWindow::done(result);
 }
 
+bool frmStatOpenings::byName() const
+{
+    return m_chkNames->isChecked();
+}
+
+void frmStatOpenings::chkNames_Click()
+{
+    m_txtMoves->setEnabled(!byName());
+    walk().stop();
+    setWalk(byName() ? static_cast<StatisticsWalk&>(m_namesWalk) : m_walk);
+    m_lstOpenings->clear();
+    startWalk();
+}
+
 void frmStatOpenings::showResult(bool tick)
 {
+    const OpeningOrder order = m_optStrength->isChecked() ? OpeningOrder::Strength : OpeningOrder::Opening;
+    if (byName()) {
+        if (tick) m_lblOpenings->setText(m_namesWalk.countText());
+        fillList(*m_lstOpenings, m_namesWalk.lines(order));
+        return;
+    }
     if (tick) m_lblOpenings->setText(m_walk.countText());
-    fillList(*m_lstOpenings, m_walk.lines(m_optStrength->isChecked() ? OpeningOrder::Strength : OpeningOrder::Opening));
+    fillList(*m_lstOpenings, m_walk.lines(order));
 }
 
 } // namespace cb

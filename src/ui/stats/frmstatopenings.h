@@ -1,8 +1,10 @@
 #pragma once
 
+#include "openingnamestatistics.h"
 #include "openingstatistics.h"
 #include "statisticswindow.h"
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -18,6 +20,9 @@ namespace cb {
 // when the number is that of the walk under way (the library is read again); a text that is no
 // such number changes nothing, and so does Enter without a change. Waiting for the typing to
 // settle keeps "10" from starting a walk of 1-move openings on its way.
+//
+// "Opening names" groups the games by the name of their opening instead (OpeningNameStatistics),
+// walking again; unticked, the N-move lines come back with the N in the box.
 //
 // Closing it hides it like the other statistics windows while the shared interrupt flag is
 // clear; with the flag raised (Escape in the Statistics window) closing asks to be unloaded,
@@ -36,6 +41,8 @@ public:
     // optOrderBy(0) "Opening" (selected at the start) and optOrderBy(1) "Strength".
     QRadioButton* orderOption(int index) const { return index == 0 ? m_optOpening : m_optStrength; }
     QListWidget* list() const { return m_lstOpenings; }
+    // "Opening names": the games grouped by their openings' names.
+    QCheckBox* namesOption() const { return m_chkNames; }
     // "(N openings)" from the first display step on.
     QLabel* countLabel() const { return m_lblOpenings; }
     // N of the walk under way.
@@ -49,8 +56,11 @@ protected:
 
 private:
     void txtMoves_Change();
+    void chkNames_Click();
+    bool byName() const;
 
     OpeningStatistics m_walk;
+    OpeningNameStatistics m_namesWalk;
     int m_walkMoves = OpeningStatistics::DefaultMoves;
     bool m_edited = false; // the text changed since it was last taken
     QTimer m_settle;
@@ -59,6 +69,7 @@ private:
     QRadioButton* m_optStrength = nullptr;
     QListWidget* m_lstOpenings = nullptr;
     QLabel* m_lblOpenings = nullptr;
+    QCheckBox* m_chkNames = nullptr;
 };
 
 } // namespace cb

@@ -12,7 +12,7 @@ namespace cb {
 
 StatisticsWindow::StatisticsWindow(AppContext& context, QString title, std::int64_t total, StatisticsWalk& walk,
                                    QWidget* parent)
-    : QDialog(parent), m_context(context), m_walk(walk), m_title(std::move(title)), m_total(total)
+    : QDialog(parent), m_context(context), m_walk(&walk), m_title(std::move(title)), m_total(total)
 {
     setWindowTitle(m_title);
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
@@ -38,12 +38,12 @@ QString StatisticsWindow::progressCaption(const QString& title, std::int64_t pro
 
 std::int64_t StatisticsWindow::progressCount() const
 {
-    return m_walk.processed();
+    return m_walk->processed();
 }
 
 bool StatisticsWindow::finished() const
 {
-    return m_walk.atEnd();
+    return m_walk->atEnd();
 }
 
 void StatisticsWindow::startWalk()
@@ -54,14 +54,14 @@ void StatisticsWindow::startWalk()
     }
     m_failureShown = false;
     setWindowTitle(m_title + QStringLiteral(" - 0%"));
-    m_walk.start(m_context.database);
+    m_walk->start(m_context.database);
     m_timAccumulate.start();
     m_timDisplay.start();
 }
 
 void StatisticsWindow::timAccumulate_Timer()
 {
-    if (!m_walk.runSlice()) return;
+    if (!m_walk->runSlice()) return;
     m_timAccumulate.stop();
     displayStep();
     reportFailure();
@@ -75,7 +75,7 @@ void StatisticsWindow::timDisplay_Timer()
 void StatisticsWindow::displayStep()
 {
     showResult(true);
-    if (m_walk.atEnd()) {
+    if (m_walk->atEnd()) {
         setWindowTitle(m_title);
         m_timDisplay.stop();
     } else if (m_total != 0) {
@@ -85,9 +85,9 @@ void StatisticsWindow::displayStep()
 
 void StatisticsWindow::reportFailure()
 {
-    if (m_failureShown || !m_walk.error()) return;
+    if (m_failureShown || !m_walk->error()) return;
     m_failureShown = true;
-    m_context.prompter.error(m_walk.error()->toStdString());
+    m_context.prompter.error(m_walk->error()->toStdString());
 }
 
 } // namespace cb

@@ -45,7 +45,7 @@ public:
     static QString progressCaption(const QString& title, std::int64_t processed, std::int64_t total);
 
     // The walk the window drives (a test may set its clock before the first tick).
-    StatisticsWalk& walk() { return m_walk; }
+    StatisticsWalk& walk() { return *m_walk; }
     const QTimer& accumulateTimer() const { return m_timAccumulate; }
     const QTimer& displayTimer() const { return m_timDisplay; }
     // True once the walk has reached the end of its table (or failed).
@@ -80,6 +80,8 @@ protected:
     // The display step: the result and the progress caption.
     void displayStep();
 
+    // Drives another walk of the window's own from now on (startWalk() starts it).
+    void setWalk(StatisticsWalk& walk) { m_walk = &walk; }
     void requestUnload() { m_unloadRequested = true; }
     AppContext& context() { return m_context; }
     // The OK button; derived windows place it in their layouts.
@@ -89,7 +91,7 @@ private:
     void reportFailure();
 
     AppContext& m_context;
-    StatisticsWalk& m_walk;
+    StatisticsWalk* m_walk;
     QString m_title;
     std::int64_t m_total;
     QTimer m_timAccumulate;

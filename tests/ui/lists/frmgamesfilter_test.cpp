@@ -65,7 +65,7 @@ void FrmGamesFilterTest::choose(QListWidget& list, const QString& text)
 
 void FrmGamesFilterTest::listsOfferTheChoicesWithTheFilterSelected()
 {
-    const GamesFilter filter{{m_smith, 1}, {4}, "1/1/1995", "1996", {m_cup}, {}};
+    const GamesFilter filter{{m_smith, 1}, {4}, "1/1/1995", "1996", {m_cup}, {48}};
     frmGamesFilter dialog(m_t->db(), m_t->prompter, filter);
     QCOMPARE(dialog.windowTitle(), QStringLiteral("Filter Games List"));
     QCOMPARE(texts(*dialog.lstPlayers()), (QStringList{"<Not Specified>", "Brown", "Smith,John"}));
@@ -75,6 +75,10 @@ void FrmGamesFilterTest::listsOfferTheChoicesWithTheFilterSelected()
     QCOMPARE(texts(*dialog.lstResults(), true), QStringList{"0-1"});
     QCOMPARE(texts(*dialog.lstEvents()), (QStringList{"<Not Specified>", "Cup"}));
     QCOMPARE(texts(*dialog.lstEvents(), true), QStringList{"Cup"});
+    // The named openings, by name; number 48 is the Old Fourteenth.
+    QCOMPARE(dialog.lstOpenings()->count(), 78);
+    QCOMPARE(texts(*dialog.lstOpenings()).mid(0, 3), (QStringList{"27-20 Second Double Corner", "Alma", "Ayrshire Lassie"}));
+    QCOMPARE(texts(*dialog.lstOpenings(), true), QStringList{"Old Fourteenth"});
     QCOMPARE(dialog.txtStartDate()->text(), QStringLiteral("1/1/1995"));
     QCOMPARE(dialog.txtFinishDate()->text(), QStringLiteral("1996"));
     QCOMPARE(dialog.lstPlayers()->selectionMode(), QAbstractItemView::MultiSelection);
@@ -88,10 +92,12 @@ void FrmGamesFilterTest::acceptingGivesTheKeysInListOrder()
     choose(*dialog.lstPlayers(), "<Not Specified>");
     choose(*dialog.lstResults(), "1-0");
     choose(*dialog.lstEvents(), "Cup");
+    choose(*dialog.lstOpenings(), "Single Corner");
+    choose(*dialog.lstOpenings(), "Alma");
     dialog.txtStartDate()->setText(" 95");
     dialog.findChild<QPushButton*>("cmdOK")->click();
     QCOMPARE(dialog.result(), int(QDialog::Accepted));
-    QCOMPARE(dialog.filter(), (GamesFilter{{1, m_smith}, {2}, " 95", "", {m_cup}, {}}));
+    QCOMPARE(dialog.filter(), (GamesFilter{{1, m_smith}, {2}, " 95", "", {m_cup}, {3, 1}}));
 }
 
 void FrmGamesFilterTest::invalidDateIsRefused_data()
