@@ -108,6 +108,9 @@ public:
 
     // Board index of the piece chosen by a first click, NoSquare when none.
     int selectedSquare() const { return m_selected; }
+    // Forgets the piece chosen by a first click, so that the next click chooses again (a move
+    // entered by its two squares from elsewhere than the board).
+    void clearSelection() { m_selected = NoSquare; }
     // The from and to squares (board indexes) of the move that led to the position shown:
     // the current entry's move; nothing at the start position.
     std::optional<std::pair<int, int>> lastMoveSquares() const;

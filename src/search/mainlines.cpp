@@ -284,6 +284,7 @@ void MainLines::libraryClosed(bool destroyed)
 
 void MainLines::forget()
 {
+    if (m_loaded || !m_store.games.empty()) ++m_changes;
     m_loaded = false;
     m_stamps.reset();
     m_store = Store();
@@ -299,6 +300,7 @@ std::optional<QString> MainLines::readScores()
         const int score = scores.scoreOf(QVariant::fromValue(m_store.resultIds[r])).value_or(0);
         byResult[r] = static_cast<std::int8_t>(score >= 2 && score <= 4 ? score : 0);
     }
+    if (byResult != m_scoreOfResult) ++m_changes;
     m_scoreOfResult = std::move(byResult);
     return std::nullopt;
 }
@@ -350,6 +352,7 @@ std::optional<QString> MainLines::refresh()
             m_store.shrink();
             m_loaded = true;
             ++m_loads;
+            ++m_changes;
         }
     } else {
         error = reconcile();
@@ -367,6 +370,16 @@ std::optional<QString> MainLines::refresh()
 std::optional<QString> MainLines::reconcile()
 {
     ++m_reconciles;
+    const std::size_t before = m_store.games.size();
+    const std::size_t liveBefore = m_store.live;
+    struct Counted {
+        MainLines& lines;
+        std::size_t before, liveBefore;
+        ~Counted()
+        {
+            if (lines.m_store.games.size() != before || lines.m_store.live != liveBefore) ++lines.m_changes;
+        }
+    } counted{*this, before, liveBefore};
     const bool numbersInOrder = !m_db->onServer();
     if (numbersInOrder) {
         // A file's games are numbered in the order they are committed.
@@ -433,6 +446,7 @@ bool MainLines::load(QObject* receiver, std::function<void()> done)
             m_stamps.reset(); // the next refresh reconciles on this connection
             m_loadError.clear();
             ++m_loads;
+            ++m_changes;
             if (std::optional<QString> error = readScores()) {
                 forget();
                 m_loadError = *error;

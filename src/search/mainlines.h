@@ -98,6 +98,9 @@ public:
     // How often the games were read whole, and how often a refresh read anything at all.
     int loads() const { return m_loads; }
     int reconciles() const { return m_reconciles; }
+    // Counts the changes of what is held (games read, added or gone, results given another
+    // meaning, all forgotten): a reader whose count is still this one has nothing new to read.
+    int changes() const { return m_changes; }
 
     void positionsWritten(const std::vector<Codes>& codes) override;
     void libraryClosed(bool destroyed) override;
@@ -162,6 +165,7 @@ private:
     QString m_loadError;
     int m_loads = 0;
     int m_reconciles = 0;
+    int m_changes = 0;
     mutable Scratch m_scratch;
 };
 

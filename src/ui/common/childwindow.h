@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QString>
 #include <QWidget>
+
+#include <optional>
 
 namespace cb {
 
@@ -66,9 +69,23 @@ public:
     virtual bool canPrint() const { return false; }
     virtual void print(bool preview) { (void)preview; }
 
+    // Whether the command with this code is a choice that is on (the main window shows its item
+    // ticked); nothing for a command that is no such choice, the default.
+    virtual std::optional<bool> isCommandChecked(int code) const
+    {
+        (void)code;
+        return std::nullopt;
+    }
+
+    // A short note on the child's state for the main window's status line, beside the status
+    // text, while the child is the active one (a game window's opening); empty for none.
+    virtual QString statusNote() const { return {}; }
+
 signals:
-    // What isCommandEnabled answers may have changed.
+    // What isCommandEnabled or isCommandChecked answers may have changed.
     void commandsChanged();
+    // What statusNote answers changed.
+    void statusNoteChanged();
 
 protected:
     void closeEvent(QCloseEvent* event) override;

@@ -134,7 +134,9 @@ std::vector<MenuTitle> makeMenuTable()
                            {"&Find", {}, std::move(find)},
                            {"-"},
                            {"&Undo", "Ctrl+Z"},
-                           {"&Redo", "Ctrl+Shift+Z; Ctrl+Y"}})});
+                           {"&Redo", "Ctrl+Shift+Z; Ctrl+Y"},
+                           {"-"},
+                           {"Opening E&xplorer", "Ctrl+T"}})});
     t.push_back({K::GamesList, "mnuGamesList", "Games &List", 106,
                  numbered(K::GamesList, 0,
                           {{"&Filter..."},

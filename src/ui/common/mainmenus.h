@@ -38,7 +38,7 @@ enum class MenuKind {
 // the recent libraries 8 to 11, "&Print..." and "Print Pre&view..." FilePrint and
 // FilePrintPreview, wherever they stand). The others go to the active child window's
 // ProcessMenuSelection with `code` as the menu selection code: the item index for the Games List
-// and the five reference menus; for the Game menu the index in "&Game" (0-8), 100 + index in
+// and the five reference menus; for the Game menu the index in "&Game" (0-10), 100 + index in
 // "&Board", 200 + index in "&Notation", 120 + index in "&Moves", 140 + index in "&Find", and in
 // "&Export" 2 for "&Text" and 160 + index for the others ("&Web page..." 161, "&Playing-program
 // game file..." 162).

@@ -1,6 +1,7 @@
 #include "frmgame.h"
 
 #include "appcontext.h"
+#include "busycursor.h"
 #include "database.h"
 #include "frmannotate.h"
 #include "frmeditboard.h"
@@ -8,6 +9,8 @@
 #include "informationslots.h"
 #include "mainmenus.h"
 #include "movetextbox.h"
+#include "openingexplorer.h"
+#include "openingnames.h"
 #include "playernames.h"
 #include "prompter.h"
 #include "recordbuffer.h"
@@ -61,12 +64,21 @@ frmGame::frmGame(AppContext& context, GameWindowHooks hooks, QWidget* parent)
     resize(8 * NewWindowSquare + 2 * BoardView::Margin + pane + BoardView::Margin,
            8 * NewWindowSquare + 2 * BoardView::Margin);
 
+    m_explorer = new OpeningExplorer(context.database, this);
+    m_explorer->hide();
+    connect(m_explorer, &OpeningExplorer::movePlayed, this, &frmGame::playExplorerMove);
+    connect(m_explorer, &OpeningExplorer::gamesRequested, this, &frmGame::openGamesOfMove);
+    m_explorerShown = context.settings.ReadSetting(QStringLiteral("Settings"), QString::fromLatin1(ExplorerSetting),
+                                                   QString()) == QLatin1String("Shown");
+
     m_doc.setListener(this);
     m_doc.setVariationChooser(this);
     m_doc.setUndoLevels(UndoLevels);
     loadFromBuffer();
     m_doc.ConstructGameRecord();
     UpdateCaption();
+    m_explorer->setVisible(m_explorerShown);
+    positionChanged();
 }
 
 frmGame::~frmGame()
@@ -125,7 +137,23 @@ void frmGame::Form_Resize()
 
     const BoardView::Layout layout = BoardView::layoutFor(size());
     m_view.place(layout.squareSize);
-    m_txtMoves->setGeometry(layout.beside);
+    if (m_explorerShown) {
+        // The explorer beside the move text: below it where the text stands right of the board,
+        // right of it where the text stands below.
+        QRect text = layout.beside;
+        QRect explorer = layout.beside;
+        if (layout.landscape) {
+            text.setHeight(layout.beside.height() * 2 / 5);
+            explorer.setTop(text.bottom() + 1 + BoardView::Margin);
+        } else {
+            text.setWidth(layout.beside.width() / 2);
+            explorer.setLeft(text.right() + 1 + BoardView::Margin);
+        }
+        m_txtMoves->setGeometry(text);
+        m_explorer->setGeometry(explorer);
+    } else {
+        m_txtMoves->setGeometry(layout.beside);
+    }
     HideCursor();
 }
 
@@ -254,7 +282,8 @@ void frmGame::ProcessMenuSelection()
         showInformation();
         break;
     case Save:
-        if (m_doc.isModified() && m_hooks.save) m_hooks.save(*this);
+        if (m_doc.isModified() && m_hooks.save && m_hooks.save(*this) && m_explorerShown)
+            m_explorer->libraryChanged();
         break;
     case Export:
         if (m_hooks.exportGame) m_hooks.exportGame(*this);
@@ -280,6 +309,9 @@ void frmGame::ProcessMenuSelection()
         break;
     case Redo:
         m_doc.redo();
+        break;
+    case ToggleOpeningExplorer:
+        setExplorerShown(!m_explorerShown);
         break;
     case FindPosition:
     case FindRunUp:
@@ -398,11 +430,72 @@ bool frmGame::queryClose()
 void frmGame::squaresChanged()
 {
     RedrawChanged();
+    positionChanged();
 }
 
 void frmGame::allSquaresChanged()
 {
     RedrawAll();
+    positionChanged();
+}
+
+// --- The opening explorer and the status note -------------------------------------------------
+
+void frmGame::positionChanged()
+{
+    const NamedOpening* opening = openingOfPath(m_doc);
+    const QString name = opening ? opening->name : QString();
+    const QString note = name.isEmpty() ? QString() : QStringLiteral("Opening: ") + name;
+    if (note != m_statusNote) {
+        m_statusNote = note;
+        emit statusNoteChanged();
+    }
+    if (m_explorerShown) m_explorer->setPosition(m_doc.position(), name);
+}
+
+QString frmGame::statusNote() const
+{
+    return m_statusNote;
+}
+
+void frmGame::setExplorerShown(bool shown)
+{
+    m_explorerShown = shown;
+    context().settings.WriteSetting(QStringLiteral("Settings"), QString::fromLatin1(ExplorerSetting),
+                                    shown ? QStringLiteral("Shown") : QStringLiteral("Hidden"));
+    m_explorer->setVisible(shown);
+    Form_Resize();
+    positionChanged();
+    emit commandsChanged();
+}
+
+void frmGame::playExplorerMove(int from, int to)
+{
+    m_doc.stopReplay();
+    m_doc.clearSelection();
+    if (m_doc.clickBoardSquare(indexFromStandard(from)) == GameDocument::ClickResult::Selected)
+        m_doc.clickBoardSquare(indexFromStandard(to));
+    showSelection();
+}
+
+void frmGame::openGamesOfMove(int from, int to)
+{
+    AppContext& c = context();
+    SearchOutcome games;
+    {
+        BusyCursor busy;
+        OpeningTree tree(c.database);
+        games.hits = tree.gamesOf(m_doc.position(), from, to);
+        games.error = tree.error();
+    }
+    if (games.error) {
+        c.prompter.error(games.error->toStdString());
+        return;
+    }
+    if (games.hits.empty()) return;
+    c.buffer[0] = games.hitList();
+    c.buffer[1] = games.plyList();
+    if (c.host) c.host->openChild(ChildKind::GamesList);
 }
 
 void frmGame::moveTextChanged()
@@ -428,6 +521,12 @@ void frmGame::hideCaret()
 void frmGame::undoStateChanged()
 {
     emit commandsChanged();
+}
+
+std::optional<bool> frmGame::isCommandChecked(int code) const
+{
+    if (code == ToggleOpeningExplorer) return m_explorerShown;
+    return std::nullopt;
 }
 
 bool frmGame::isCommandEnabled(int code) const

@@ -11,9 +11,12 @@
 
 #include <functional>
 
+class QLabel;
+
 namespace cb {
 
 class MoveTextBox;
+class OpeningExplorer;
 
 // The game window: one game shown on a board of square pictures with the move text beside
 // or below it. Every change to the game is an operation of its GameDocument; the window draws
@@ -22,6 +25,12 @@ class MoveTextBox;
 //
 // Opening reads the game number from slot 0 of the record buffer: -1 (or nothing) for a new
 // game, otherwise a stored game that the load hook reads, at the entry mark in slot 1.
+//
+// Game > "Opening E&xplorer" (selection 10) shows or hides the opening explorer beside the move
+// text (OpeningExplorer), which follows the board; the choice is kept under [Settings]
+// OpeningExplorer and new windows open with it. The window's status note (the main window's
+// status line, beside the status text) names the opening of the line that leads to the board's
+// position: the deepest named position from the start to the current entry.
 class frmGame : public ChildWindow, private GameListener, private VariationChooser {
     Q_OBJECT
 
@@ -60,7 +69,10 @@ public:
         ToThisPosition = 146,
         Undo = 7,
         Redo = 8,
+        ToggleOpeningExplorer = 10,
     };
+    // The settings key of the explorer's choice ("Shown" or "Hidden").
+    static constexpr const char* ExplorerSetting = "OpeningExplorer";
     // How many changes Undo can take back.
     static constexpr int UndoLevels = 200;
 
@@ -92,6 +104,10 @@ public:
     // The window's game on paper, through the print hook.
     bool canPrint() const override { return static_cast<bool>(m_hooks.print); }
     void print(bool preview) override;
+    // The opening explorer's item is ticked while the explorer is shown.
+    std::optional<bool> isCommandChecked(int code) const override;
+    // "Opening: NAME" for the opening of the line to the board's position; empty for none.
+    QString statusNote() const override;
     // Gives the focus to the move text, whose caret is never shown; only while the window is
     // visible and, inside the main window, the active child.
     void HideCursor() override;
@@ -114,6 +130,15 @@ public:
     void showInformation();
     void editBoard();
     void annotate();
+
+    // Shows or hides the opening explorer and keeps the choice in the settings file.
+    void setExplorerShown(bool shown);
+    bool explorerShown() const { return m_explorerShown; }
+    OpeningExplorer& openingExplorer() { return *m_explorer; }
+    // What the explorer's choices do: a move played as its two board clicks would play it, and
+    // a games list of the games of a move, each opening at this position.
+    void playExplorerMove(int from, int to);
+    void openGamesOfMove(int from, int to);
 
     bool monochrome() const { return m_view.monochrome(); }
     int squareSize() const { return m_view.squareSize(); }
@@ -144,11 +169,16 @@ private:
     void showSelection();
     QWidget* outerWindow();
     void loadFromBuffer();
+    // The board's position changed: the status note and the explorer follow.
+    void positionChanged();
 
     GameWindowHooks m_hooks;
     GameDocument m_doc;
     BoardView m_view;
     MoveTextBox* m_txtMoves = nullptr;
+    OpeningExplorer* m_explorer = nullptr;
+    bool m_explorerShown = false;
+    QString m_statusNote;
     QTimer m_timReplay;
     bool m_keepStatus = false;
 };

@@ -251,6 +251,10 @@ void frmCrownbook::buildStatusBar()
     // The text starts 120 twips in; the status bar's own frame and margin take up 4 pixels.
     m_lblStatus->setContentsMargins(twipsToPixels(120) - 4, 0, 0, 0);
     bar->addWidget(m_lblStatus, 1);
+    // The active child's note (a game window's opening), on the right.
+    m_lblStatusNote = new QLabel(bar);
+    m_lblStatusNote->setObjectName(QStringLiteral("lblStatusNote"));
+    bar->addPermanentWidget(m_lblStatusNote);
     // The open library, at the right end where the status texts never reach.
     m_lblLibrary = new QLabel(bar);
     m_lblLibrary->setObjectName(QStringLiteral("lblLibrary"));
@@ -302,6 +306,9 @@ ChildWindow* frmCrownbook::addChild(ChildWindow* child)
     connect(child, &QObject::destroyed, window, &QObject::deleteLater);
     connect(child, &ChildWindow::commandsChanged, this, [this, child] {
         if (child == m_shownChild) updateCommandStates();
+    });
+    connect(child, &ChildWindow::statusNoteChanged, this, [this, child] {
+        if (child == m_shownChild) m_lblStatusNote->setText(child->statusNote());
     });
     window->show();
     // A new window opens a title bar's height below and right of the one opened before it
@@ -566,14 +573,22 @@ void frmCrownbook::updateCommandStates()
         if (QAction* action = m_menus.action({MenuKind::File, code})) action->setEnabled(printable);
     if (!m_shownChild) return;
     const MenuKind title = titleOf(m_shownChild->kind());
-    for (const auto& [command, action] : m_menus.actions)
-        if (command.kind == title) action->setEnabled(m_shownChild->isCommandEnabled(command.code));
+    for (const auto& [command, action] : m_menus.actions) {
+        if (command.kind != title) continue;
+        action->setEnabled(m_shownChild->isCommandEnabled(command.code));
+        if (const std::optional<bool> checked = m_shownChild->isCommandChecked(command.code)) {
+            action->setCheckable(true);
+            action->setChecked(*checked);
+        }
+    }
+    m_lblStatusNote->setText(m_shownChild->statusNote());
 }
 
 void frmCrownbook::childDeactivated(ChildKind kind)
 {
     m_menus.setTitleVisible(titleOf(kind), false);
     HideToolbarButtons();
+    m_lblStatusNote->clear();
 }
 
 // ---- Window menu ---------------------------------------------------------------------------

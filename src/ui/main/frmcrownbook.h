@@ -161,6 +161,8 @@ public:
     QWidget* toolbar() const { return m_picToolBar; }
     QToolButton* toolbarButton(int index) const { return m_imgToolbar.at(static_cast<std::size_t>(index)); }
     QLabel* statusLabel() const { return m_lblStatus; }
+    // The active child's note beside the status line (statusNote()).
+    QLabel* statusNoteLabel() const { return m_lblStatusNote; }
     frmTooltip* tooltip() const { return m_tooltip; }
     // The help window, made at its first use; nullptr before.
     HelpWindow* helpWindow() const { return m_help; }
@@ -204,6 +206,7 @@ private:
     std::array<QToolButton*, ToolbarButtonCount> m_imgToolbar{};
     QLabel* m_lblStatus = nullptr;
     QLabel* m_lblLibrary = nullptr;
+    QLabel* m_lblStatusNote = nullptr;
     frmTooltip* m_tooltip = nullptr;
     HelpWindow* m_help = nullptr;
     QList<QAction*> m_windowList;

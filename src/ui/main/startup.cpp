@@ -1,9 +1,11 @@
 #include "startup.h"
 
+
 #include "appcontext.h"
 #include "boardpictures.h"
 #include "database.h"
 #include "librarymaintenance.h"
+#include "libraryupdate.h"
 #include "programfolder.h"
 #include "prompter.h"
 #include "recentlibraries.h"
@@ -214,6 +216,8 @@ void StartUp::activate()
 {
     if (m_activated) return;
     m_activated = true;
+    // A library of an earlier version gets the openings of its games first, once.
+    bringLibraryUpToDate(m_context);
     // The same reading as the Options dialog's check boxes: a number other than 0 is on.
     auto on = [this](const QString& key) {
         return numericValue(m_context.settings.ReadSetting(section, key, QStringLiteral("0"))) != 0;

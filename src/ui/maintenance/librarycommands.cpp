@@ -1,11 +1,13 @@
 #include "librarycommands.h"
 
+
 #include "appcontext.h"
 #include "busycursor.h"
 #include "database.h"
 #include "filepicker.h"
 #include "libraryfile.h"
 #include "librarymaintenance.h"
+#include "libraryupdate.h"
 #include "programfolder.h"
 #include "prompter.h"
 #include "recentlibraries.h"
@@ -141,6 +143,7 @@ bool LibraryCommands::changeTo(const QString& path)
         m_context.prompter.error(OpenFailure + ("\r\n" + text(problem)));
         return false;
     }
+    bringLibraryUpToDate(m_context);
     if (m_opened) m_opened();
     return true;
 }

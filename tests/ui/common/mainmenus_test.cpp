@@ -138,6 +138,7 @@ void MainMenusTest::itemReportsItsCommand_data()
         << QStringList{"&Game", "&Find", "&To this position..."} << MenuKind::Game << 146 << "";
     QTest::newRow("Game Undo") << QStringList{"&Game", "&Undo"} << MenuKind::Game << 7 << "Ctrl+Z";
     QTest::newRow("Game Redo") << QStringList{"&Game", "&Redo"} << MenuKind::Game << 8 << "Ctrl+Shift+Z";
+    QTest::newRow("Game Opening Explorer") << QStringList{"&Game", "Opening E&xplorer"} << MenuKind::Game << 10 << "Ctrl+T";
     QTest::newRow("Games List Delete Game")
         << QStringList{"Games &List", "&Delete Game"} << MenuKind::GamesList << 2 << "";
     QTest::newRow("Games List Export Listed Games")
@@ -178,13 +179,13 @@ void MainMenusTest::itemReportsItsCommand()
 
 void MainMenusTest::gameMenuCodesAreExactlyTheCodesInUse()
 {
-    // Separators and submenu titles (2, 3, 4, 5, 6, 101, 125, 128, 144) take an index but
+    // Separators and submenu titles (2, 3, 4, 5, 6, 9, 101, 125, 128, 144) take an index but
     // report nothing, so these and only these codes reach the game window; the text export
     // keeps the code 2 of the Export item.
     std::set<int> codes;
     collectCodes(menuTitle(MenuKind::Game).items, codes);
-    const std::set<int> inUse{0,   1,   2,   7,   8,   100, 102, 103, 120, 121, 122, 123, 124, 126,
-                              127, 129, 140, 141, 142, 143, 145, 146, 161, 162, 200, 201, 202};
+    const std::set<int> inUse{0,   1,   2,   7,   8,   10,  100, 102, 103, 120, 121, 122, 123, 124,
+                              126, 127, 129, 140, 141, 142, 143, 145, 146, 161, 162, 200, 201, 202};
     QCOMPARE(codes, inUse);
 }
 

@@ -9,6 +9,7 @@
 #include "settingsfile.h"
 #include "windowhost.h"
 
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -32,11 +33,14 @@ public:
 };
 
 // Everything a game window shares with the program, for one test: a scripted prompter, a
-// settings file in a temporary folder, no library open, freshly drawn board pictures, the
-// record buffer with slot 0 = -1 (a new game) and the test host.
+// settings file in a temporary folder (with an empty [Settings] section, as the program folder
+// always has one), no library open, freshly drawn board pictures, the record buffer with
+// slot 0 = -1 (a new game) and the test host.
 struct GameWindowSession {
     GameWindowSession()
     {
+        QFile ini(folder.filePath(QStringLiteral("crownb2.ini")));
+        if (ini.open(QIODevice::WriteOnly)) ini.write("[Settings]\r\n");
         pictures.useDrawn(BoardPictures::DrawnSize);
         context.host = &host;
         buffer[0] = -1;
