@@ -104,15 +104,6 @@ bool doubleClickLine(const OpeningExplorer& explorer, const QString& move)
     return true;
 }
 
-frmGame* openLine(test::TestProgram& p, frmGamesList& list, int row)
-{
-    QListView* view = list.gamesView();
-    const QRect line = view->visualRect(list.model()->index(row, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, line.center());
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, line.center());
-    return p.active<frmGame>();
-}
-
 } // namespace
 
 class ExplorerSessionTest : public QObject {
@@ -212,7 +203,7 @@ void ExplorerSessionTest::exploreTheHeldOutGames()
     QCOMPARE(list->windowTitle(), QStringLiteral("Pre-Filtered Games List - 1 games"));
     QCOMPARE(list->plyList(), QStringLiteral("|3/%1").arg(QChar(3)));
     QCOMPARE(game->document().moveCount(), 6); // the double click played nothing
-    frmGame* g3 = openLine(p, *list, 0);
+    frmGame* g3 = test::openListedGame(p, *list, 0);
     QVERIFY(g3 && g3 != game);
     QCOMPARE(g3->document().gameNumber(), 3);
     QCOMPARE(g3->document().currentEntry(), 3);
@@ -230,7 +221,7 @@ void ExplorerSessionTest::exploreTheHeldOutGames()
     list = p.active<frmGamesList>();
     QVERIFY(list);
     QCOMPARE(list->windowTitle(), QStringLiteral("Pre-Filtered Games List - 4 games"));
-    frmGame* first = openLine(p, *list, 3);
+    frmGame* first = test::openListedGame(p, *list, 3);
     QVERIFY(first);
     QCOMPARE(first->document().gameNumber(), 5);
     QCOMPARE(first->document().currentEntry(), 0);

@@ -6,6 +6,8 @@
 #include "database.h"
 #include "frmcrownbook.h"
 #include "frmgame.h"
+#include "frmgameslist.h"
+#include "gameslistmodel.h"
 #include "mainmenus.h"
 #include "recordbuffer.h"
 #include "scriptedprompter.h"
@@ -19,6 +21,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QLabel>
+#include <QListView>
 #include <QSize>
 #include <QtTest>
 
@@ -65,6 +68,17 @@ struct TestProgram {
     template <class W> W* active() const { return qobject_cast<W*>(window->activeChild()); }
     qint64 count(const QString& sql) { return library.db().scalar(sql).value_or(-1).toLongLong(); }
 };
+
+// The game on line `row` of a games list shown as lines, opened by a double click as the user
+// does: the game window it opens (the active child), or nullptr.
+inline frmGame* openListedGame(TestProgram& p, frmGamesList& list, int row)
+{
+    QListView* view = list.gamesView();
+    const QRect line = view->visualRect(list.model()->index(row, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, line.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, line.center());
+    return p.active<frmGame>();
+}
 
 // Clicks the square with that standard number on the window's board with the left button.
 inline void clickSquare(frmGame& game, int standard)

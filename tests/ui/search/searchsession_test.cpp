@@ -81,11 +81,7 @@ QStringList lines(const frmGamesList& list)
 // The game on line `row`, opened by a double click as the user does.
 frmGame* openLine(Program& p, frmGamesList& list, int row)
 {
-    QListView* view = list.gamesView();
-    const QRect line = view->visualRect(list.model()->index(row, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, line.center());
-    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, line.center());
-    return p.active<frmGame>();
+    return test::openListedGame(p, list, row);
 }
 
 // The full games list opened from the File menu and the game on line `row` opened from it,
