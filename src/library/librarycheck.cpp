@@ -2,6 +2,7 @@
 
 #include "database.h"
 #include "gamedocument.h"
+#include "openingnames.h"
 #include "positionindex.h"
 #include "schemashape.h"
 #include "sessionflags.h"
@@ -76,7 +77,8 @@ QString codesText(const Codes& c)
     return QStringLiteral("%1 %2 %3").arg(c.c1).arg(c.c2).arg(c.c3);
 }
 
-const char* const GamesSql = R"(SELECT "GameID", "Initial Position/Moves" FROM "Games" ORDER BY "GameID")";
+const char* const GamesSql =
+    R"(SELECT "GameID", "Initial Position/Moves", "Opening" FROM "Games" ORDER BY "GameID")";
 const char* const PositionsSql =
     R"(SELECT "Position1to4", "Position5to8", "Position9to12", "Games" FROM "Positions")";
 
@@ -218,13 +220,16 @@ std::optional<QString> LibraryCheck::run(const ProblemSink& problem, LibraryChec
     flags.interactive = false;
     // The occurrences a stored game passes through, by replaying its record; the reason when
     // the record does not read (reported once, in the first pass).
-    auto expected = [&](const QByteArray& record,
-                        std::vector<std::pair<Codes, int>>& out) -> std::optional<std::string> {
+    // Also the game's opening, the deepest named position of its main line (0 for none).
+    auto expected = [&](const QByteArray& record, std::vector<std::pair<Codes, int>>& out,
+                        int& opening) -> std::optional<std::string> {
         out.clear();
         GameDocument doc(prompter, flags);
         if (std::optional<std::string> why =
                 doc.readRecordText(std::string_view(record.constData(), static_cast<std::size_t>(record.size()))))
             return why;
+        const NamedOpening* named = openingOfGame(doc);
+        opening = named ? named->id : 0;
         const std::vector<Codes> codes = doc.codesAfterEntries();
         const std::size_t last = std::min<std::size_t>(codes.size(), PositionIndex::MaxEntry + 1);
         for (std::size_t n = 1; n < last; ++n) out.push_back({codes[n], static_cast<int>(n)});
@@ -246,13 +251,20 @@ std::optional<QString> LibraryCheck::run(const ProblemSink& problem, LibraryChec
             if (id < 1 || id > PositionIndex::MaxGameId) continue; // such a game has no index entries
             if (stored.size() <= static_cast<std::size_t>(id)) stored.resize(static_cast<std::size_t>(id) + 1, false);
             stored[static_cast<std::size_t>(id)] = true;
-            if (const std::optional<std::string> why = expected(bytesOf(q->value(1)), occurrences)) {
+            int opening = 0;
+            if (const std::optional<std::string> why = expected(bytesOf(q->value(1)), occurrences, opening)) {
                 reportProblem(QStringLiteral("Game #%1: its moves cannot be read (%2).")
                                   .arg(id)
                                   .arg(QString::fromStdString(*why)));
                 unreadable.insert(id);
                 continue;
             }
+            // Null: not worked out yet (a game an older program saved), which is no fault.
+            if (!q->value(2).isNull() && q->value(2).toInt() != opening)
+                reportProblem(QStringLiteral("Game #%1: its opening (%2) is not the one its main line reaches (%3).")
+                                  .arg(id)
+                                  .arg(q->value(2).toInt())
+                                  .arg(opening));
             const int group = groupOf(id);
             for (const auto& [codes, entry] : occurrences)
                 fromGames.add(group, occurrence(codes, PositionIndex::entryWord(id, entry)));
@@ -319,7 +331,8 @@ std::optional<QString> LibraryCheck::run(const ProblemSink& problem, LibraryChec
     while (q->next()) {
         const std::int64_t id = q->value(0).toLongLong();
         if (!isStored(id) || unreadable.count(id) || !differs[groupOf(id)]) continue;
-        if (expected(bytesOf(q->value(1)), occurrences)) continue;
+        int opening = 0;
+        if (expected(bytesOf(q->value(1)), occurrences, opening)) continue;
         std::multiset<Occurrence>& have = listed[id];
         for (const auto& [codes, entry] : occurrences) {
             const Occurrence o{codes.c1, codes.c2, codes.c3, entry};

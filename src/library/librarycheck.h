@@ -14,8 +14,8 @@ class Database;
 //   - the schema against the schema script's (schemashape.h: every table, index and stored query
 //     there, in its shape), a move's comment or marker row met more than once, and a name of a
 //     reference table (a player's name, a description, marker characters) held by two rows;
-//   - every stored game read and replayed: its record must read, and its players, event, site
-//     and result must exist;
+//   - every stored game read and replayed: its record must read, its players, event, site and
+//     result must exist, and its opening, once worked out, must be the one its main line reaches;
 //   - the position index against the games: every position a game passes through after entries
 //     1 to 255 listed once with its entry number, and no entry of a stored game at a position
 //     it does not reach there.

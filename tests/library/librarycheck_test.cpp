@@ -125,6 +125,9 @@ TEST_F(LibraryCheckTest, GamesAndRowsThatCannotBeReadAreReported)
     // A player, an event and a result that do not exist.
     ASSERT_TRUE(db().execute(R"(UPDATE "Games" SET "Player2" = 9999, "Result" = 777, "Event" = 4242 WHERE "GameID" = ?)",
                              {ids[2]}));
+    // An opening that its moves do not reach (Null, not worked out yet, would be none of the check's
+    // business).
+    ASSERT_TRUE(db().execute(R"(UPDATE "Games" SET "Opening" = 99 WHERE "GameID" = ?)", {ids[0]}));
     // An index row whose bytes are not whole entries.
     const IndexedEntry e = indexEntriesOf(db(), ids[0]).at(5);
     setIndexBytes(e.codes, indexBytes(db(), e.codes) + QByteArray("\x01\x02", 2));
@@ -139,8 +142,9 @@ TEST_F(LibraryCheckTest, GamesAndRowsThatCannotBeReadAreReported)
     EXPECT_EQ(has("Game #" + std::to_string(ids[2]) + ": its result (777) does not exist."), 1);
     EXPECT_EQ(has("Game #" + std::to_string(ids[2]) + ": its event (4242) does not exist."), 1);
     EXPECT_EQ(has("Index row "), 1);
+    EXPECT_EQ(has("Game #" + std::to_string(ids[0]) + ": its opening (99) is not the one its main line reaches ("), 1);
     EXPECT_EQ(report.problems, static_cast<std::int64_t>(lines.size()));
-    EXPECT_EQ(lines.size(), 5u) << testing::PrintToString(lines);
+    EXPECT_EQ(lines.size(), 6u) << testing::PrintToString(lines);
 }
 
 // Damage the engine's own check cannot see: the schema of the script (stored queries, indexes)
