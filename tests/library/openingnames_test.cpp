@@ -120,7 +120,7 @@ TEST_P(GameOpening, IsTheDeepestNamedPositionOfTheMainLine)
 INSTANTIATE_TEST_SUITE_P(
     HeldOut, GameOpening,
     testing::Values(
-        GameCase{"oldFourteenthByTheIssuesOrder", "11-15 23-19 8-11 22-17 4-8 17-13 15-18", "Old Fourteenth"},
+        GameCase{"oldFourteenthByAnotherOrder", "11-15 23-19 8-11 22-17 4-8 17-13 15-18", "Old Fourteenth"},
         GameCase{"singleCorner", "11-15 22-18 15x22 25x18 8-11 29-25", "Single Corner"},
         // Cross (11-15 23-18 8-11), then Crescent Cross one ply deeper.
         GameCase{"deeperNameWins", "11-15 23-18 8-11 26-23 9-14", "Crescent Cross"},
