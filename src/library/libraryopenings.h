@@ -10,7 +10,8 @@ namespace cb {
 
 class Database;
 
-// The named openings of a library: the rows of "Openings" (the program's names by their
+// The named openings of a library (made in openingnames.cpp with the names themselves): the rows
+// of "Openings" (the program's names by their
 // numbers) and each game's "Opening", which sorting and filtering by opening read.
 //
 // A game saved by this program gets its opening as it is saved (GameWriter). A library that

@@ -104,6 +104,10 @@ PublishSummary printGamesTable(PrintedPages& pages, Database& db, const std::vec
 {
     PublishSummary summary;
     GamesQuery query(db);
+    // The table's columns up to the moves: a page has room for them in full, and not for the
+    // opening's name beside them.
+    const qsizetype printedColumns = GamesQuery::tableColumns().indexOf(QStringLiteral("Moves")) + 1;
+    const QStringList headings = GamesQuery::tableColumns().first(printedColumns);
     const int total = static_cast<int>(games.size());
     bool begun = false;
     for (std::size_t start = 0; start < games.size(); start += TableBlock) {
@@ -126,16 +130,16 @@ PublishSummary printGamesTable(PrintedPages& pages, Database& db, const std::vec
             if (it == rows->end())
                 summary.problems.push_back(QStringLiteral("Game #%1 is not in this library.").arg(id));
             else
-                block.push_back(it->columns);
+                block.push_back(it->columns.first(printedColumns));
         }
         if (!begun) {
-            pages.beginTable(title, GamesQuery::tableColumns(), block);
+            pages.beginTable(title, headings, block);
             begun = true;
         }
         for (const QStringList& row : block) pages.addTableRow(row);
         summary.written += static_cast<int>(block.size());
     }
-    if (!begun && !summary.error) pages.beginTable(title, GamesQuery::tableColumns(), {});
+    if (!begun && !summary.error) pages.beginTable(title, headings, {});
     return summary;
 }
 

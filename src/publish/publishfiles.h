@@ -19,7 +19,7 @@ PublishSummary printListedGames(PrintedPages& pages, Database& db, const std::ve
                                 const PublishProgress& progress = {});
 
 // Adds the games to pages as one table with the columns of a games list's table
-// (GamesQuery::tableColumns), one row per game in the order given, under title. A game no
+// (GamesQuery::tableColumns) up to Moves, one row per game in the order given, under title. A game no
 // longer in the library is left out; an engine error ends the table with the summary's error.
 PublishSummary printGamesTable(PrintedPages& pages, Database& db, const std::vector<std::int64_t>& games,
                                const QString& title, const PublishProgress& progress = {});

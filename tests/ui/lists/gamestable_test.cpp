@@ -152,7 +152,7 @@ void GamesTableTest::aListOpensAsTheTableUntilLinesAreChosen()
     const auto first = open();
     QVERIFY(first->isTable());
     QCOMPARE(first->shownView(), static_cast<QAbstractItemView*>(first->tableView()));
-    QCOMPARE(first->model()->columnCount(), 9);
+    QCOMPARE(first->model()->columnCount(), 10);
     m_t->buffer.setMenuSelection(5);
     first->ProcessMenuSelection();
     QVERIFY(!open()->isTable());

@@ -21,7 +21,7 @@
 #include <QByteArray>
 #include <QFile>
 #include <QLabel>
-#include <QListView>
+#include <QAbstractItemView>
 #include <QSize>
 #include <QtTest>
 
@@ -69,11 +69,11 @@ struct TestProgram {
     qint64 count(const QString& sql) { return library.db().scalar(sql).value_or(-1).toLongLong(); }
 };
 
-// The game on line `row` of a games list shown as lines, opened by a double click as the user
-// does: the game window it opens (the active child), or nullptr.
+// The game on line `row` of a games list (as a table or as lines), opened by a double click as
+// the user does: the game window it opens (the active child), or nullptr.
 inline frmGame* openListedGame(TestProgram& p, frmGamesList& list, int row)
 {
-    QListView* view = list.gamesView();
+    QAbstractItemView* view = list.shownView();
     const QRect line = view->visualRect(list.model()->index(row, 0));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, line.center());
     QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, line.center());
