@@ -1,6 +1,7 @@
 #include "librarymaintenance.h"
 
 #include "database.h"
+#include "positionindex.h"
 #include "programfolder.h"
 #include "schemashape.h"
 #include "samefile.h"
@@ -89,13 +90,15 @@ struct IndexChange {
 // that are no longer in it, and the "Positions" rows left with no entry. One transaction.
 std::optional<QString> dropStaleRows(Database& db, CompactionReport& report)
 {
+    // An entry holds a game number of three bytes, so only the games up to PositionIndex::MaxGameId
+    // can be named by one: a bit for each of those, whatever numbers the table holds.
     std::vector<bool> present;
     {
         std::optional<QSqlQuery> games = db.select(QStringLiteral(R"(SELECT "GameID" FROM "Games")"));
         if (!games) return db.lastError();
         while (games->next()) {
             const qint64 id = games->value(0).toLongLong();
-            if (id < 0) continue;
+            if (id < 1 || id > PositionIndex::MaxGameId) continue;
             if (static_cast<std::size_t>(id) >= present.size()) present.resize(static_cast<std::size_t>(id) + 1);
             present[static_cast<std::size_t>(id)] = true;
         }

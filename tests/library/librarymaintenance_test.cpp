@@ -7,6 +7,7 @@
 #include "gamestorage.h"
 #include "librarycontent.h"
 #include "librarytest.h"
+#include "positionindex.h"
 #include "programfolder.h"
 #include "storagetestsupport.h"
 #include "transaction.h"
@@ -181,6 +182,31 @@ TEST_F(CompactionTest, ALibraryWithNothingToDropKeepsItsRowsExactly)
     EXPECT_LE(report.sizeAfter, report.sizeBefore);
     EXPECT_EQ(copiesBeside(path()), std::vector<std::string>{});
 }
+
+// A game number beyond the three bytes of an index entry names no entry: the entries of the
+// game renumbered so are stale, and no memory is sized by the number.
+class CompactionOfHugeGameNumbers : public CompactionTest, public testing::WithParamInterface<std::int64_t> {};
+
+TEST_P(CompactionOfHugeGameNumbers, DropsTheEntriesTheGameNoLongerHas)
+{
+    const std::vector<std::int64_t> numbers = storeGames(db(), docs, 6, 11);
+    const std::int64_t renumbered = GetParam();
+    const std::vector<std::string> expected =
+        positionRowsOf(db(), std::set<std::int64_t>(numbers.begin(), numbers.end() - 1));
+    for (const char* table : {"Games", "Move Comments", "Move Qualities"})
+        ASSERT_TRUE(db().execute(QStringLiteral(R"(UPDATE "%1" SET "GameID" = ? WHERE "GameID" = ?)").arg(table),
+                                 {QVariant::fromValue(renumbered), QVariant::fromValue(numbers.back())}));
+
+    const CompactionReport report = compactLibrary(db());
+
+    ASSERT_TRUE(report.ok()) << report.error.value_or("").toStdString();
+    EXPECT_GT(report.droppedEntries, 0);
+    EXPECT_EQ(positionRows(db()), expected);
+    EXPECT_EQ(count(db(), "Games", R"("GameID" = ?)", {QVariant::fromValue(renumbered)}), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Numbers, CompactionOfHugeGameNumbers,
+                         testing::Values(std::int64_t{9000000000000000000}, std::int64_t{PositionIndex::MaxGameId} + 1));
 
 TEST_F(CompactionTest, CopiesLeftByAnEarlierCrashAreRemoved)
 {
