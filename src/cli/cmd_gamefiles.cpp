@@ -5,13 +5,12 @@
 #include "gamefiles.h"
 #include "gamestorage.h"
 #include "librarymaintenance.h"
+#include "mappedfile.h"
 #include "programfolder.h"
 #include "prompter.h"
 #include "sessionflags.h"
 #include "silentprompter.h"
 #include "terminaltext.h"
-
-#include <QFile>
 
 #include <cstdio>
 
@@ -29,14 +28,12 @@ public:
     }
 };
 
-std::optional<QByteArray> readFile(const std::string& path)
+// A regular file only: a FIFO would block and a device such as /dev/zero never ends.
+bool readFile(const std::string& path, MappedFile& file)
 {
-    QFile file(QString::fromLocal8Bit(path.c_str()));
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "crownbook-cli: cannot read %s: %s\n", path.c_str(), qPrintable(file.errorString()));
-        return std::nullopt;
-    }
-    return file.readAll();
+    const std::optional<std::string> problem = file.open(path);
+    if (problem) std::fprintf(stderr, "crownbook-cli: cannot read %s: %s\n", path.c_str(), problem->c_str());
+    return !problem;
 }
 
 enum class GameFile { Text, Voltaris };
@@ -46,8 +43,8 @@ enum class GameFile { Text, Voltaris };
 int importGameFile(const Args& args, GameFile kind, const char* usageLine)
 {
     if (args.size() != 2 || args[0].empty() || args[0][0] == '-') return usage(usageLine);
-    const std::optional<QByteArray> bytes = readFile(args[1]);
-    if (!bytes) return 1;
+    MappedFile file;
+    if (!readFile(args[1], file)) return 1;
     CliLibrary library(args[0], CliLibrary::Use::Write);
     if (!library.ok()) return 1;
     Database& db = library.db();
@@ -67,7 +64,7 @@ int importGameFile(const Args& args, GameFile kind, const char* usageLine)
     }
     doc.setNotSpecifiedPlayer(*notSpecified);
 
-    const std::string_view data(bytes->constData(), static_cast<std::size_t>(bytes->size()));
+    const std::string_view data = file.bytes();
     const std::string stop =
         kind == GameFile::Text
             ? enterTextGame(doc, flags, data)

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <exception>
+#include <new>
 
 namespace cb {
 namespace {
@@ -116,6 +118,7 @@ struct PdnReadAhead::Run {
                    event.start = game.start;
                    event.startsClear = game.startsClear;
                    progress.stampBytes(event);
+                   if (s_failAfter > 0 && s_failAfter-- == 1) throw std::bad_alloc();
                    // The storing thread's work that needs only the moves is done here.
                    game.parts = GameMoveParts::of(*game.doc);
                    event.game = std::move(game);
@@ -130,6 +133,8 @@ struct PdnReadAhead::Run {
     PdnImport import;
 };
 
+std::atomic<int> PdnReadAhead::s_failAfter{0};
+
 int PdnReadAhead::defaultThreads()
 {
     const int processors = static_cast<int>(std::thread::hardware_concurrency());
@@ -137,15 +142,15 @@ int PdnReadAhead::defaultThreads()
 }
 
 PdnReadAhead::PdnReadAhead(const std::string& path, PdnImportMode mode, int threads, std::size_t partBytes)
-    : m_mode(mode), m_partBytes(std::max<std::size_t>(partBytes, 1))
+    : m_mode(mode), m_path(path), m_partBytes(std::max<std::size_t>(partBytes, 1))
 {
     threads = std::max(threads, 1);
     // Each thread has a part in hand and one waiting, beside the one being taken.
     m_partsAhead = static_cast<std::size_t>(2 * threads + 1);
-    if (std::optional<std::string> unreadable = PdnImport::readFile(path, m_text)) {
+    if (std::optional<std::string> unreadable = m_file.open(path)) {
         auto part = std::make_shared<Part>();
         Event event;
-        event.error = *unreadable;
+        event.error = PdnImport::unreadableFileText(path, *unreadable);
         part->events.push_back(std::move(event));
         part->done = true;
         m_parts.push_back(std::move(part));
@@ -153,6 +158,7 @@ PdnReadAhead::PdnReadAhead(const std::string& path, PdnImportMode mode, int thre
         m_planning = false;
         return;
     }
+    m_text = m_file.bytes();
     for (int t = 0; t < threads; ++t) m_threads.emplace_back(&PdnReadAhead::readParts, this);
 }
 
@@ -185,20 +191,41 @@ std::shared_ptr<PdnReadAhead::Part> PdnReadAhead::planPart()
 
 void PdnReadAhead::readParts()
 {
-    for (;;) {
-        std::shared_ptr<Part> part;
-        std::vector<std::unique_ptr<GameDocument>> released;
-        {
-            std::unique_lock lock(m_mutex);
-            m_room.wait(lock, [this] { return m_stopped || !m_planning || m_parts.size() < m_partsAhead; });
-            if (m_stopped) return;
-            released.swap(m_released);
-            part = planPart();
+    try {
+        for (;;) {
+            std::shared_ptr<Part> part;
+            std::vector<std::unique_ptr<GameDocument>> released;
+            {
+                std::unique_lock lock(m_mutex);
+                m_room.wait(lock, [this] { return m_stopped || !m_planning || m_parts.size() < m_partsAhead; });
+                if (m_stopped) return;
+                released.swap(m_released);
+                part = planPart();
+            }
+            released.clear();
+            if (!part) return;
+            read(*part);
         }
-        released.clear();
-        if (!part) return;
-        read(*part);
+    } catch (const std::exception& e) {
+        std::lock_guard lock(m_mutex);
+        fail(&e);
+    } catch (...) {
+        std::lock_guard lock(m_mutex);
+        fail(nullptr);
     }
+}
+
+void PdnReadAhead::fail(const std::exception* why)
+{
+    if (!m_failure) {
+        const std::string reason = dynamic_cast<const std::bad_alloc*>(why) ? std::string("there is not enough memory")
+                                   : why                                    ? std::string(why->what())
+                                                                            : std::string("an unknown error");
+        m_failure = PdnImport::unreadableFileText(m_path, "the reading failed (" + reason + ")");
+    }
+    m_stopped = true;
+    m_room.notify_all();
+    m_ready.notify_all();
 }
 
 void PdnReadAhead::release(std::unique_ptr<GameDocument> doc)
@@ -210,8 +237,21 @@ void PdnReadAhead::release(std::unique_ptr<GameDocument> doc)
 
 void PdnReadAhead::read(Part& part)
 {
-    part.run = std::make_unique<Run>(*this, part, m_mode);
-    part.run->import.runPart(m_text, part.from, part.limit);
+    // A failure ends the reading here, on whichever thread reads the part.
+    try {
+        part.run = std::make_unique<Run>(*this, part, m_mode);
+        part.run->import.runPart(m_text, part.from, part.limit);
+    } catch (const std::exception& e) {
+        std::lock_guard lock(m_mutex);
+        fail(&e);
+        part.done = true;
+        return;
+    } catch (...) {
+        std::lock_guard lock(m_mutex);
+        fail(nullptr);
+        part.done = true;
+        return;
+    }
     std::lock_guard lock(m_mutex);
     hand(part);
     part.done = true;
@@ -244,13 +284,34 @@ bool PdnReadAhead::stopped(const Part& part)
 
 std::optional<PdnReadAhead::Event> PdnReadAhead::next()
 {
+    // Once the reading has ended, the events of parts read ahead of its end are not wanted.
+    if (m_endTold) return std::nullopt;
     std::optional<Event> event = take();
-    if (event && event->number != 0) {
+    if (!event) return endEvent();
+    if (event->number != 0) {
         const int number = ++m_games;
         if (!event->error.empty()) event->error = renumberedErrorText(event->error, event->number, number);
         if (event->game) event->game->game = number;
         event->number = number;
+        // No reading goes back before the games given out: their pages may leave memory.
+        m_file.release(event->start);
     }
+    return event;
+}
+
+std::optional<PdnReadAhead::Event> PdnReadAhead::endEvent()
+{
+    m_endTold = true;
+    std::optional<std::string> why;
+    {
+        std::lock_guard lock(m_mutex);
+        why = m_failure;
+    }
+    if (!why && m_file.cutShort()) why = PdnImport::cutShortFileText(m_path);
+    if (!why) return std::nullopt;
+    m_unreadable = true;
+    Event event;
+    event.error = *why;
     return event;
 }
 

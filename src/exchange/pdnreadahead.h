@@ -1,6 +1,7 @@
 #pragma once
 
 #include "hiddengamesink.h"
+#include "mappedfile.h"
 #include "pdnimport.h"
 
 #include <atomic>
@@ -35,8 +36,15 @@ namespace cb {
 // as its event: the caller asks the user, and stops the reading when told to.
 //
 // At most PartsAhead parts are read ahead of the one being taken, so a slow consumer holds the
-// reading back instead of memory filling up. The games' documents are handed over whole; the
+// reading back instead of memory filling up. The file is mapped (MappedFile), and the pages
+// before the game taken last leave memory, so the memory of the reading is that of the parts
+// ahead, whatever the size of the file. The games' documents are handed over whole; the
 // reading threads no longer touch a document once it has come out.
+//
+// A file that cannot be read (one that is no regular file included), one that another program
+// cuts short while it is read, and a failure of a reading thread (an exception, such as memory
+// running out) each end the reading with an event of number 0 that says so, after the games
+// read before; unreadable() is then true.
 class PdnReadAhead {
 public:
     static constexpr std::size_t PartBytes = 64 * 1024;
@@ -74,11 +82,16 @@ public:
     // Ends the reading before the next game and waits for it; the games read and not yet
     // taken are dropped.
     void stop();
-    // Whether the file could not be read (its event, number 0, is the first and only one).
+    // Whether the file could not be read, or not to its end (its event has the number 0).
     bool unreadable() const { return m_unreadable; }
     // Takes back the document of a game that came out, once the caller is done with it: the
     // reading threads free it between two parts, off the caller's thread.
     void release(std::unique_ptr<GameDocument> doc);
+
+    // A seam for tests of a reading thread's failure: the games-th game that the reading
+    // threads of any read-ahead read from now on throws std::bad_alloc, as when memory runs
+    // out. 0 turns it off.
+    static void failReadingAfter(int games) { s_failAfter = games; }
 
 private:
     class Forwarding;
@@ -103,8 +116,15 @@ private:
     // Waits for an event or the end of a part. Under the lock.
     void wait(std::unique_lock<std::mutex>& lock);
 
+    // A reading thread's failure: it ends the reading. Under the lock.
+    void fail(const std::exception* why);
+    // The event that tells why the reading ended early, once; nothing when it did not.
+    std::optional<Event> endEvent();
+
     const PdnImportMode m_mode;
-    std::string m_text;
+    const std::string m_path;
+    MappedFile m_file;
+    std::string_view m_text;
     std::mutex m_mutex;
     // The consumer waits for events (m_waiting while it does), the reading threads for room.
     std::condition_variable m_ready, m_room;
@@ -130,7 +150,13 @@ private:
     int m_games = 0; // games given out so far
     std::atomic<bool> m_stopped{false};
     bool m_unreadable = false;
+    // Why the reading ended before the end of the file (a thread's failure); told once, after
+    // the games read before it, as is a file cut short.
+    std::optional<std::string> m_failure;
+    bool m_endTold = false; // the reading has ended, and next() said why if it had to
+
     std::vector<std::thread> m_threads;
+    static std::atomic<int> s_failAfter;
 };
 
 } // namespace cb

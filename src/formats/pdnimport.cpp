@@ -1,13 +1,11 @@
 #include "pdnimport.h"
 
+#include "mappedfile.h"
 #include "pdngamesink.h"
 #include "pdnimportprogress.h"
 #include "pdnreader.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
 
 namespace cb {
 
@@ -65,6 +63,7 @@ PdnImportSummary PdnImport::runPart(std::string_view bytes, const PdnReader::Pla
             break;
         }
         m_progress.setBytesRead(reader.bytesRead(), bytes.size());
+        if (m_file) m_file->release(reader.place().pos);
         if (m_progress.stopRequested()) {
             summary.stopped = true;
             break;
@@ -134,37 +133,32 @@ PdnImportSummary PdnImport::runPart(std::string_view bytes, const PdnReader::Pla
     return summary;
 }
 
-std::optional<std::string> PdnImport::readFile(const std::string& path, std::string& contents)
+std::string PdnImport::unreadableFileText(const std::string& path, const std::string& reason)
 {
-    contents.clear();
-    int errorCode = 0;
-    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
-        // The room of the whole file at once, when its size can be told.
-        if (std::fseek(file, 0, SEEK_END) == 0) {
-            if (const long size = std::ftell(file); size > 0) contents.reserve(static_cast<std::size_t>(size));
-            std::rewind(file);
-        }
-        char buffer[1 << 16];
-        std::size_t count;
-        while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, count);
-        if (std::ferror(file)) errorCode = errno != 0 ? errno : EIO;
-        std::fclose(file);
-    } else {
-        errorCode = errno != 0 ? errno : ENOENT;
-    }
-    if (errorCode == 0) return std::nullopt;
-    return "The file " + path + " could not be read: " + std::strerror(errorCode) + ".";
+    return "The file " + path + " could not be read: " + reason + ".";
+}
+
+std::string PdnImport::cutShortFileText(const std::string& path)
+{
+    return "The file " + path + " could not be read to its end: another program cut it short while it was read.";
 }
 
 PdnImportSummary PdnImport::runFile(const std::string& path)
 {
-    std::string contents;
-    const std::optional<std::string> unreadable = readFile(path, contents);
-    if (!unreadable) return run(contents);
-
+    MappedFile file;
+    std::optional<std::string> unreadable = file.open(path);
+    PdnImportSummary summary;
+    if (!unreadable) {
+        m_file = &file;
+        summary = run(file.bytes());
+        m_file = nullptr;
+        if (!file.cutShort()) return summary;
+        unreadable = cutShortFileText(path);
+    } else {
+        unreadable = unreadableFileText(path, *unreadable);
+    }
     m_progress.reportError(*unreadable);
     m_progress.setStatus("Ready");
-    PdnImportSummary summary;
     summary.unreadable = true;
     summary.message = importCompletionMessage(summary, m_mode);
     return summary;

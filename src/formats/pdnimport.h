@@ -10,6 +10,7 @@
 
 namespace cb {
 
+class MappedFile;
 class PdnGameSink;
 class PdnImportProgress;
 
@@ -26,7 +27,7 @@ struct PdnImportSummary {
     int failed = 0;
     int skipped = 0;         // duplicates not stored (see LibraryImportSink)
     bool stopped = false;    // the user stopped the import between games
-    bool unreadable = false; // the file could not be read (reported, no game read)
+    bool unreadable = false; // the file could not be read, or not to its end (reported)
     bool refused = false;    // the library cannot be written (reported, nothing read, no message)
     bool fatal = false;      // a failure that no later game can get past (the library's engine)
     // The faulty games left out after a Skip or Skip All, as their errors read.
@@ -63,12 +64,16 @@ public:
               PdnImportMode mode = PdnImportMode::StopAtError);
 
     PdnImportSummary run(std::string_view bytes);
-    // Reads the whole file first. A file that cannot be read is reported as "The file <path>
-    // could not be read: <the system's message>." (no line or game: none was read), and gives
-    // the count 0.
+    // Reads the file at path, mapped (MappedFile): the pages the reading has passed leave
+    // memory, so the run takes no more memory for a large file than for a small one. A file
+    // that cannot be read, or is no regular file (a folder, a FIFO, a device), is reported as
+    // unreadableFileText gives it (no line or game: none was read), and gives the count 0; so
+    // is a file cut short by another program while it was read, after the games read.
     PdnImportSummary runFile(const std::string& path);
-    // The whole file at path into contents; the report of a file that cannot be read otherwise.
-    static std::optional<std::string> readFile(const std::string& path, std::string& contents);
+    // "The file <path> could not be read: <reason>."
+    static std::string unreadableFileText(const std::string& path, const std::string& reason);
+    // The report of a file that another program cut short while it was read.
+    static std::string cutShortFileText(const std::string& path);
 
     // One part of a text, for reading a text in parts, each by a run of its own: the games from
     // the place from on, up to the first game that starts clear at or after the byte limit,
@@ -92,6 +97,7 @@ private:
     PdnImportProgress& m_progress;
     PdnImportMode m_mode;
     const PdnReader* m_reader = nullptr;
+    const MappedFile* m_file = nullptr; // runFile's, whose pages the reading lets go behind it
     int m_game = 0;
     std::optional<PdnReader::Place> m_partEnd;
 };

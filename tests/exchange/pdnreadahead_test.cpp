@@ -14,6 +14,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace cb::test {
 namespace {
 
@@ -148,6 +151,78 @@ TEST_F(PdnReadAheadParts, ReportsAFileThatCannotBeRead)
     EXPECT_EQ(event->number, 0);
     EXPECT_NE(event->error.find("could not be read"), std::string::npos) << event->error;
     EXPECT_FALSE(reading.next());
+    EXPECT_TRUE(reading.unreadable());
+}
+
+// Files that are no regular file are refused before anything is read: a FIFO would block the
+// reading threads, /dev/zero never end, and a folder is no text.
+TEST_F(PdnReadAheadParts, RefusesWhatIsNoRegularFile)
+{
+    const std::filesystem::path folder = std::filesystem::path(write("")).parent_path();
+    const std::string fifo = (folder / "fifo").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    for (const auto& [path, reason] : {std::pair{fifo, "it is a FIFO, not a regular file"},
+                                       std::pair{folder.string(), "it is a folder, not a file"},
+                                       std::pair{std::string("/dev/zero"), "it is a device, not a regular file"}}) {
+        PdnReadAhead reading(path, PdnImportMode::KeepGoing);
+        std::optional<PdnReadAhead::Event> event = reading.next();
+        ASSERT_TRUE(event);
+        EXPECT_EQ(event->number, 0);
+        EXPECT_EQ(event->error, "The file " + path + " could not be read: " + reason + ".");
+        EXPECT_FALSE(reading.next());
+        EXPECT_TRUE(reading.unreadable());
+    }
+}
+
+// Read events until the reading ends; the games read and the last event.
+std::pair<int, std::optional<PdnReadAhead::Event>> readToTheEnd(PdnReadAhead& reading)
+{
+    int games = 0;
+    std::optional<PdnReadAhead::Event> last;
+    while (std::optional<PdnReadAhead::Event> event = reading.next()) {
+        if (event->game) ++games;
+        last = std::move(event);
+    }
+    return {games, std::move(last)};
+}
+
+// A reading thread that fails (memory running out) ends the reading with its reason after the
+// games read before, instead of ending the program.
+TEST_F(PdnReadAheadParts, AReadingThreadThatFailsEndsTheReadingWithItsReason)
+{
+    std::string text;
+    for (int g = 0; g < 400; ++g) text += game("g" + std::to_string(g), "1. 11-15 23-19 *");
+    const std::string path = write(text);
+    struct Failing {
+        Failing() { PdnReadAhead::failReadingAfter(150); }
+        ~Failing() { PdnReadAhead::failReadingAfter(0); }
+    } failing;
+    PdnReadAhead reading(path, PdnImportMode::KeepGoing, 3, 300);
+    const auto [games, last] = readToTheEnd(reading);
+    EXPECT_LT(games, 400);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->number, 0);
+    EXPECT_EQ(last->error, "The file " + path + " could not be read: the reading failed (there is not enough memory).");
+    EXPECT_TRUE(reading.unreadable());
+}
+
+// Another program cuts the file short while it is read: the bytes past its new end read as
+// zeros instead of ending the program, and the reading says so at its end.
+TEST_F(PdnReadAheadParts, AFileCutShortWhileItIsReadIsReportedAtTheEnd)
+{
+    std::string text;
+    for (int g = 0; g < 4000; ++g) text += game("g" + std::to_string(g), "1. 11-15 23-19 *");
+    const std::string path = write(text);
+    PdnReadAhead reading(path, PdnImportMode::KeepGoing, 2, 300);
+    std::optional<PdnReadAhead::Event> first = reading.next();
+    ASSERT_TRUE(first && first->game);
+    ASSERT_EQ(::truncate(path.c_str(), 100), 0);
+    const auto [games, last] = readToTheEnd(reading);
+    EXPECT_LT(games, 3999);
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->number, 0);
+    EXPECT_EQ(last->error, "The file " + path +
+                               " could not be read to its end: another program cut it short while it was read.");
     EXPECT_TRUE(reading.unreadable());
 }
 

@@ -14,6 +14,9 @@
 #include <optional>
 #include <random>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace cb {
 namespace {
 
@@ -480,6 +483,77 @@ TEST(PdnImportFile, ReadsAFileAndReportsOneThatCannotBeOpened)
     EXPECT_EQ(progress.errorLog(),
               "The file " + (folder / "absent.pdn").string() + " could not be read: No such file or directory.");
     std::filesystem::remove_all(folder);
+}
+
+// Files an import meets: a folder, a FIFO and a device are refused before anything is read
+// (a FIFO would block the reading, /dev/zero never end), and a file that another program cuts
+// short while it is read.
+class PdnImportFiles : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_folder = std::filesystem::temp_directory_path() / ("cb-pdnimport-files-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(m_folder);
+        std::filesystem::create_directories(m_folder / "folder");
+        ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
+    }
+    void TearDown() override { std::filesystem::remove_all(m_folder); }
+
+    std::string at(const std::string& name) const { return (m_folder / name).string(); }
+    std::string write(const std::string& name, const std::string& bytes) const
+    {
+        std::ofstream(at(name), std::ios::binary) << bytes;
+        return at(name);
+    }
+
+    std::filesystem::path m_folder;
+};
+
+TEST_F(PdnImportFiles, AFileThatIsNoRegularFileIsReportedAndNothingIsRead)
+{
+    for (const std::string& path : {at("folder"), at("fifo"), std::string("/dev/zero")}) {
+        RecordingSink sink;
+        RecordingProgress progress;
+        const PdnImportSummary summary = PdnImport(sink, progress, PdnImportMode::KeepGoing).runFile(path);
+        EXPECT_TRUE(summary.unreadable);
+        EXPECT_EQ(summary.message, "0 games imported, 0 games failed.");
+        ASSERT_EQ(progress.errors.size(), 1u);
+        EXPECT_EQ(progress.errors[0].rfind("The file " + path + " could not be read: it is ", 0), 0u)
+            << progress.errors[0];
+        EXPECT_TRUE(sink.calls.empty());
+    }
+}
+
+// Another program cuts the file short while the first game is stored: the games read before
+// stay, and the import says that the file could not be read to its end.
+TEST_F(PdnImportFiles, AFileCutShortWhileItIsReadIsReportedAfterTheGamesRead)
+{
+    std::string pdn;
+    for (int g = 0; g < 2000; ++g) pdn += "[Event \"" + std::to_string(g) + "\"]\n1. 11-15 23-19 *\n\n";
+    const std::string path = write("games.pdn", pdn);
+
+    class Cutting : public RecordingSink {
+    public:
+        explicit Cutting(std::string path) : m_path(std::move(path)) {}
+        SinkError saveGame() override
+        {
+            if (++m_saved == 1 && ::truncate(m_path.c_str(), 40) != 0) return SinkFailure{"truncate failed", true};
+            return RecordingSink::saveGame();
+        }
+
+    private:
+        std::string m_path;
+        int m_saved = 0;
+    } sink(path);
+    sink.logCalls = false;
+    RecordingProgress progress;
+    const PdnImportSummary summary = PdnImport(sink, progress, PdnImportMode::KeepGoing).runFile(path);
+    EXPECT_TRUE(summary.unreadable);
+    EXPECT_GE(summary.imported, 1);
+    EXPECT_LT(summary.imported, 2000);
+    ASSERT_FALSE(progress.errors.empty());
+    EXPECT_EQ(progress.errors.back(), "The file " + path +
+                                          " could not be read to its end: another program cut it short while it was read.");
 }
 
 // No input may crash the reader or keep it from ending: every cut of a file full of the

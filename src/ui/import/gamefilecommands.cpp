@@ -5,6 +5,7 @@
 #include "filepicker.h"
 #include "frmgame.h"
 #include "gamefiles.h"
+#include "mappedfile.h"
 #include "programfolder.h"
 #include "prompter.h"
 #include "recordbuffer.h"
@@ -12,7 +13,6 @@
 #include "windowhost.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 
 namespace cb {
@@ -40,14 +40,14 @@ frmGame* GameFileImportCommand::importFile(const std::string& path)
 {
     Prompter& prompter = m_context.prompter;
     const QString fileName = QString::fromStdString(path);
-    QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly)) {
-        prompter.error("The file \"" + QDir::toNativeSeparators(fileName).toStdString() +
-                       "\" cannot be read: " + file.errorString().toStdString());
+    // A regular file only: a FIFO would block and a device such as /dev/zero never ends.
+    MappedFile file;
+    if (const std::optional<std::string> problem = file.open(path)) {
+        prompter.error("The file \"" + QDir::toNativeSeparators(fileName).toStdString() + "\" cannot be read: " +
+                       *problem);
         return nullptr;
     }
-    const QByteArray bytes = file.readAll();
-    const std::string_view data(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+    const std::string_view data = file.bytes();
     if (m_kind == Kind::Text && readTextGame(data).end == TextGameEnd::NoStart) {
         prompter.error(textgame::NoStartMessage);
         return nullptr;

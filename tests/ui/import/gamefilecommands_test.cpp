@@ -17,6 +17,8 @@
 #include <QMdiArea>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 using namespace cb;
 using test::CommandSession;
 
@@ -205,9 +207,20 @@ void GameFileCommandsTest::unreadableOrCancelledFileOpensNoWindow()
     QVERIFY(QString::fromStdString(s.prompter.shown[0].text)
                 .startsWith("The file \"" + QDir::toNativeSeparators(missing) + "\" cannot be read"));
 
+    // A FIFO would block the program, and /dev/zero never end: both are refused unread.
+    const QString fifo = s.library.file("fifo.gam");
+    QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
+    QVERIFY(!command.importFile(fifo.toStdString()));
+    QVERIFY(!GameFileImportCommand(s.context, GameFileImportCommand::Kind::Text).importFile("/dev/zero"));
+    QCOMPARE(shown(s.prompter),
+             (QStringList{"Error!|" + QString::fromStdString(s.prompter.shown[0].text),
+                          "Error!|The file \"" + QDir::toNativeSeparators(fifo) +
+                              "\" cannot be read: it is a FIFO, not a regular file",
+                          "Error!|The file \"/dev/zero\" cannot be read: it is a device, not a regular file"}));
+
     s.filePicker.answers = {std::nullopt};
     command.run();
-    QCOMPARE(s.prompter.shown.size(), std::size_t{1});
+    QCOMPARE(s.prompter.shown.size(), std::size_t{3});
     QVERIFY(window.childWindows().isEmpty());
 }
 

@@ -12,7 +12,11 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlQuery>
+#include <QDir>
+#include <QFile>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 using namespace cb;
 using test::CommandSession;
@@ -114,7 +118,7 @@ void PdnImportCommandTest::cancelledDialogImportsNothing()
 
 void PdnImportCommandTest::reportsAFileItCannotImport_data()
 {
-    QTest::addColumn<QByteArray>("pdn"); // empty: the file does not exist
+    QTest::addColumn<QByteArray>("pdn"); // empty: the file does not exist; "<fifo>", "<folder>": one of those
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<int>("stored");
 
@@ -125,6 +129,15 @@ void PdnImportCommandTest::reportsAFileItCannotImport_data()
         << 0;
     QTest::newRow("empty file") << QByteArray("\n\n") << QStringList{"Import Complete|0 games imported."}
                                 << 0;
+    // A FIFO would block the program, and a folder ended it.
+    QTest::newRow("FIFO") << QByteArray("<fifo>")
+                          << QStringList{"PGN Import Error!|The file %1 could not be read: it is a FIFO, not a regular file.",
+                                         "Import Complete|0 games imported."}
+                          << 0;
+    QTest::newRow("folder") << QByteArray("<folder>")
+                            << QStringList{"PGN Import Error!|The file %1 could not be read: it is a folder, not a file.",
+                                           "Import Complete|0 games imported."}
+                            << 0;
 }
 
 void PdnImportCommandTest::reportsAFileItCannotImport()
@@ -133,7 +146,11 @@ void PdnImportCommandTest::reportsAFileItCannotImport()
     QFETCH(QStringList, messages);
     QFETCH(int, stored);
     CommandSession s;
-    const QString path = pdn.isNull() ? s.library.file("missing.pdn") : s.writeFile("games.pdn", pdn);
+    QString path = pdn.isNull() ? s.library.file("missing.pdn") : s.writeFile("games.pdn", pdn);
+    if (pdn == "<fifo>" || pdn == "<folder>") {
+        path = s.library.file(QString::fromLatin1(pdn.mid(1, pdn.size() - 2)));
+        QVERIFY(pdn == "<fifo>" ? ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 : QDir().mkpath(path));
+    }
     PdnImportCommand command(s.context);
     command.importFile(path.toStdString());
 
