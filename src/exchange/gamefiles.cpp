@@ -1,9 +1,11 @@
 #include "gamefiles.h"
 
+#include "database.h"
 #include "datenumber.h"
 #include "gamedocument.h"
 #include "gameexport.h"
 #include "importinformation.h"
+#include "outputfile.h"
 #include "sessionflags.h"
 #include "squares.h"
 #include "textgame.h"
@@ -146,14 +148,8 @@ std::optional<QString> writeVoltarisGameFile(Database& db, const GameDocument& d
                               bytes))
         return error;
 
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return QStringLiteral("The Voltaris game file \"%1\" cannot be written: %2")
-            .arg(shownPath(path), file.errorString());
-    const qint64 size = static_cast<qint64>(bytes.size());
-    if (file.write(bytes.data(), size) != size || !file.flush())
-        return QStringLiteral("The Voltaris game file \"%1\" cannot be written: %2")
-            .arg(shownPath(path), file.errorString());
+    if (const std::optional<QString> why = writeOutputFile(path, bytes, db.path()))
+        return QStringLiteral("The Voltaris game file \"%1\" cannot be written: %2.").arg(shownPath(path), *why);
     return std::nullopt;
 }
 

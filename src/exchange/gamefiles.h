@@ -53,9 +53,10 @@ std::string importVoltarisGame(Database& db, GameDocument& doc, const SessionFla
 std::optional<QString> voltarisGameBytes(Database& db, const GameDocument& doc, std::string_view defaultFile,
                                          std::string& out);
 
-// SaveVoltarisGame: writes doc's game to the file at path, cutting a longer file to the new
-// length, with the settings block of the default game file at defaultPath. Nothing is written
-// when the default file is missing, unreadable or shorter than 205 bytes, or when
+// SaveVoltarisGame: writes doc's game to the file at path, in place of any file there (through
+// an OutputFile: a failed write leaves the old file whole, and the library of db is never
+// written over), with the settings block of the default game file at defaultPath. Nothing is
+// written when the default file is missing, unreadable or shorter than 205 bytes, or when
 // voltarisGameBytes refuses the game; the message of any failure is returned.
 std::optional<QString> writeVoltarisGameFile(Database& db, const GameDocument& doc, const QString& path,
                                              const QString& defaultPath);

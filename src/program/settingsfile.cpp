@@ -147,7 +147,9 @@ bool SettingsFile::WriteSetting(const QString& section, const QString& key, cons
         why = file.errorString();
     } else if (injectedFailure()) {
         why = injected; // writing it
-    } else if (file.write(out) != out.size()) {
+    } else if (file.write(out) != out.size() || !file.flush()) {
+        // The flush is where the bytes reach the disk, and may find it full: the save file's
+        // own commit would not notice, and would put an empty copy in the settings file's place.
         why = file.errorString();
     } else if (injectedFailure()) {
         why = injected; // the rename

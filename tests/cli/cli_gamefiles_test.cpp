@@ -10,10 +10,17 @@
 #include "silentprompter.h"
 #include "squares.h"
 #include "storagetestsupport.h"
+#include "tinydisk.h"
 #include "voltarisgame.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -227,6 +234,85 @@ TEST_F(CliGameFiles, ExportVoltarisWritesTheStoredGame)
     EXPECT_EQ(run({"export-voltaris", "LIB", "7", "other.gam"}).code, 1);
     EXPECT_EQ(run({"export-voltaris", "LIB", "x", "other.gam"}).code, 2);
     EXPECT_EQ(run({"export-voltaris", "LIB", "1"}).code, 2);
+}
+
+// The file named for a Voltaris game file that is the library itself, under any name, is
+// refused: the library stays whole.
+TEST_F(CliGameFiles, ExportVoltarisNeverWritesOverTheLibrary)
+{
+    write("game.txt", "11-15 23-19 8-11");
+    ASSERT_EQ(run({"import-text", "LIB", "game.txt"}).code, 0);
+    write("vlt95def.gam", ShippedDefault);
+    const QString library = m_library.path();
+    if (m_library.onServer()) GTEST_SKIP() << "a server library is no file";
+    ASSERT_TRUE(QFile::link(library, m_library.file("symbolic.db")));
+    ASSERT_EQ(::link(QFile::encodeName(library).constData(), QFile::encodeName(m_library.file("hard.db")).constData()), 0);
+    const std::string before = read(QFileInfo(library).fileName());
+    for (const QString& target : {library, m_library.file("hard.db"), m_library.file("symbolic.db"),
+                                  m_library.file("folder/../crownb2.db"), library + "-journal"}) {
+        SCOPED_TRACE(target.toStdString());
+        QDir().mkpath(m_library.file("folder"));
+        const CliRun r = run({"export-voltaris", "LIB", "1", target});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.out, "");
+        EXPECT_NE(r.err.find("\" cannot be written: it is "), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find(library.toStdString()), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(read(QFileInfo(library).fileName()), before);
+    EXPECT_FALSE(QFile::exists(library + "-journal"));
+    EXPECT_EQ(games(), 1);
+}
+
+// A write that fails (the files the tool may write limited to 100 bytes, which stands for a full
+// disk) leaves the old file as it was, never an empty or partial one.
+TEST_F(CliGameFiles, ExportVoltarisThatCannotBeWrittenLeavesTheOldFile)
+{
+    write("game.txt", "11-15 23-19 8-11");
+    ASSERT_EQ(run({"import-text", "LIB", "game.txt"}).code, 0);
+    write("vlt95def.gam", ShippedDefault);
+    write("out.gam", "the old game file");
+    QProcess p;
+    p.setChildProcessModifier([] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{};
+        ::getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 100;
+        ::setrlimit(RLIMIT_FSIZE, &limit);
+    });
+    p.start(QStringLiteral(CB_CLI), {"export-voltaris", m_library.path(), "1", m_library.file("out.gam")});
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 1);
+    EXPECT_EQ(p.readAllStandardError().toStdString(),
+              "crownbook-cli: The Voltaris game file \"" + m_library.file("out.gam").toStdString() +
+                  "\" cannot be written: File too large.\n");
+    EXPECT_EQ(read("out.gam"), "the old game file");
+    EXPECT_EQ(QDir(m_library.home()).entryList({"out.gam*"}, QDir::Files), QStringList{"out.gam"});
+}
+
+// The same on a disk that is full: no empty file in place of the old one, and no new one (the
+// files are not named *.gam, which run() takes for files of the program folder).
+TEST_F(CliGameFiles, ExportVoltarisOnAFullDiskLeavesTheOldFileOrNone)
+{
+    write("game.txt", "11-15 23-19 8-11");
+    ASSERT_EQ(run({"import-text", "LIB", "game.txt"}).code, 0);
+    write("vlt95def.gam", ShippedDefault);
+    TinyDisk disk(m_library.file("disk"), 16);
+    if (!disk.skipped().empty()) GTEST_SKIP() << disk.skipped();
+    QFile old(disk.file("out-file"));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the old game file");
+    old.close();
+    ASSERT_TRUE(disk.fill());
+    for (const char* name : {"out-file", "new-file"}) {
+        const CliRun r = run({"export-voltaris", "LIB", "1", disk.file(name)});
+        EXPECT_EQ(r.code, 1);
+        EXPECT_EQ(r.err, "crownbook-cli: The Voltaris game file \"" + disk.file(name).toStdString() +
+                             "\" cannot be written: No space left on device.\n");
+    }
+    QFile kept(disk.file("out-file"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "the old game file");
+    EXPECT_EQ(QDir(disk.file(".")).entryList(QDir::Files), (QStringList{"filler", "out-file"}));
 }
 
 } // namespace

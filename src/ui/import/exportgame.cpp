@@ -1,15 +1,16 @@
 #include "exportgame.h"
 
 #include "appcontext.h"
+#include "database.h"
 #include "filepicker.h"
 #include "gamedocument.h"
 #include "gameexport.h"
+#include "outputfile.h"
 #include "programfolder.h"
 #include "prompter.h"
 #include "windowhost.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -73,18 +74,11 @@ QString exportGameTo(AppContext& context, const GameDocument& doc, const QString
         !prompter.confirm("The export file " + shown.toStdString() + " already exists! Overwrite?"))
         return {};
 
-    // Written as bytes: the text carries its own CR LF line ends.
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-        prompter.error(file.errorString().toStdString());
+    // Written as bytes (the text carries its own CR LF line ends), whole or not at all.
+    if (const std::optional<QString> why = writeOutputFile(path, text, context.database.path())) {
+        prompter.error(QStringLiteral("The export file %1 cannot be written: %2.").arg(shown, *why).toStdString());
         return {};
     }
-    const qint64 size = static_cast<qint64>(text.size());
-    if (file.write(text.data(), size) != size || !file.flush()) {
-        prompter.error(file.errorString().toStdString());
-        return {};
-    }
-    file.close();
     if (context.host) context.host->SetStatus(QStringLiteral("Game exported to %1").arg(shown));
 
     WordProcessorCommand command = splitWordProcessor(settings.wordProcessor);

@@ -2,8 +2,10 @@
 
 #include "appcontext.h"
 #include "centreform.h"
+#include "database.h"
 #include "filepicker.h"
 #include "modaldialog.h"
+#include "outputfile.h"
 #include "pdnlibraryexport.h"
 #include "printcommand.h"
 #include "printedpages.h"
@@ -18,7 +20,6 @@
 #include <QFileInfo>
 #include <QPrinter>
 #include <QProgressDialog>
-#include <QSaveFile>
 
 namespace cb {
 namespace {
@@ -68,21 +69,18 @@ void ListedGamesExport::exportTo(const std::vector<std::int64_t>& games, const Q
 {
     const auto work = [this, &games, &path](const KeepGoing& keepGoing) {
         Outcome outcome;
-        QSaveFile file(path);
         if (const std::optional<QString> problem = outputFileProblem(path, m_context.database)) {
             outcome.failure = problem;
             return outcome;
         }
-        if (!file.open(QIODevice::WriteOnly)) {
-            outcome.failure = QStringLiteral("%1 cannot be written: %2")
-                                  .arg(QDir::toNativeSeparators(path), file.errorString());
+        // Written whole or not at all.
+        OutputFile file(path, m_context.database.path());
+        if (const std::optional<QString> why = file.open()) {
+            outcome.failure = QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(path), *why);
             return outcome;
         }
         PdnExportTarget target;
-        target.write = [&file](std::string_view text) {
-            return file.write(text.data(), static_cast<qint64>(text.size())) ==
-                   static_cast<qint64>(text.size());
-        };
+        target.write = [&file](std::string_view text) { return file.write(text); };
         target.report = [&outcome](const std::string& text) {
             outcome.problems << QString::fromStdString(text);
         };
@@ -91,10 +89,10 @@ void ListedGamesExport::exportTo(const std::vector<std::int64_t>& games, const Q
         outcome.written = summary.written;
         outcome.stopped = summary.stopped;
         outcome.failure = summary.error;
-        // The save file is committed only when whole: an existing file stays as it was otherwise.
-        if (!outcome.failure && !file.commit())
-            outcome.failure = QStringLiteral("%1 cannot be written: %2")
-                                  .arg(QDir::toNativeSeparators(path), file.errorString());
+        // The file is committed only when whole: an existing file stays as it was otherwise.
+        if (!outcome.failure)
+            if (const std::optional<QString> why = file.commit())
+                outcome.failure = QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(path), *why);
         return outcome;
     };
     runWithProgress(QStringLiteral("Export Listed Games"), QStringLiteral("Exporting"),

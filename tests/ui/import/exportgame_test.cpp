@@ -201,7 +201,7 @@ void ExportGameTest::failuresAreShownUnderError_data()
     QTest::addColumn<bool>("written");
 
     QTest::newRow("no export folder") << "folder"
-                                      << "No such file or directory" << false;
+                                      << "The export file %1 cannot be written: No such file or directory." << false;
     QTest::newRow("result with no fundamental result")
         << "result"
         << "The result \"Adjourned\" is not in the Results table." << false;
@@ -227,7 +227,7 @@ void ExportGameTest::failuresAreShownUnderError()
     if (failure == "starter") started.failure = QStringLiteral("The program could not be started.");
     const QString path = exportGameTo(s.context, s.doc, s.exportPath(), started.starter());
 
-    if (written) message = message.arg(QDir::toNativeSeparators(s.exportPath()));
+    if (message.contains("%1")) message = message.arg(QDir::toNativeSeparators(s.exportPath()));
     QCOMPARE(shown(s.prompter), QStringList{"Error!|" + message});
     QCOMPARE(QFile::exists(s.exportPath()), written);
     QCOMPARE(path.isEmpty(), !written);
