@@ -46,15 +46,9 @@ int runExportPdn(const Args& args)
     target.write = [](std::string_view text) { return std::fwrite(text.data(), 1, text.size(), stdout) == text.size(); };
     target.report = [](const std::string& text) { std::fprintf(stderr, "crownbook-cli: %s\n", text.c_str()); };
     const PdnExportSummary summary = exportLibraryPdn(library.db(), args.size() > 1 ? &games : nullptr, target);
-    if (std::fflush(stdout) != 0 && !summary.error) {
-        std::fprintf(stderr, "crownbook-cli: the output cannot be written\n");
-        return 1;
-    }
-    if (summary.error) {
-        std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(*summary.error));
-        return 1;
-    }
-    return summary.failed == 0 ? 0 : 1;
+    // Output that could not be written is reported once, as for every command (main.cpp).
+    if (summary.error && !std::ferror(stdout)) std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(*summary.error));
+    return summary.failed == 0 && !summary.error ? 0 : 1;
 }
 
 } // namespace cb::cli

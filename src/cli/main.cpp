@@ -1,7 +1,10 @@
 #include "commands.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <exception>
+#include <new>
 #include <string_view>
 
 namespace {
@@ -62,7 +65,21 @@ int usage(const std::string& line)
 
 } // namespace cb::cli
 
-int main(int argc, char* argv[])
+namespace {
+
+// What a command printed must have reached standard output (a full disk, /dev/full): when it
+// did not, the command has failed, whatever it found, and says so on standard error.
+int withOutputWritten(int status)
+{
+    errno = 0;
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout)) return status;
+    const int error = errno;
+    std::fprintf(stderr, "crownbook-cli: the output cannot be written%s%s\n", error != 0 ? ": " : "",
+                 error != 0 ? std::strerror(error) : "");
+    return 1;
+}
+
+int run(int argc, char* argv[])
 {
     if (argc < 2) return printUsage();
     const std::string_view name = argv[1];
@@ -72,4 +89,19 @@ int main(int argc, char* argv[])
     }
     std::fprintf(stderr, "crownbook-cli: unknown command '%s'\n", argv[1]);
     return printUsage();
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // A failure no command foresaw ends the run with its reason, not with an abort.
+    try {
+        return withOutputWritten(run(argc, argv));
+    } catch (const std::bad_alloc&) {
+        std::fputs("crownbook-cli: there is not enough memory\n", stderr);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "crownbook-cli: %s\n", e.what());
+    }
+    return 1;
 }
