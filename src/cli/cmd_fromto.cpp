@@ -4,6 +4,7 @@
 #include "clilibrary.h"
 #include "fromtoposition.h"
 #include "positioncodes.h"
+#include "terminaltext.h"
 
 #include <cstdio>
 
@@ -37,8 +38,9 @@ int runFromTo(const Args& args, FromToKind kind, const char* line)
         std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(db.lastError()));
         return 1;
     }
-    for (const FromToLine& l : list->lines) std::printf("%s\n", l.text.toUtf8().constData());
-    if (!list->summary.empty()) std::printf("%s\n", list->summaryText().toUtf8().constData());
+    // The lines name the players as the game files gave them: control characters are written visibly.
+    for (const FromToLine& l : list->lines) printLine(stdout, l.text.toStdString());
+    if (!list->summary.empty()) printLine(stdout, list->summaryText().toStdString());
     return 0;
 }
 

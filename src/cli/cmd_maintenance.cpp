@@ -21,9 +21,7 @@ public:
 // Texts that may quote a file (names, a game's record) in a visible form, one line each.
 void printLines(std::FILE* to, const QString& text)
 {
-    QString lines = text;
-    lines.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    printLine(to, lines.toStdString());
+    cli::printLines(to, text.toStdString());
 }
 
 } // namespace

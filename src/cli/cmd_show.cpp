@@ -27,9 +27,10 @@ std::optional<std::int64_t> gameNumber(const std::string& text)
     return n;
 }
 
+// Notes of several lines keep their line breaks, as comments do in the move text.
 void printItem(const char* label, const std::string& text)
 {
-    if (!trimBlanks(text).empty()) std::printf("%s %s\n", label, visibleText(text).c_str());
+    if (!trimBlanks(text).empty()) std::printf("%s %s\n", label, visibleLines(text).c_str());
 }
 
 // The caption, one line per item of information that is given, the game's opening when it has
@@ -50,7 +51,8 @@ void printGame(const GameDocument& doc)
     printItem("Notes:", info.notes);
     if (const NamedOpening* opening = openingOfGame(doc)) printItem("Opening:", opening->name.toStdString());
     std::printf("\n");
-    printLine(stdout, doc.moveText());
+    // A comment spread over two lines of its file holds a line break, which is printed as one.
+    printLines(stdout, doc.moveText());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "placementstatistics.h"
 #include "playerstatistics.h"
 #include "resultstatistics.h"
+#include "terminaltext.h"
 
 #include <QStringList>
 
@@ -19,9 +20,10 @@ namespace {
 const char* const Usage =
     "stats LIBRARY [games | openings [N] [--by-strength] | results | players [--by-percentage] | placement]";
 
+// Names come from game files: a control character among them is written visibly.
 void print(const QString& line)
 {
-    std::printf("%s\n", line.toUtf8().constData());
+    printLine(stdout, line.toStdString());
 }
 
 // The non-empty texts, one a line.

@@ -29,11 +29,39 @@ std::string visibleText(std::string_view text)
     return out;
 }
 
-void printLine(std::FILE* to, std::string_view text)
+std::string visibleLines(std::string_view text)
 {
-    const std::string visible = visibleText(text);
+    std::string lines;
+    lines.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] != '\r') {
+            lines += text[i];
+        } else {
+            lines += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        }
+    }
+    return visibleText(lines);
+}
+
+namespace {
+
+void writeLine(std::FILE* to, const std::string& visible)
+{
     std::fwrite(visible.data(), 1, visible.size(), to);
     std::fputc('\n', to);
+}
+
+} // namespace
+
+void printLine(std::FILE* to, std::string_view text)
+{
+    writeLine(to, visibleText(text));
+}
+
+void printLines(std::FILE* to, std::string_view text)
+{
+    writeLine(to, visibleLines(text));
 }
 
 } // namespace cb::cli
