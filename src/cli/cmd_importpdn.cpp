@@ -42,7 +42,7 @@ int runImportPdn(const Args& args)
                                                    LibraryImportSink::DefaultFlushEvery, skipDuplicates);
     if (summary.refused) return 1;
     std::printf("%s\n", summary.message.c_str());
-    return summary.failed == 0 && !summary.unreadable ? 0 : 1;
+    return summary.failed == 0 && summary.notStored == 0 && !summary.unreadable && !summary.fatal ? 0 : 1;
 }
 
 } // namespace cb::cli

@@ -24,6 +24,8 @@ QString engineMessage(int resultCode, const QString& text)
                               "it, so nothing was written to it. Open the library again and repeat the work (%1).")
             .arg(text);
     const int primary = resultCode & 0xFF;
+    if (primary == SQLITE_FULL)
+        return QStringLiteral("The disk is full: the library cannot grow (%1)").arg(text);
     if (primary != SQLITE_BUSY && primary != SQLITE_LOCKED) return text;
     return QStringLiteral("The library is busy: another program is writing to it. Try again when it has "
                           "finished (%1).")

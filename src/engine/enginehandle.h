@@ -12,10 +12,10 @@ namespace cb {
 sqlite3* sqliteHandle(const QSqlDatabase& db);
 
 // The message for an engine failure with the given (extended) result code and text: a library
-// that another program holds locked past the busy timeout is said to be busy, and a write to a
-// file that another program has replaced since it was opened (a compaction) is said to have
-// found the library replaced, in words a user can act on, the engine's own text after them; any
-// other failure is the engine's text as it stands.
+// that another program holds locked past the busy timeout is said to be busy, a write to a file
+// that another program has replaced since it was opened (a compaction) is said to have found
+// the library replaced, and a full disk full, in words a user can act on, the engine's own text
+// after them; any other failure is the engine's text as it stands.
 QString engineMessage(int resultCode, const QString& text);
 // The message for the latest failure on engine, as engineMessage() words it.
 QString engineMessage(sqlite3* engine);

@@ -224,6 +224,9 @@ PdnImportSummary importPdnFile(Database& db, Prompter&, SessionFlags& flags, Pdn
     PdnReadAhead reading(path, mode);
     PdnImportSummary summary;
     bool asking = mode == PdnImportMode::AskAtError;
+    // False once the library has failed in a keep-going run: the rest of the file is read to
+    // tell the games it holds, which are not stored, from those that fail to read.
+    bool storing = true;
     std::size_t totalBytes = 0;
     // What PdnImport::run does for each game once it is read, in the same order.
     while (std::optional<PdnReadAhead::Event> event = reading.next()) {
@@ -243,6 +246,15 @@ PdnImportSummary importPdnFile(Database& db, Prompter&, SessionFlags& flags, Pdn
         }
         const std::string number = std::to_string(event->number);
         progress.setStatus("Importing PGN game file #" + number);
+        if (!storing) {
+            if (event->game) {
+                ++summary.notStored;
+            } else {
+                ++summary.failed;
+                progress.reportError(event->error);
+            }
+            continue;
+        }
         SinkError failure = sink.begin();
         std::string errorText = failure ? importErrorText(failure->message, event->firstLine, event->number) : "";
         if (!failure && event->game) {
@@ -263,7 +275,11 @@ PdnImportSummary importPdnFile(Database& db, Prompter&, SessionFlags& flags, Pdn
             if (withNotes) ++summary.withNotes;
             continue;
         }
-        ++summary.failed;
+        // A game read whole that the library could not take is not stored; it did not fail.
+        if (failure->fatal && event->game)
+            ++summary.notStored;
+        else
+            ++summary.failed;
         if (mode == PdnImportMode::AskAtError && !failure->fatal && asking) {
             if (SinkError paused = sink.pause()) {
                 failure = paused;
@@ -283,6 +299,10 @@ PdnImportSummary importPdnFile(Database& db, Prompter&, SessionFlags& flags, Pdn
         }
         progress.reportError(errorText);
         summary.fatal = failure->fatal;
+        if (mode == PdnImportMode::KeepGoing && failure->fatal) {
+            storing = false;
+            continue;
+        }
         if (mode == PdnImportMode::StopAtError || failure->fatal) break;
     }
     reading.stop();
@@ -307,7 +327,7 @@ PdnImportSummary importPdnFile(Database& db, Prompter&, SessionFlags& flags, Pdn
         summary.fatal = true;
     }
     summary.imported = sink.storedGames();
-    summary.failed += saved - sink.storedGames();
+    summary.notStored += saved - sink.storedGames();
     summary.message = importCompletionMessage(summary, mode);
     return summary;
 }

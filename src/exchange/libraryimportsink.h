@@ -116,11 +116,13 @@ private:
 // prompter is not used. The run is finished at the end however it ended (a stop between games
 // keeps the games read before it).
 // The summary's counts and message say what the library holds: games that an engine error
-// rolled back count as failed, duplicates left out (skipDuplicates) count as skipped and not
-// as imported, and a failed final commit is reported through progress like the error of a
-// game. In PdnImportMode::AskAtError the games stored so far are committed (pause()) before
-// the user is asked about a failed game, so no question stands open over a transaction of the
-// library.
+// rolled back count as not stored (a full disk, say; the engine's message says so), and so
+// does the game the error met; a keep-going run then reads the rest of the file without
+// storing it, its games counted as not stored and those that fail to read as failed, as
+// before. Duplicates left out (skipDuplicates) count as skipped and not as imported, and a
+// failed final commit is reported through progress like the error of a game. In
+// PdnImportMode::AskAtError the games stored so far are committed (pause()) before the user is
+// asked about a failed game, so no question stands open over a transaction of the library.
 PdnImportSummary importPdnFile(Database& db, Prompter& prompter, SessionFlags& flags,
                                PdnImportProgress& progress, const std::string& path, PdnImportMode mode,
                                int flushEvery = LibraryImportSink::DefaultFlushEvery,

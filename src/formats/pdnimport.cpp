@@ -34,6 +34,7 @@ std::string importCompletionMessage(const PdnImportSummary& summary, PdnImportMo
     if (summary.withNotes > 0) message += " (" + std::to_string(summary.withNotes) + " with notes)";
     if (mode == PdnImportMode::KeepGoing) message += ", " + std::to_string(summary.failed) + " games failed";
     if (summary.skipped > 0) message += ", " + std::to_string(summary.skipped) + " duplicates skipped";
+    if (summary.notStored > 0) message += ", " + std::to_string(summary.notStored) + " games not stored";
     message += ".";
     if (summary.faultySkipped.empty()) return message;
     const std::vector<std::string>& list = summary.faultySkipped;

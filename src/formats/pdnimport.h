@@ -26,6 +26,9 @@ struct PdnImportSummary {
     int withNotes = 0; // of the imported games, those with a broken variation kept as a comment
     int failed = 0;
     int skipped = 0;         // duplicates not stored (see LibraryImportSink)
+    // Games read whole that the library did not store because it failed (a full disk, another
+    // engine error): those rolled back with it, and in keep-going mode the games read after it.
+    int notStored = 0;
     bool stopped = false;    // the user stopped the import between games
     bool unreadable = false; // the file could not be read, or not to its end (reported)
     bool refused = false;    // the library cannot be written (reported, nothing read, no message)
@@ -34,7 +37,8 @@ struct PdnImportSummary {
     std::vector<std::string> faultySkipped;
     // "N games imported."; in keep-going mode "N games imported, K games failed.". With notes
     // "N games imported (W with notes)", with duplicates skipped ", D duplicates skipped" before
-    // the period. After a stop "The import was stopped after N games." with the same additions.
+    // the period, and with games the library did not store ", S games not stored". After a
+    // stop "The import was stopped after N games." with the same additions.
     // The faulty games skipped follow, one a line (at most MaxListedSkips, then how many more).
     std::string message;
 };

@@ -3,6 +3,7 @@
 #include "librarytest.h"
 #include "rowname.h"
 #include "storagetestsupport.h"
+#include "tinydisk.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -290,6 +291,33 @@ TEST_F(CliTest, LibraryThatCannotBeWrittenIsRefusedOnce)
                   "The library " + m_library.path().toStdString() + " cannot be written: " + row.said + "\n");
         EXPECT_EQ(games(), 0);
     }
+}
+
+// A full disk under a keep-going import of two games: it says that the disk is full and that
+// both games were not stored, and counts no game as failed, as none failed to read.
+TEST_F(CliTest, KeepGoingOnAFullDiskSaysSoAndCountsTheGamesNotStored)
+{
+    if (m_library.onServer()) GTEST_SKIP() << "a server library keeps its files on the server";
+    TinyDisk disk(m_library.file("disk"), 400);
+    if (!disk.skipped().empty()) GTEST_SKIP() << disk.skipped();
+    const QString library = disk.file("library.db");
+    ASSERT_TRUE(QFile::copy(m_library.path(), library));
+    ASSERT_TRUE(disk.fill());
+
+    QStringList arguments{"import-pdn", library, "FILE", "--keep-going"};
+    const CliRun r = run(arguments, "[Black \"Smith\"]\n[White \"Jones\"]\n[Result \"1-0\"]\n1. 11-15 23-19 1-0\n\n"
+                                    "[Black \"Brown\"]\n[Result \"0-1\"]\n1. 9-14 22-17 0-1\n");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_EQ(r.out, "0 games imported, 0 games failed, 2 games not stored.\n");
+    EXPECT_NE(r.err.find("The disk is full: the library cannot grow (database or disk is full) in line 6 (game #1)\n"),
+              std::string::npos)
+        << r.err;
+
+    // The library is whole, and takes the games once there is room.
+    ASSERT_TRUE(QFile::remove(disk.file("filler")));
+    const CliRun check = run({"check", library});
+    EXPECT_EQ(check.out, "Library is sound.\n") << check.err;
+    EXPECT_EQ(run(arguments).out, "2 games imported, 0 games failed.\n");
 }
 
 } // namespace

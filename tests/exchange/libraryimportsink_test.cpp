@@ -243,7 +243,8 @@ INSTANTIATE_TEST_SUITE_P(Pdn, FailingGame, testing::Values(
 TEST_F(LibraryImport, AnEngineErrorEndsTheRunAndLosesOnlyTheGamesSinceTheLastCommit)
 {
     // Game 4 (dated 1995) cannot be stored; with a commit every two games, games 1 and 2 are
-    // committed when it fails and game 3 goes back with it.
+    // committed when it fails and game 3 goes back with it. The rest of the file is read, and
+    // its games are not stored either: none of them failed.
     failInsertsInto(db(), "Games", "disk is full", R"(NEW."Date" = 130744320)");
     std::string pdn;
     for (int g = 1; g <= 6; ++g)
@@ -252,10 +253,34 @@ TEST_F(LibraryImport, AnEngineErrorEndsTheRunAndLosesOnlyTheGamesSinceTheLastCom
     const ImportRun run = import(pdn, PdnImportMode::KeepGoing, 2);
     EXPECT_EQ(run.errors, (std::vector<std::string>{"disk is full in line 10 (game #4)",
                                                      "1 game read since the last commit was not stored."}));
-    EXPECT_EQ(run.summary.message, "2 games imported, 2 games failed.");
+    EXPECT_EQ(run.summary.message, "2 games imported, 0 games failed, 4 games not stored.");
     EXPECT_EQ(count(db(), "Games"), 2);
     EXPECT_EQ(static_cast<int>(indexEntriesOf(db(), 3).size()), 0);
     EXPECT_TRUE(flags.interactive);
+}
+
+// After the library has failed, a keep-going run reads the rest of the file: a game that reads
+// is not stored, one that does not is failed, and said so, as before the failure. Stopping at
+// the first error, the games after it are not read.
+const std::string FullAtGame3 = "1. 11-15 23-19 *\n\n1. 9-14 *\n\n[Date \"1995\"]\n1. 11-15 *\n\n"
+                                "1. 11-15 25-22 *\n\n1. 10-14 *\n";
+
+TEST_F(LibraryImport, GamesNotStoredAreCountedApartFromGamesThatFailToRead)
+{
+    failInsertsInto(db(), "Games", "disk is full", R"(NEW."Date" = 130744320)");
+    const ImportRun run = import(FullAtGame3, PdnImportMode::KeepGoing, 1);
+    EXPECT_EQ(run.errors, (std::vector<std::string>{"disk is full in line 8 (game #3)",
+                                                     "Illegal move (25-22) in line 8 (game #4)"}));
+    EXPECT_EQ(run.summary.message, "2 games imported, 1 games failed, 2 games not stored.");
+    EXPECT_EQ(count(db(), "Games"), 2);
+}
+
+TEST_F(LibraryImport, StoppingAtTheFirstErrorTheGamesAfterTheLibrarysFailureAreNotRead)
+{
+    failInsertsInto(db(), "Games", "disk is full", R"(NEW."Date" = 130744320)");
+    const ImportRun run = import(FullAtGame3, PdnImportMode::StopAtError, 1);
+    EXPECT_EQ(run.errors, std::vector<std::string>{"disk is full in line 8 (game #3)"});
+    EXPECT_EQ(run.summary.message, "2 games imported, 1 games not stored.");
 }
 
 // On a server the games' rows that go in ahead of the flush fail while the run reads on: the
@@ -275,9 +300,10 @@ TEST_F(LibraryImport, RowsThatFailAheadOfTheFlushEndTheRunWithTheirMessage)
         std::vector<std::string> errors;
         std::string summary;
     } cases[] = {
-        {5, {"disk is full (the games read since the last commit were not stored)"}, "0 games imported, 5 games failed."},
+        {5, {"disk is full (the games read since the last commit were not stored)"},
+         "0 games imported, 0 games failed, 5 games not stored."},
         {6, {"disk is full in line 19 (game #6)", "5 games read since the last commit were not stored."},
-         "0 games imported, 6 games failed."},
+         "0 games imported, 0 games failed, 6 games not stored."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.games);
@@ -304,11 +330,11 @@ TEST_F(LibraryImport, AnEngineErrorInTheInformationEndsAKeepGoingRunToo)
     if (onServer()) {
         EXPECT_EQ(run.errors, std::vector<std::string>{
                                   "database is locked (the games read since the last commit were not stored)"});
-        EXPECT_EQ(run.summary.message, "0 games imported, 3 games failed.");
+        EXPECT_EQ(run.summary.message, "0 games imported, 0 games failed, 3 games not stored.");
     } else {
         EXPECT_EQ(run.errors, (std::vector<std::string>{"database is locked in line 7 (game #2)",
                                                          "1 game read since the last commit was not stored."}));
-        EXPECT_EQ(run.summary.message, "0 games imported, 2 games failed.");
+        EXPECT_EQ(run.summary.message, "0 games imported, 0 games failed, 3 games not stored.");
     }
     EXPECT_EQ(count(db(), "Games"), 0);
     EXPECT_EQ(count(db(), "Players", R"("Last Name" = 'Smith')"), 0);
