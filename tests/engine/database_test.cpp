@@ -335,6 +335,21 @@ TEST_F(DatabaseTest, ARunEndingBesideAReaderOfTheLogEndsQuietly)
     EXPECT_EQ(db().scalar(R"(SELECT count(*) FROM "Sites" WHERE "Site Description" = 'In the run')").value_or(-1).toInt(), 1);
 }
 
+// The engine's full disk is said so in words: a library that may not grow (its page count held
+// where it is, as a full disk holds it) refuses the rows that need a new page.
+TEST_F(DatabaseTest, AWriteThatFindsTheDiskFullSaysSo)
+{
+    CB_SQLITE_ONLY(m_library);
+    const int pages = db().scalar("PRAGMA page_count").value_or(0).toInt();
+    ASSERT_GT(pages, 0);
+    ASSERT_TRUE(db().scalar(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
+    bool refused = false;
+    for (int i = 0; i < 1000 && !refused; ++i)
+        refused = !db().insert(R"(INSERT INTO "Sites" ("Site Description") VALUES (?))", {QString::number(i) + QString(200, QChar(0x78))});
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(db().lastError().toStdString(), "The disk is full: the library cannot grow (database or disk is full)");
+}
+
 // Two programs on one library: a writer that finds another one writing waits, and past its
 // timeout is told in words that the library is busy; nothing of its own write is left.
 TEST_F(DatabaseTest, AWriterPastTheBusyTimeoutIsToldTheLibraryIsBusy)
