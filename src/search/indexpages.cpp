@@ -348,10 +348,16 @@ bool loadCodesFromPages(sqlite3* engine, unsigned threads, std::vector<std::uint
     for (Piece& piece : pieces)
         if (!piece.isRow) subtrees.push_back(&piece);
     std::atomic<std::size_t> next = 0;
+    // A failure inside a thread (memory running out) fails the load, which the caller then
+    // makes another way, rather than leaving the thread and ending the program.
     auto work = [&] {
-        Scratch scratch;
-        for (std::size_t i; !walk.failed() && (i = next++) < subtrees.size();)
-            if (!walk.walk(subtrees[i]->page, subtrees[i]->depth, subtrees[i]->rows, scratch)) walk.fail();
+        try {
+            Scratch scratch;
+            for (std::size_t i; !walk.failed() && (i = next++) < subtrees.size();)
+                if (!walk.walk(subtrees[i]->page, subtrees[i]->depth, subtrees[i]->rows, scratch)) walk.fail();
+        } catch (...) {
+            walk.fail();
+        }
     };
     const std::size_t helpers = subtrees.empty() ? 0 : std::min<std::size_t>(threads, subtrees.size()) - 1;
     std::vector<std::thread> workers;
@@ -371,8 +377,14 @@ bool loadCodesFromPages(sqlite3* engine, unsigned threads, std::vector<std::uint
         last = &piece.rows;
         total += piece.rows.c1.size();
     }
+    std::atomic<bool> joined = true;
     auto join = [&](std::vector<std::uint32_t> Columns::*column, std::vector<std::uint32_t>& out) {
-        out.resize(total);
+        try {
+            out.resize(total);
+        } catch (...) {
+            joined = false;
+            return;
+        }
         std::uint32_t* to = out.data();
         for (const Piece& piece : pieces) {
             const std::vector<std::uint32_t>& from = piece.rows.*column;
@@ -384,7 +396,7 @@ bool loadCodesFromPages(sqlite3* engine, unsigned threads, std::vector<std::uint
     join(&Columns::c1, c1);
     second.join();
     third.join();
-    return true;
+    return joined;
 }
 
 } // namespace cb

@@ -105,10 +105,16 @@ private:
             std::lock_guard lock(m_mutex);
             stretch = &m_stretches.front();
         }
-        while (!m_failed) {
-            if (!stretch && !(stretch = steal())) break;
-            if (!read(statement, *stretch)) m_failed = true;
-            stretch = nullptr;
+        // A failure inside the thread (memory running out) fails the load, which the caller
+        // then makes another way, rather than leaving the thread and ending the program.
+        try {
+            while (!m_failed) {
+                if (!stretch && !(stretch = steal())) break;
+                if (!read(statement, *stretch)) m_failed = true;
+                stretch = nullptr;
+            }
+        } catch (...) {
+            m_failed = true;
         }
         sqlite3_finalize(statement);
         sqlite3_close(db);
