@@ -14,12 +14,22 @@
 // and the machine's load average is printed at the start and the end, since the machine may be
 // shared. Peak memory is the program's high-water mark after each step.
 //
-//   cb_bench_pdnimport [FILE] [--folder DIR] [--base-games N] [--cache DIR]
+//
+// With --memory the program measures memory alone: the peak of a check-pdn and of an import into
+// a new library, each over a file of MB megabytes (default 1000) and over one of a fifth of
+// that, both made of FILE repeated and kept in the cache folder once generated, and the ratio of
+// the large file's peaks to the small one's in the same run. Each step runs in a program of its
+// own (this one, --memory-step), whose peak is the high-water mark of its resident memory
+// (VmHWM). For comparison it also gives the peak of reading each file whole into memory, as the
+// import and check did before they mapped the file.
+//
+//   cb_bench_pdnimport [FILE] [--folder DIR] [--base-games N] [--cache DIR] [--memory [MB]]
 //     FILE           the PDN file, default ../shared/data/pdn/oca_2.0.pdn
 //     --folder DIR   where the libraries are made, default a temporary folder
 //     --base-games N the games of the library imported into last, default 100000 (0 skips it)
 //     --cache DIR    where that library is kept once made, default build/bench-cache
 //     --flush-every N the imports' games per commit at least, default the import's own
+//     --memory [MB]  the memory figures over generated files of MB and MB / 5 megabytes
 #include "database.h"
 #include "gamedocument.h"
 #include "hiddengamesink.h"
@@ -37,7 +47,10 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QTemporaryDir>
+
+#include <optional>
 
 #include <sys/resource.h>
 
@@ -75,6 +88,17 @@ double peakMegabytes()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) / 1024;
+}
+
+// A line of /proc/self/status ("VmHWM", "VmRSS") in megabytes; -1 when it cannot be read.
+double statusMegabytes(const std::string& key)
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.compare(0, key.size() + 1, key + ":") == 0) return std::atof(line.c_str() + key.size() + 1) / 1024;
+    }
+    return -1;
 }
 
 std::string loadAverage()
@@ -169,6 +193,133 @@ PdnImportSummary import(const QString& path, const std::string& file, PdnImportP
     return summary;
 }
 
+// The file of the memory figures: source repeated (a blank line after each copy) until it holds
+// megabytes MB, made once into the cache folder. Its path, or nothing when it cannot be made.
+std::optional<QString> generatedFile(const std::string& source, const QString& cache, int megabytes)
+{
+    const QString path = cache + QStringLiteral("/pdnimport-memory-%1MB.pdn").arg(megabytes);
+    if (QFileInfo::exists(path)) return path;
+    const std::string text = readFile(source);
+    if (text.empty() || !QDir().mkpath(cache)) return std::nullopt;
+    const QString making = path + QStringLiteral(".making");
+    QFile out(making);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate)) return std::nullopt;
+    const qint64 size = qint64{megabytes} << 20;
+    while (out.size() < size) {
+        if (out.write(text.data(), static_cast<qint64>(text.size())) != static_cast<qint64>(text.size()) ||
+            out.write("\n", 1) != 1)
+            return std::nullopt;
+    }
+    out.close();
+    if (!QFile::rename(making, path)) return std::nullopt;
+    return path;
+}
+
+// One step's figures: the peak of the resident memory of the program that ran it alone, what
+// it held when the step began, and the step's time and games.
+struct MemoryStep {
+    double peak = 0;
+    double before = 0;
+    double seconds = 0;
+    int games = 0;
+};
+
+// --memory-step KIND FILE FOLDER, run by --memory in a program of its own for every figure, so
+// that no step holds what an earlier one left: KIND "whole" reads the file whole into memory as
+// the import and check did before they mapped it, "check" is check-pdn, "import" an import
+// into a new library made in FOLDER. Prints "peak before games seconds".
+int memoryStep(const std::string& kind, const std::string& path, const QString& folder)
+{
+    MemoryStep step;
+    step.before = statusMegabytes("VmRSS");
+    Timing t;
+    if (kind == "whole") {
+        std::string contents;
+        if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+            if (std::fseek(file, 0, SEEK_END) == 0) {
+                if (const long size = std::ftell(file); size > 0) contents.reserve(static_cast<std::size_t>(size));
+                std::rewind(file);
+            }
+            char buffer[1 << 16];
+            std::size_t count;
+            while ((count = std::fread(buffer, 1, sizeof buffer, file)) > 0) contents.append(buffer, count);
+            std::fclose(file);
+        }
+        step.games = contents.empty() ? 0 : 1;
+    } else if (kind == "check") {
+        struct Check {
+            explicit Check(PdnImportProgress& progress)
+                : sink(import, [](PlayedGame&& game) { return HiddenGameSink::recordRefusal(*game.doc); }),
+                  import(sink, progress, PdnImportMode::KeepGoing)
+            {
+            }
+            HiddenGameSink sink;
+            PdnImport import;
+        };
+        GameClock quiet;
+        Check run(quiet);
+        step.games = run.import.runFile(path).imported;
+    } else {
+        const QString library = folder + QStringLiteral("/bench-memory.db");
+        if (!makeLibrary(folder, library)) return 1;
+        GameClock quiet;
+        Timing inner;
+        step.games = import(library, path, quiet, inner).imported;
+        for (const QString& old : {library, library + "-wal", library + "-shm", library + "-journal"})
+            QFile::remove(old);
+    }
+    t.stop();
+    step.seconds = t.wall;
+    step.peak = statusMegabytes("VmHWM");
+    std::printf("%.1f %.1f %d %.2f\n", step.peak, step.before, step.games, step.seconds);
+    return 0;
+}
+
+// The figures of one step, run by this program again on its own.
+std::optional<MemoryStep> measured(const char* kind, const QString& path, const QString& folder)
+{
+    QProcess step;
+    step.start(QCoreApplication::applicationFilePath(),
+               {QStringLiteral("--memory-step"), QString::fromLatin1(kind), path, folder});
+    if (!step.waitForFinished(-1) || step.exitCode() != 0) return std::nullopt;
+    const QStringList figures = QString::fromLatin1(step.readAllStandardOutput()).split(QLatin1Char(' '));
+    if (figures.size() != 4) return std::nullopt;
+    return MemoryStep{figures[0].toDouble(), figures[1].toDouble(), figures[3].toDouble(), figures[2].toInt()};
+}
+
+// --memory: the peaks of reading a file whole, of check-pdn and of an import into a new library,
+// over a generated file of megabytes MB and one of a fifth of that, each step in a program of
+// its own.
+int memoryFigures(const std::string& source, const QString& folder, const QString& cache, int megabytes)
+{
+    // The run takes minutes: each figure is shown as it comes.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
+    std::printf("load average at the start: %s (%d processors)\n", loadAverage().c_str(),
+                static_cast<int>(std::thread::hardware_concurrency()));
+    const int sizes[] = {std::max(1, megabytes / 5), megabytes};
+    const char* const kinds[] = {"whole", "check", "import"};
+    const char* const named[] = {"the file read whole (as before the mapping)", "check-pdn",
+                                 "import into a new library"};
+    std::vector<MemoryStep> steps[3];
+    for (const int size : sizes) {
+        const std::optional<QString> file = generatedFile(source, cache, size);
+        if (!file) return std::printf("cannot make the %d MB file in %s\n", size, qPrintable(cache)), 1;
+        std::printf("\n%s: %.0f MB\n", qPrintable(*file), static_cast<double>(QFileInfo(*file).size()) / (1 << 20));
+        for (int k = 0; k < 3; ++k) {
+            const std::optional<MemoryStep> step = measured(kinds[k], *file, folder);
+            if (!step) return std::printf("the step %s failed\n", kinds[k]), 1;
+            steps[k].push_back(*step);
+            std::printf("  %-44s peak %6.0f MB (%3.0f MB at its start)", named[k], step->peak, step->before);
+            if (step->games > 1) std::printf(", %d games in %.1f s", step->games, step->seconds);
+            std::printf("\n");
+        }
+    }
+    std::printf("\n%d MB against %d MB in this run, peak against peak:", sizes[1], sizes[0]);
+    for (int k = 0; k < 3; ++k) std::printf(" %s %.2f;", kinds[k], steps[k][1].peak / steps[k][0].peak);
+    std::printf("\nload average at the end: %s\n", loadAverage().c_str());
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -179,9 +330,15 @@ int main(int argc, char* argv[])
     QString folder = temporary.path();
     int baseGames = 100000;
     QString cache = QStringLiteral(CB_BENCH_CACHE_DIR);
+    int memoryMegabytes = 0;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--folder" && i + 1 < argc)
+        if (arg == "--memory-step" && i + 3 < argc) {
+            return memoryStep(argv[i + 1], argv[i + 2], QString::fromLocal8Bit(argv[i + 3]));
+        } else if (arg == "--memory") {
+            memoryMegabytes = 1024;
+            if (i + 1 < argc && std::atoi(argv[i + 1]) > 0) memoryMegabytes = std::atoi(argv[++i]);
+        } else if (arg == "--folder" && i + 1 < argc)
             folder = QString::fromLocal8Bit(argv[++i]);
         else if (arg == "--cache" && i + 1 < argc)
             cache = QString::fromLocal8Bit(argv[++i]);
@@ -194,6 +351,7 @@ int main(int argc, char* argv[])
     }
     const std::string file =
         positional.size() > 0 ? positional[0] : std::string(CB_SHARED_DATA_DIR) + "/pdn/oca_2.0.pdn";
+    if (memoryMegabytes > 0) return memoryFigures(file, folder, cache, memoryMegabytes);
     const std::string text = readFile(file);
     if (text.empty()) return std::printf("cannot read %s\n", file.c_str()), 1;
     std::printf("load average at the start: %s (%d processors)\n", loadAverage().c_str(),

@@ -17,6 +17,10 @@
 #include <tuple>
 #include <utility>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace cb {
 namespace {
 
@@ -191,6 +195,13 @@ std::optional<QString> PositionIndex::flush()
         awaitSort();
     else if (!m_pending.empty())
         sortByCodes(m_pending, m_sorted);
+    // The sort leaves the entries in either of its two rooms. The larger is the one kept, so
+    // that the next batch gathers its entries without growing it; the other goes.
+    if (m_sorted.capacity() > m_pending.capacity()) {
+        m_sorted.assign(m_pending.begin(), m_pending.end());
+        m_pending.swap(m_sorted);
+    }
+    std::vector<Pending>().swap(m_sorted);
     if (m_pending.empty()) return std::nullopt;
     sqlite3* engine = s_engineInterface ? sqliteHandle(m_db.connection()) : nullptr;
     std::optional<QString> error = engine ? flushThroughEngine(engine, m_pending)
@@ -204,6 +215,12 @@ std::optional<QString> PositionIndex::flush()
     }
     // Written, or dropped with the caller's rollback; the room stays for the next flush.
     m_pending.clear();
+#ifdef __GLIBC__
+    // What the flush let go (the table's rows of a rewrite, the sort's room, the engine's
+    // statements) goes back to the system: the C library would keep it for later allocations
+    // of other sizes, and a long import's memory would grow by it flush after flush.
+    malloc_trim(0);
+#endif
     return error;
 }
 
@@ -418,7 +435,7 @@ std::optional<QString> PositionIndex::flushThroughEngine(sqlite3* engine, const 
     // Ends the row whose entry bytes begin at offset.
     auto endRow = [&](const Codes& codes, std::size_t offset) {
         countRows(1);
-        rows.push_back({codes, offset, bytes.size() - offset});
+        rows.push_back({codes, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(bytes.size() - offset)});
         if (rows.size() == RowsPerStatement) {
             write(many, 0, rows.size());
             rows.clear();
@@ -497,19 +514,30 @@ std::optional<QString> PositionIndex::takeTableForRewrite(sqlite3* engine, std::
                 }))
         return failure;
     if (held == 0 || held > most) return std::nullopt;
+    // The room of the rows and of the most entry bytes that are rewritten, at once: growing them
+    // step by step would copy them, holding the old room and the new one at the same time. Room
+    // not written to takes no memory.
+    const std::size_t rowsBytes = static_cast<std::size_t>(held) * sizeof(RowBytes);
+    if (rowsBytes >= MaxRewriteBytes) return std::nullopt;
+    old.rows.reserve(static_cast<std::size_t>(held));
+    old.bytes.reserve(MaxRewriteBytes - rowsBytes);
+    bool tooLarge = false;
     if (std::optional<QString> failure = run(
             R"(SELECT "Position1to4", "Position5to8", "Position9to12", "Games" FROM "Positions" ORDER BY 1, 2, 3)", -1,
             [&](sqlite3_stmt* row) {
                 const Codes codes{sqlite3_column_int(row, 0), sqlite3_column_int(row, 1), sqlite3_column_int(row, 2)};
                 const void* entries = sqlite3_column_blob(row, 3);
                 const std::size_t size = static_cast<std::size_t>(sqlite3_column_bytes(row, 3));
+                tooLarge = rowsBytes + old.bytes.size() + size > MaxRewriteBytes;
+                if (tooLarge) return false;
                 countRows(1);
-                old.rows.push_back({codes, old.bytes.size(), size});
+                old.rows.push_back(
+                    {codes, static_cast<std::uint32_t>(old.bytes.size()), static_cast<std::uint32_t>(size)});
                 if (size > 0) old.bytes.append(static_cast<const char*>(entries), size);
-                return old.bytes.size() <= MaxRewriteBytes;
+                return true;
             }))
         return failure;
-    if (old.bytes.size() > MaxRewriteBytes) {
+    if (tooLarge) {
         // A table of few rows with many entries each: its rows are appended to in place.
         old = {};
         return std::nullopt;

@@ -42,8 +42,10 @@ public:
     // A flush through the engine's own interface rewrites the table whole when it holds at
     // most this many times the rows the flush writes (see flushThroughEngine).
     static constexpr std::size_t RewriteFactor = 2;
-    // The entry bytes a rewrite holds in memory at most; a table of more is appended to in place.
-    static constexpr std::size_t MaxRewriteBytes = std::size_t{128} << 20;
+    // The memory a rewrite holds at most for the table, its rows and their entry bytes; a table
+    // of more is appended to in place. With the gathered entries and the engine's page cache it
+    // keeps an import of any size within 300 MB (bench/formats/pdnimport_bench --memory).
+    static constexpr std::size_t MaxRewriteBytes = std::size_t{64} << 20;
     // A flush of at least this many entries is sorted by up to SortThreads threads.
     static constexpr std::size_t ParallelSortEntries = std::size_t{1} << 16;
     static constexpr std::size_t SortThreads = 4;
@@ -115,11 +117,14 @@ private:
     // Rounds of the staged rows' merge before it falls back to the upsert alone.
     static constexpr int MergeRounds = 8;
     std::optional<QString> flushThroughEngine(sqlite3* engine, const std::vector<Pending>& pending);
-    // A row's codes and where its entry bytes stand in a text of many rows' entries.
+    // A row's codes and where its entry bytes stand in a text of many rows' entries. Such a
+    // text holds at most a rewrite's table and a flush's entries (MaxRewriteBytes, and
+    // SaveBatch::MaxPendingEntries of 4 bytes), so 32 bits place its bytes, and the rows a
+    // rewrite holds take 20 bytes each.
     struct RowBytes {
         Codes codes;
-        std::size_t offset;
-        std::size_t size;
+        std::uint32_t offset;
+        std::uint32_t size;
     };
     // The table's rows in code order, their entry bytes one after another.
     struct TableRows {
@@ -144,7 +149,10 @@ private:
     std::size_t m_rowsSinceProgress = 0;
     std::vector<Pending> m_pending;
     std::future<void> m_sorting; // sortAhead()'s sort; m_pending is sorted once it is done
-    std::vector<Pending> m_sorted; // the room of the flush's sort, kept for the next flush
+    // The room of the flush's sort, let go once the entries are sorted: the flush may hold the
+    // whole table beside them (flushThroughEngine), and the room is made again in a fraction of
+    // the time a flush takes.
+    std::vector<Pending> m_sorted;
     // The same upsert for RowsPerStatement rows and for one row (the rest of a flush).
     std::optional<QSqlQuery> m_writeMany, m_writeOne;
 };

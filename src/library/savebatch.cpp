@@ -5,7 +5,12 @@
 #include "transaction.h"
 
 #include <algorithm>
+#include <mutex>
 #include <utility>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace cb {
 namespace {
@@ -29,13 +34,26 @@ SaveBatch::~SaveBatch()
 
 std::optional<QString> SaveBatch::begin()
 {
+#ifdef __GLIBC__
+    // A batch allocates and frees blocks of tens of megabytes (its gathered entries, the sort's
+    // room, the table a rewrite holds). Once the first is freed, the C library raises the size
+    // from which it maps a block of its own to that block's size, and keeps every later one
+    // below it in the heap, where what is freed cannot go back to the system: a long import's
+    // memory grew by it flush after flush (bench/formats/pdnimport_bench --memory). A fixed
+    // size keeps such blocks mapped, and gives them back when they go.
+    static std::once_flag fixed;
+    std::call_once(fixed, [] { mallopt(M_MMAP_THRESHOLD, 1 << 20); });
+#endif
     abort();
     m_stored = 0;
     m_lost = 0;
     m_indexRows.reset();
     m_writer.forgetKeys();
-    // The room of a long batch at once, in place of growing it step by step with copies.
-    m_index.reserve(std::min<std::size_t>(MaxPendingEntries, static_cast<std::size_t>(m_flushEvery) * 64));
+    // The room of a long batch at once, in place of growing it step by step with copies: a
+    // flush is due once MaxPendingEntries wait, so the game that passes it adds at most
+    // PositionIndex::MaxEntry more, which must not double the room.
+    m_index.reserve(std::min<std::size_t>(MaxPendingEntries + PositionIndex::MaxEntry,
+                                          static_cast<std::size_t>(m_flushEvery) * 64));
     // The run works without its bulk settings too, so their refusal is no failure. Into an
     // empty index the first flush writes new pages only, which the rollback journal writes once.
     m_journalFirst = !m_db.onServer() && indexIsEmpty();
