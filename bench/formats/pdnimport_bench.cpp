@@ -96,7 +96,8 @@ double statusMegabytes(const std::string& key)
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line)) {
-        if (line.compare(0, key.size() + 1, key + ":") == 0) return std::atof(line.c_str() + key.size() + 1) / 1024;
+        if (line.compare(0, key.size() + 1, key + ":") == 0)
+            return std::atof(line.c_str() + key.size() + 1) / 1024;
     }
     return -1;
 }
@@ -237,7 +238,8 @@ int memoryStep(const std::string& kind, const std::string& path, const QString& 
         std::string contents;
         if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
             if (std::fseek(file, 0, SEEK_END) == 0) {
-                if (const long size = std::ftell(file); size > 0) contents.reserve(static_cast<std::size_t>(size));
+                if (const long size = std::ftell(file); size > 0)
+                    contents.reserve(static_cast<std::size_t>(size));
                 std::rewind(file);
             }
             char buffer[1 << 16];
@@ -284,7 +286,8 @@ std::optional<MemoryStep> measured(const char* kind, const QString& path, const 
     if (!step.waitForFinished(-1) || step.exitCode() != 0) return std::nullopt;
     const QStringList figures = QString::fromLatin1(step.readAllStandardOutput()).split(QLatin1Char(' '));
     if (figures.size() != 4) return std::nullopt;
-    return MemoryStep{figures[0].toDouble(), figures[1].toDouble(), figures[3].toDouble(), figures[2].toInt()};
+    return MemoryStep{figures[0].toDouble(), figures[1].toDouble(), figures[3].toDouble(),
+                      figures[2].toInt()};
 }
 
 // --memory: the peaks of reading a file whole, of check-pdn and of an import into a new library,
@@ -304,7 +307,8 @@ int memoryFigures(const std::string& source, const QString& folder, const QStrin
     for (const int size : sizes) {
         const std::optional<QString> file = generatedFile(source, cache, size);
         if (!file) return std::printf("cannot make the %d MB file in %s\n", size, qPrintable(cache)), 1;
-        std::printf("\n%s: %.0f MB\n", qPrintable(*file), static_cast<double>(QFileInfo(*file).size()) / (1 << 20));
+        std::printf("\n%s: %.0f MB\n", qPrintable(*file),
+                    static_cast<double>(QFileInfo(*file).size()) / (1 << 20));
         for (int k = 0; k < 3; ++k) {
             const std::optional<MemoryStep> step = measured(kinds[k], *file, folder);
             if (!step) return std::printf("the step %s failed\n", kinds[k]), 1;

@@ -47,7 +47,8 @@ int runExportPdn(const Args& args)
     target.report = [](const std::string& text) { std::fprintf(stderr, "crownbook-cli: %s\n", text.c_str()); };
     const PdnExportSummary summary = exportLibraryPdn(library.db(), args.size() > 1 ? &games : nullptr, target);
     // Output that could not be written is reported once, as for every command (main.cpp).
-    if (summary.error && !std::ferror(stdout)) std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(*summary.error));
+    if (summary.error && !std::ferror(stdout))
+        std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(*summary.error));
     return summary.failed == 0 && !summary.error ? 0 : 1;
 }
 

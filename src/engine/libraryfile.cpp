@@ -110,7 +110,8 @@ std::optional<QString> checkLibrary(const QString& path)
     if (info.isDir()) return QStringLiteral("%1 is a folder, not a library file.").arg(shown(path));
     // A FIFO would block the reading below, and a device may never end.
     if (!info.isFile())
-        return QStringLiteral("%1 is not a library file: it is a FIFO, a device or a socket, not a regular file.")
+        return QStringLiteral(
+                   "%1 is not a library file: it is a FIFO, a device or a socket, not a regular file.")
             .arg(shown(path));
 
     QFile file(path);

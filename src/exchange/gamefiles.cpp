@@ -149,7 +149,8 @@ std::optional<QString> writeVoltarisGameFile(Database& db, const GameDocument& d
         return error;
 
     if (const std::optional<QString> why = writeOutputFile(path, bytes, db.path()))
-        return QStringLiteral("The Voltaris game file \"%1\" cannot be written: %2.").arg(shownPath(path), *why);
+        return QStringLiteral("The Voltaris game file \"%1\" cannot be written: %2.")
+            .arg(shownPath(path), *why);
     return std::nullopt;
 }
 

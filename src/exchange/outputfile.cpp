@@ -84,7 +84,7 @@ std::optional<QString> OutputFile::commit()
     // The file device does not always keep the system's reason, and the save file gives none
     // when the renaming fails.
     if (why.isEmpty() || why == QLatin1String("Unknown error"))
-        why = flushed ? QStringLiteral("the written copy could not take the file's place")
+        why = flushed           ? QStringLiteral("the written copy could not take the file's place")
               : flushError != 0 ? QString::fromLocal8Bit(std::strerror(flushError))
                                 : QStringLiteral("it could not be written whole");
     return why;

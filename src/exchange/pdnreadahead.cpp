@@ -197,7 +197,8 @@ void PdnReadAhead::readParts()
             std::vector<std::unique_ptr<GameDocument>> released;
             {
                 std::unique_lock lock(m_mutex);
-                m_room.wait(lock, [this] { return m_stopped || !m_planning || m_parts.size() < m_partsAhead; });
+                m_room.wait(lock,
+                            [this] { return m_stopped || !m_planning || m_parts.size() < m_partsAhead; });
                 if (m_stopped) return;
                 released.swap(m_released);
                 part = planPart();
@@ -218,9 +219,10 @@ void PdnReadAhead::readParts()
 void PdnReadAhead::fail(const std::exception* why)
 {
     if (!m_failure) {
-        const std::string reason = dynamic_cast<const std::bad_alloc*>(why) ? std::string("there is not enough memory")
-                                   : why                                    ? std::string(why->what())
-                                                                            : std::string("an unknown error");
+        const std::string reason = dynamic_cast<const std::bad_alloc*>(why)
+                                       ? std::string("there is not enough memory")
+                                   : why ? std::string(why->what())
+                                         : std::string("an unknown error");
         m_failure = PdnImport::unreadableFileText(m_path, "the reading failed (" + reason + ")");
     }
     m_stopped = true;

@@ -44,7 +44,8 @@ void onBusError(int signal, siginfo_t* info, void* context)
     for (Guarded& g : guarded) {
         if (at < g.begin.load() || at >= g.end.load()) continue;
         void* page = reinterpret_cast<void*>(at & ~(pageSize() - 1));
-        if (::mmap(page, pageSize(), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+        if (::mmap(page, pageSize(), PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
+            MAP_FAILED) {
             g.cut.store(true);
             errno = savedErrno;
             return;
@@ -134,7 +135,8 @@ std::optional<std::string> MappedFile::open(const std::string& path)
         // A socket cannot even be opened: what it is says more than the system's message.
         const int error = errno != 0 ? errno : ENOENT;
         struct stat status {};
-        if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode)) return kindProblem(status.st_mode);
+        if (::stat(path.c_str(), &status) == 0 && !S_ISREG(status.st_mode))
+            return kindProblem(status.st_mode);
         return std::string(std::strerror(error));
     }
     struct stat status {};

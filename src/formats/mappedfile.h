@@ -47,7 +47,7 @@ private:
     std::size_t m_mapSize = 0;
     std::string m_copy;
     int m_fd = -1;
-    int m_slot = -1; // the mapping's place among those whose pages may vanish
+    int m_slot = -1;                                // the mapping's place among those whose pages may vanish
     mutable std::atomic<std::size_t> m_released{0}; // the pages before this offset are let go
 };
 

@@ -141,7 +141,8 @@ std::string PdnImport::unreadableFileText(const std::string& path, const std::st
 
 std::string PdnImport::cutShortFileText(const std::string& path)
 {
-    return "The file " + path + " could not be read to its end: another program cut it short while it was read.";
+    return "The file " + path +
+           " could not be read to its end: another program cut it short while it was read.";
 }
 
 PdnImportSummary PdnImport::runFile(const std::string& path)

@@ -435,7 +435,8 @@ std::optional<QString> PositionIndex::flushThroughEngine(sqlite3* engine, const 
     // Ends the row whose entry bytes begin at offset.
     auto endRow = [&](const Codes& codes, std::size_t offset) {
         countRows(1);
-        rows.push_back({codes, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(bytes.size() - offset)});
+        rows.push_back(
+            {codes, static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(bytes.size() - offset)});
         if (rows.size() == RowsPerStatement) {
             write(many, 0, rows.size());
             rows.clear();

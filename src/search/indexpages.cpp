@@ -354,7 +354,8 @@ bool loadCodesFromPages(sqlite3* engine, unsigned threads, std::vector<std::uint
         try {
             Scratch scratch;
             for (std::size_t i; !walk.failed() && (i = next++) < subtrees.size();)
-                if (!walk.walk(subtrees[i]->page, subtrees[i]->depth, subtrees[i]->rows, scratch)) walk.fail();
+                if (!walk.walk(subtrees[i]->page, subtrees[i]->depth, subtrees[i]->rows, scratch))
+                    walk.fail();
         } catch (...) {
             walk.fail();
         }

@@ -165,25 +165,29 @@ TEST_F(CliCheck, ControlCharactersFromFilesReachTheTerminalEscaped)
 TEST_F(CliCheck, ControlCharactersInNamesReachTheTerminalEscapedInStatisticsAndFromToLines)
 {
     db().close();
-    const QString pdn = m_library.writeFile("games.pdn", "[Black \"Red\x1b[31mEvil\"]\n[White \"Blue\x1b]0;title\x07\"]\n"
-                                                          "[Result \"1-0\"]\n1. 11-15 23-19 1-0\n");
+    const QString pdn =
+        m_library.writeFile("games.pdn", "[Black \"Red\x1b[31mEvil\"]\n[White \"Blue\x1b]0;title\x07\"]\n"
+                                         "[Result \"1-0\"]\n1. 11-15 23-19 1-0\n");
     ASSERT_EQ(runCli({"import-pdn", m_library.path(), pdn}).code, 0);
     const QString red = R"(Red\x1B[31mEvil)";
     const QString blue = R"(Blue\x1B]0;title\x07)";
 
     const CliRun players = runCli({"stats", m_library.path(), "players"});
     EXPECT_EQ(players.code, 0);
-    EXPECT_EQ(players.out.toStdString(),
-              "(2 Players)\n" + blue.toStdString() +
-                  "   Played 1, Won 0, Drawn 0, Lost 1, Win percentage=0.00%\n" + red.toStdString() +
-                  "   Played 1, Won 1, Drawn 0, Lost 0, Win percentage=100.00%\n");
+    EXPECT_EQ(players.out.toStdString(), "(2 Players)\n" + blue.toStdString() +
+                                             "   Played 1, Won 0, Drawn 0, Lost 1, Win percentage=0.00%\n" +
+                                             red.toStdString() +
+                                             "   Played 1, Won 1, Drawn 0, Lost 0, Win percentage=100.00%\n");
     const CliRun from = runCli({"from", m_library.path(), "--moves", "11-15"});
     EXPECT_EQ(from.code, 0);
-    EXPECT_TRUE(from.out.startsWith(blue + " played 23-19 against " + red + " (Game #1)\n")) << from.out.toStdString();
+    EXPECT_TRUE(from.out.startsWith(blue + " played 23-19 against " + red + " (Game #1)\n"))
+        << from.out.toStdString();
     const CliRun to = runCli({"to", m_library.path(), "--moves", "11-15"});
     EXPECT_EQ(to.code, 0);
-    EXPECT_TRUE(to.out.startsWith(red + " played 11-15 against " + blue + " (Game #1)\n")) << to.out.toStdString();
-    for (const CliRun* r : {&players, &from, &to}) EXPECT_FALSE(r->out.contains(QChar(0x1b))) << r->out.toStdString();
+    EXPECT_TRUE(to.out.startsWith(red + " played 11-15 against " + blue + " (Game #1)\n"))
+        << to.out.toStdString();
+    for (const CliRun* r : {&players, &from, &to})
+        EXPECT_FALSE(r->out.contains(QChar(0x1b))) << r->out.toStdString();
 }
 
 // A comment that its file spreads over two lines holds a line break, which is text: shown as a
@@ -196,7 +200,8 @@ TEST_F(CliCheck, ALineBreakInACommentIsShownAsALineBreak)
     ASSERT_EQ(runCli({"import-pdn", m_library.path(), pdn}).code, 0);
     const CliRun shown = runCli({"show", m_library.path(), "1"});
     EXPECT_EQ(shown.code, 0);
-    EXPECT_TRUE(shown.out.endsWith("11-15 {first line\nsecond line\\x1B[2J\nthird} 23-19 \n")) << shown.out.toStdString();
+    EXPECT_TRUE(shown.out.endsWith("11-15 {first line\nsecond line\\x1B[2J\nthird} 23-19 \n"))
+        << shown.out.toStdString();
     EXPECT_FALSE(shown.out.contains(QChar('\r'))) << shown.out.toStdString();
 }
 

@@ -246,7 +246,9 @@ TEST_F(CliGameFiles, ExportVoltarisNeverWritesOverTheLibrary)
     const QString library = m_library.path();
     if (m_library.onServer()) GTEST_SKIP() << "a server library is no file";
     ASSERT_TRUE(QFile::link(library, m_library.file("symbolic.db")));
-    ASSERT_EQ(::link(QFile::encodeName(library).constData(), QFile::encodeName(m_library.file("hard.db")).constData()), 0);
+    ASSERT_EQ(::link(QFile::encodeName(library).constData(),
+                     QFile::encodeName(m_library.file("hard.db")).constData()),
+              0);
     const std::string before = read(QFileInfo(library).fileName());
     for (const QString& target : {library, m_library.file("hard.db"), m_library.file("symbolic.db"),
                                   m_library.file("folder/../crownb2.db"), library + "-journal"}) {
@@ -282,9 +284,9 @@ TEST_F(CliGameFiles, ExportVoltarisThatCannotBeWrittenLeavesTheOldFile)
     p.start(QStringLiteral(CB_CLI), {"export-voltaris", m_library.path(), "1", m_library.file("out.gam")});
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 1);
-    EXPECT_EQ(p.readAllStandardError().toStdString(),
-              "crownbook-cli: The Voltaris game file \"" + m_library.file("out.gam").toStdString() +
-                  "\" cannot be written: File too large.\n");
+    EXPECT_EQ(p.readAllStandardError().toStdString(), "crownbook-cli: The Voltaris game file \"" +
+                                                          m_library.file("out.gam").toStdString() +
+                                                          "\" cannot be written: File too large.\n");
     EXPECT_EQ(read("out.gam"), "the old game file");
     EXPECT_EQ(QDir(m_library.home()).entryList({"out.gam*"}, QDir::Files), QStringList{"out.gam"});
 }

@@ -305,12 +305,15 @@ TEST_F(CliTest, KeepGoingOnAFullDiskSaysSoAndCountsTheGamesNotStored)
     ASSERT_TRUE(disk.fill());
 
     QStringList arguments{"import-pdn", library, "FILE", "--keep-going"};
-    const CliRun r = run(arguments, "[Black \"Smith\"]\n[White \"Jones\"]\n[Result \"1-0\"]\n1. 11-15 23-19 1-0\n\n"
-                                    "[Black \"Brown\"]\n[Result \"0-1\"]\n1. 9-14 22-17 0-1\n");
+    const CliRun r =
+        run(arguments, "[Black \"Smith\"]\n[White \"Jones\"]\n[Result \"1-0\"]\n1. 11-15 23-19 1-0\n\n"
+                       "[Black \"Brown\"]\n[Result \"0-1\"]\n1. 9-14 22-17 0-1\n");
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.out, "0 games imported, 0 games failed, 2 games not stored.\n");
-    EXPECT_NE(r.err.find("The disk is full: the library cannot grow (database or disk is full) in line 6 (game #1)\n"),
-              std::string::npos)
+    EXPECT_NE(
+        r.err.find(
+            "The disk is full: the library cannot grow (database or disk is full) in line 6 (game #1)\n"),
+        std::string::npos)
         << r.err;
 
     // The library is whole, and takes the games once there is room.

@@ -35,7 +35,8 @@ protected:
 TEST_P(CliOutputFull, FailsAndSaysSo)
 {
     QStringList arguments;
-    for (const QString& a : GetParam().arguments) arguments << (a == "LIB" ? m_library.path() : a == "FILE" ? m_pdn : a);
+    for (const QString& a : GetParam().arguments)
+        arguments << (a == "LIB" ? m_library.path() : a == "FILE" ? m_pdn : a);
     // The same command with an output that takes what it is given succeeds.
     EXPECT_EQ(runCli(arguments).code, 0);
 
@@ -45,9 +46,11 @@ TEST_P(CliOutputFull, FailsAndSaysSo)
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p.exitCode(), 1);
-    EXPECT_EQ(p.readAllStandardError().toStdString(), "crownbook-cli: the output cannot be written: No space left on device\n");
+    EXPECT_EQ(p.readAllStandardError().toStdString(),
+              "crownbook-cli: the output cannot be written: No space left on device\n");
 }
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Commands, CliOutputFull,
     testing::Values(OutputCase{"show", {"show", "LIB", "1"}},
@@ -68,6 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OutputCase{"codes", {"codes", "B:W21-32:B1-12"}},
                     OutputCase{"help", {"--help"}}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 } // namespace
 } // namespace cb::test

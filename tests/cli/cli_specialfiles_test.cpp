@@ -34,11 +34,13 @@ TEST_P(CliSpecialFiles, AreRefusedWithWhatTheyAre)
     const QString folder = m_library.file("folder");
     ASSERT_TRUE(QDir().mkpath(folder));
     const ReadingCase& c = GetParam();
-    for (const auto& [file, said] : {std::pair{fifo, c.fifo}, std::pair{QStringLiteral("/dev/zero"), c.device},
-                                     std::pair{QStringLiteral("/dev/null"), c.device}, std::pair{folder, c.folder}}) {
+    for (const auto& [file, said] :
+         {std::pair{fifo, c.fifo}, std::pair{QStringLiteral("/dev/zero"), c.device},
+          std::pair{QStringLiteral("/dev/null"), c.device}, std::pair{folder, c.folder}}) {
         SCOPED_TRACE(file.toStdString());
         QStringList arguments;
-        for (const QString& a : c.arguments) arguments << (a == "LIB" ? m_library.path() : a == "FILE" ? file : a);
+        for (const QString& a : c.arguments)
+            arguments << (a == "LIB" ? m_library.path() : a == "FILE" ? file : a);
         const CliRun r = runCli(arguments);
         EXPECT_EQ(r.code, 1) << "-1: it blocked or crashed";
         EXPECT_TRUE(r.err.contains(QString::fromLatin1(said).arg(file))) << r.err.toStdString();
@@ -54,9 +56,11 @@ const char* const PdnFolder = "The file %1 could not be read: it is a folder, no
 const char* const GameFifo = "crownbook-cli: cannot read %1: it is a FIFO, not a regular file";
 const char* const GameDevice = "crownbook-cli: cannot read %1: it is a device, not a regular file";
 const char* const GameFolder = "crownbook-cli: cannot read %1: it is a folder, not a file";
-const char* const NoLibraryFile = "%1 is not a library file: it is a FIFO, a device or a socket, not a regular file.";
+const char* const NoLibraryFile =
+    "%1 is not a library file: it is a FIFO, a device or a socket, not a regular file.";
 const char* const LibraryFolder = "%1 is a folder, not a library file.";
 
+// clang-format off
 INSTANTIATE_TEST_SUITE_P(
     Commands, CliSpecialFiles,
     testing::Values(ReadingCase{"importPdn", {"import-pdn", "LIB", "FILE"}, PdnFifo, PdnDevice, PdnFolder},
@@ -70,6 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadingCase{"importLibrary", {"import-library", "LIB", "FILE"}, NoLibraryFile, NoLibraryFile,
                                 LibraryFolder}),
     [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
 
 } // namespace
 } // namespace cb::test

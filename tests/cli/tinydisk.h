@@ -25,8 +25,8 @@ public:
         if (::mount("tmpfs", QFile::encodeName(folder).constData(), "tmpfs", 0, options.c_str()) == 0)
             m_mounted = true;
         else
-            m_skipped = "a small tmpfs cannot be mounted to stand for a full disk (" + std::string(std::strerror(errno)) +
-                        "; the test needs to run as root)";
+            m_skipped = "a small tmpfs cannot be mounted to stand for a full disk (" +
+                        std::string(std::strerror(errno)) + "; the test needs to run as root)";
     }
     ~TinyDisk()
     {

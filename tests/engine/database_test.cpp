@@ -345,9 +345,11 @@ TEST_F(DatabaseTest, AWriteThatFindsTheDiskFullSaysSo)
     ASSERT_TRUE(db().scalar(QStringLiteral("PRAGMA max_page_count = %1").arg(pages)));
     bool refused = false;
     for (int i = 0; i < 1000 && !refused; ++i)
-        refused = !db().insert(R"(INSERT INTO "Sites" ("Site Description") VALUES (?))", {QString::number(i) + QString(200, QChar(0x78))});
+        refused = !db().insert(R"(INSERT INTO "Sites" ("Site Description") VALUES (?))",
+                               {QString::number(i) + QString(200, QChar(0x78))});
     ASSERT_TRUE(refused);
-    EXPECT_EQ(db().lastError().toStdString(), "The disk is full: the library cannot grow (database or disk is full)");
+    EXPECT_EQ(db().lastError().toStdString(),
+              "The disk is full: the library cannot grow (database or disk is full)");
 }
 
 // Two programs on one library: a writer that finds another one writing waits, and past its

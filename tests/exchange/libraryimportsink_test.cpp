@@ -270,7 +270,7 @@ TEST_F(LibraryImport, GamesNotStoredAreCountedApartFromGamesThatFailToRead)
     failInsertsInto(db(), "Games", "disk is full", R"(NEW."Date" = 130744320)");
     const ImportRun run = import(FullAtGame3, PdnImportMode::KeepGoing, 1);
     EXPECT_EQ(run.errors, (std::vector<std::string>{"disk is full in line 8 (game #3)",
-                                                     "Illegal move (25-22) in line 8 (game #4)"}));
+                                                    "Illegal move (25-22) in line 8 (game #4)"}));
     EXPECT_EQ(run.summary.message, "2 games imported, 1 games failed, 2 games not stored.");
     EXPECT_EQ(count(db(), "Games"), 2);
 }
@@ -300,9 +300,11 @@ TEST_F(LibraryImport, RowsThatFailAheadOfTheFlushEndTheRunWithTheirMessage)
         std::vector<std::string> errors;
         std::string summary;
     } cases[] = {
-        {5, {"disk is full (the games read since the last commit were not stored)"},
+        {5,
+         {"disk is full (the games read since the last commit were not stored)"},
          "0 games imported, 0 games failed, 5 games not stored."},
-        {6, {"disk is full in line 19 (game #6)", "5 games read since the last commit were not stored."},
+        {6,
+         {"disk is full in line 19 (game #6)", "5 games read since the last commit were not stored."},
          "0 games imported, 0 games failed, 6 games not stored."},
     };
     for (const auto& c : cases) {

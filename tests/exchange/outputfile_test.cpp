@@ -33,7 +33,10 @@ protected:
         QFile file(at(name));
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(none)");
     }
-    QStringList files() const { return QDir(m_folder.path()).entryList(QDir::Files | QDir::System, QDir::Name); }
+    QStringList files() const
+    {
+        return QDir(m_folder.path()).entryList(QDir::Files | QDir::System, QDir::Name);
+    }
 
     QTemporaryDir m_folder;
 };
@@ -52,15 +55,19 @@ TEST_P(OutputOverTheLibrary, IsRefusedAndTheLibraryStaysAsItWas)
     write("library.db", library);
     ASSERT_TRUE(QDir().mkpath(at("sub")));
     ASSERT_TRUE(QFile::link(at("library.db"), at("symbolic.db")));
-    ASSERT_EQ(::link(QFile::encodeName(at("library.db")).constData(), QFile::encodeName(at("hard.db")).constData()), 0);
+    ASSERT_EQ(
+        ::link(QFile::encodeName(at("library.db")).constData(), QFile::encodeName(at("hard.db")).constData()),
+        0);
     write("library.db-wal", "the log");
     const QStringList before = files();
 
     const LibraryCase& c = GetParam();
     const QString target = at(QString::fromLatin1(c.target));
-    const std::optional<QString> why = writeOutputFile(target, "VOLTARIS '95 - Game File\r\n", at("library.db"));
+    const std::optional<QString> why =
+        writeOutputFile(target, "VOLTARIS '95 - Game File\r\n", at("library.db"));
     ASSERT_TRUE(why);
-    EXPECT_EQ(why->toStdString(), QString::fromLatin1(c.reason).arg(QDir::toNativeSeparators(at("library.db"))).toStdString());
+    EXPECT_EQ(why->toStdString(),
+              QString::fromLatin1(c.reason).arg(QDir::toNativeSeparators(at("library.db"))).toStdString());
     EXPECT_EQ(read("library.db"), library);
     EXPECT_EQ(read("library.db-wal"), "the log");
     EXPECT_EQ(files(), before);

@@ -161,9 +161,10 @@ TEST_F(PdnReadAheadParts, RefusesWhatIsNoRegularFile)
     const std::filesystem::path folder = std::filesystem::path(write("")).parent_path();
     const std::string fifo = (folder / "fifo").string();
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    for (const auto& [path, reason] : {std::pair{fifo, "it is a FIFO, not a regular file"},
-                                       std::pair{folder.string(), "it is a folder, not a file"},
-                                       std::pair{std::string("/dev/zero"), "it is a device, not a regular file"}}) {
+    for (const auto& [path, reason] :
+         {std::pair{fifo, "it is a FIFO, not a regular file"},
+          std::pair{folder.string(), "it is a folder, not a file"},
+          std::pair{std::string("/dev/zero"), "it is a device, not a regular file"}}) {
         PdnReadAhead reading(path, PdnImportMode::KeepGoing);
         std::optional<PdnReadAhead::Event> event = reading.next();
         ASSERT_TRUE(event);
@@ -202,7 +203,8 @@ TEST_F(PdnReadAheadParts, AReadingThreadThatFailsEndsTheReadingWithItsReason)
     EXPECT_LT(games, 400);
     ASSERT_TRUE(last);
     EXPECT_EQ(last->number, 0);
-    EXPECT_EQ(last->error, "The file " + path + " could not be read: the reading failed (there is not enough memory).");
+    EXPECT_EQ(last->error,
+              "The file " + path + " could not be read: the reading failed (there is not enough memory).");
     EXPECT_TRUE(reading.unreadable());
 }
 
@@ -221,8 +223,9 @@ TEST_F(PdnReadAheadParts, AFileCutShortWhileItIsReadIsReportedAtTheEnd)
     EXPECT_LT(games, 3999);
     ASSERT_TRUE(last);
     EXPECT_EQ(last->number, 0);
-    EXPECT_EQ(last->error, "The file " + path +
-                               " could not be read to its end: another program cut it short while it was read.");
+    EXPECT_EQ(last->error,
+              "The file " + path +
+                  " could not be read to its end: another program cut it short while it was read.");
     EXPECT_TRUE(reading.unreadable());
 }
 

@@ -492,7 +492,8 @@ class PdnImportFiles : public testing::Test {
 protected:
     void SetUp() override
     {
-        m_folder = std::filesystem::temp_directory_path() / ("cb-pdnimport-files-" + std::to_string(::getpid()));
+        m_folder =
+            std::filesystem::temp_directory_path() / ("cb-pdnimport-files-" + std::to_string(::getpid()));
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder / "folder");
         ASSERT_EQ(::mkfifo(at("fifo").c_str(), 0600), 0);
@@ -537,7 +538,8 @@ TEST_F(PdnImportFiles, AFileCutShortWhileItIsReadIsReportedAfterTheGamesRead)
         explicit Cutting(std::string path) : m_path(std::move(path)) {}
         SinkError saveGame() override
         {
-            if (++m_saved == 1 && ::truncate(m_path.c_str(), 40) != 0) return SinkFailure{"truncate failed", true};
+            if (++m_saved == 1 && ::truncate(m_path.c_str(), 40) != 0)
+                return SinkFailure{"truncate failed", true};
             return RecordingSink::saveGame();
         }
 
@@ -552,8 +554,9 @@ TEST_F(PdnImportFiles, AFileCutShortWhileItIsReadIsReportedAfterTheGamesRead)
     EXPECT_GE(summary.imported, 1);
     EXPECT_LT(summary.imported, 2000);
     ASSERT_FALSE(progress.errors.empty());
-    EXPECT_EQ(progress.errors.back(), "The file " + path +
-                                          " could not be read to its end: another program cut it short while it was read.");
+    EXPECT_EQ(progress.errors.back(),
+              "The file " + path +
+                  " could not be read to its end: another program cut it short while it was read.");
 }
 
 // No input may crash the reader or keep it from ending: every cut of a file full of the

@@ -185,7 +185,8 @@ TEST_F(CompactionTest, ALibraryWithNothingToDropKeepsItsRowsExactly)
 
 // A game number beyond the three bytes of an index entry names no entry: the entries of the
 // game renumbered so are stale, and no memory is sized by the number.
-class CompactionOfHugeGameNumbers : public CompactionTest, public testing::WithParamInterface<std::int64_t> {};
+class CompactionOfHugeGameNumbers : public CompactionTest,
+                                    public testing::WithParamInterface<std::int64_t> {};
 
 TEST_P(CompactionOfHugeGameNumbers, DropsTheEntriesTheGameNoLongerHas)
 {
@@ -194,8 +195,9 @@ TEST_P(CompactionOfHugeGameNumbers, DropsTheEntriesTheGameNoLongerHas)
     const std::vector<std::string> expected =
         positionRowsOf(db(), std::set<std::int64_t>(numbers.begin(), numbers.end() - 1));
     for (const char* table : {"Games", "Move Comments", "Move Qualities"})
-        ASSERT_TRUE(db().execute(QStringLiteral(R"(UPDATE "%1" SET "GameID" = ? WHERE "GameID" = ?)").arg(table),
-                                 {QVariant::fromValue(renumbered), QVariant::fromValue(numbers.back())}));
+        ASSERT_TRUE(
+            db().execute(QStringLiteral(R"(UPDATE "%1" SET "GameID" = ? WHERE "GameID" = ?)").arg(table),
+                         {QVariant::fromValue(renumbered), QVariant::fromValue(numbers.back())}));
 
     const CompactionReport report = compactLibrary(db());
 
@@ -206,7 +208,8 @@ TEST_P(CompactionOfHugeGameNumbers, DropsTheEntriesTheGameNoLongerHas)
 }
 
 INSTANTIATE_TEST_SUITE_P(Numbers, CompactionOfHugeGameNumbers,
-                         testing::Values(std::int64_t{9000000000000000000}, std::int64_t{PositionIndex::MaxGameId} + 1));
+                         testing::Values(std::int64_t{9000000000000000000},
+                                         std::int64_t{PositionIndex::MaxGameId} + 1));
 
 TEST_F(CompactionTest, CopiesLeftByAnEarlierCrashAreRemoved)
 {

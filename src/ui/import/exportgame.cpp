@@ -76,7 +76,8 @@ QString exportGameTo(AppContext& context, const GameDocument& doc, const QString
 
     // Written as bytes (the text carries its own CR LF line ends), whole or not at all.
     if (const std::optional<QString> why = writeOutputFile(path, text, context.database.path())) {
-        prompter.error(QStringLiteral("The export file %1 cannot be written: %2.").arg(shown, *why).toStdString());
+        prompter.error(
+            QStringLiteral("The export file %1 cannot be written: %2.").arg(shown, *why).toStdString());
         return {};
     }
     if (context.host) context.host->SetStatus(QStringLiteral("Game exported to %1").arg(shown));

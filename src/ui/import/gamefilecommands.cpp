@@ -43,8 +43,8 @@ frmGame* GameFileImportCommand::importFile(const std::string& path)
     // A regular file only: a FIFO would block and a device such as /dev/zero never ends.
     MappedFile file;
     if (const std::optional<std::string> problem = file.open(path)) {
-        prompter.error("The file \"" + QDir::toNativeSeparators(fileName).toStdString() + "\" cannot be read: " +
-                       *problem);
+        prompter.error("The file \"" + QDir::toNativeSeparators(fileName).toStdString() +
+                       "\" cannot be read: " + *problem);
         return nullptr;
     }
     const std::string_view data = file.bytes();

@@ -200,8 +200,9 @@ void ExportGameTest::failuresAreShownUnderError_data()
     QTest::addColumn<QString>("message");
     QTest::addColumn<bool>("written");
 
-    QTest::newRow("no export folder") << "folder"
-                                      << "The export file %1 cannot be written: No such file or directory." << false;
+    QTest::newRow("no export folder")
+        << "folder"
+        << "The export file %1 cannot be written: No such file or directory." << false;
     QTest::newRow("result with no fundamental result")
         << "result"
         << "The result \"Adjourned\" is not in the Results table." << false;

@@ -212,11 +212,12 @@ void GameFileCommandsTest::unreadableOrCancelledFileOpensNoWindow()
     QVERIFY(::mkfifo(QFile::encodeName(fifo).constData(), 0600) == 0);
     QVERIFY(!command.importFile(fifo.toStdString()));
     QVERIFY(!GameFileImportCommand(s.context, GameFileImportCommand::Kind::Text).importFile("/dev/zero"));
-    QCOMPARE(shown(s.prompter),
-             (QStringList{"Error!|" + QString::fromStdString(s.prompter.shown[0].text),
-                          "Error!|The file \"" + QDir::toNativeSeparators(fifo) +
-                              "\" cannot be read: it is a FIFO, not a regular file",
-                          "Error!|The file \"/dev/zero\" cannot be read: it is a device, not a regular file"}));
+    QCOMPARE(
+        shown(s.prompter),
+        (QStringList{"Error!|" + QString::fromStdString(s.prompter.shown[0].text),
+                     "Error!|The file \"" + QDir::toNativeSeparators(fifo) +
+                         "\" cannot be read: it is a FIFO, not a regular file",
+                     "Error!|The file \"/dev/zero\" cannot be read: it is a device, not a regular file"}));
 
     s.filePicker.answers = {std::nullopt};
     command.run();

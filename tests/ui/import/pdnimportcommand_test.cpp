@@ -8,12 +8,12 @@
 #include "positionindex.h"
 #include "savebatch.h"
 
+#include <QDir>
+#include <QFile>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QSqlQuery>
-#include <QDir>
-#include <QFile>
 #include <QtTest>
 
 #include <sys/stat.h>
@@ -130,14 +130,16 @@ void PdnImportCommandTest::reportsAFileItCannotImport_data()
     QTest::newRow("empty file") << QByteArray("\n\n") << QStringList{"Import Complete|0 games imported."}
                                 << 0;
     // A FIFO would block the program, and a folder ended it.
-    QTest::newRow("FIFO") << QByteArray("<fifo>")
-                          << QStringList{"PGN Import Error!|The file %1 could not be read: it is a FIFO, not a regular file.",
-                                         "Import Complete|0 games imported."}
-                          << 0;
-    QTest::newRow("folder") << QByteArray("<folder>")
-                            << QStringList{"PGN Import Error!|The file %1 could not be read: it is a folder, not a file.",
-                                           "Import Complete|0 games imported."}
-                            << 0;
+    QTest::newRow("FIFO")
+        << QByteArray("<fifo>")
+        << QStringList{"PGN Import Error!|The file %1 could not be read: it is a FIFO, not a regular file.",
+                       "Import Complete|0 games imported."}
+        << 0;
+    QTest::newRow("folder")
+        << QByteArray("<folder>")
+        << QStringList{"PGN Import Error!|The file %1 could not be read: it is a folder, not a file.",
+                       "Import Complete|0 games imported."}
+        << 0;
 }
 
 void PdnImportCommandTest::reportsAFileItCannotImport()
@@ -149,7 +151,8 @@ void PdnImportCommandTest::reportsAFileItCannotImport()
     QString path = pdn.isNull() ? s.library.file("missing.pdn") : s.writeFile("games.pdn", pdn);
     if (pdn == "<fifo>" || pdn == "<folder>") {
         path = s.library.file(QString::fromLatin1(pdn.mid(1, pdn.size() - 2)));
-        QVERIFY(pdn == "<fifo>" ? ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 : QDir().mkpath(path));
+        QVERIFY(pdn == "<fifo>" ? ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0
+                                : QDir().mkpath(path));
     }
     PdnImportCommand command(s.context);
     command.importFile(path.toStdString());

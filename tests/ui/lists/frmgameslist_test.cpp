@@ -692,8 +692,9 @@ void FrmGamesListTest::exportNeverWritesOverTheLibrary()
     for (const QString& path : {library, link}) {
         m_t->prompter.shown.clear();
         list->listedGamesExport().exportTo(games, path);
-        QCOMPARE(messages(), QStringList{QStringLiteral("%1 cannot be written: it is the library %2 itself")
-                                             .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(library))});
+        QCOMPARE(messages(),
+                 QStringList{QStringLiteral("%1 cannot be written: it is the library %2 itself")
+                                 .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(library))});
         QCOMPARE(m_t->prompter.last().title, std::string("Error!"));
     }
     QVERIFY(file.open(QIODevice::ReadOnly));
