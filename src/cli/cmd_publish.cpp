@@ -55,12 +55,9 @@ int publish(const Args& args, Form form, const char* usageLine)
         printLine(stderr, "crownbook-cli: " + summary.error->toStdString());
         return 1;
     }
+    // Output that cannot be written is reported as for every command (main.cpp).
     std::printf("%d %s written to %s.\n", summary.written, summary.written == 1 ? "game" : "games",
                 args[1].c_str());
-    if (std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "crownbook-cli: the output cannot be written\n");
-        return 1;
-    }
     return summary.problems.empty() ? 0 : 1;
 }
 

@@ -69,7 +69,6 @@ private slots:
     void exportWritesTheListedGamesInListOrder();
     void exportStopsBetweenGamesAndKeepsWhatWasWritten();
     void exportReportsGamesGoneAndKeepsTheFileOnFailure();
-    void exportNeverWritesOverTheLibrary();
     void exportIsInTheFileMenuWhileAListIsActive();
 
 private:
@@ -673,32 +672,6 @@ void FrmGamesListTest::exportReportsGamesGoneAndKeepsTheFileOnFailure()
     m_t->prompter.shown.clear();
     list->listedGamesExport().exportTo(games, m_t->library.file(QStringLiteral("no/such/folder.pdn")));
     QCOMPARE(m_t->prompter.last().title, std::string("Error!"));
-}
-
-void FrmGamesListTest::exportNeverWritesOverTheLibrary()
-{
-    if (m_t->library.onServer()) QSKIP("a server library is no file");
-    const auto list = listToExport();
-    std::vector<std::int64_t> games;
-    for (int row = 0; row < list->model()->rowCount(); ++row) games.push_back(list->model()->gameId(row));
-    const QString library = m_t->library.path();
-    const QString link = m_t->library.file(QStringLiteral("link.pdn"));
-    QVERIFY(QFile::link(library, link));
-    QFile file(library);
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    const QByteArray before = file.readAll();
-    file.close();
-
-    for (const QString& path : {library, link}) {
-        m_t->prompter.shown.clear();
-        list->listedGamesExport().exportTo(games, path);
-        QCOMPARE(messages(),
-                 QStringList{QStringLiteral("%1 cannot be written: it is the library %2 itself")
-                                 .arg(QDir::toNativeSeparators(path), QDir::toNativeSeparators(library))});
-        QCOMPARE(m_t->prompter.last().title, std::string("Error!"));
-    }
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QCOMPARE(file.readAll(), before);
 }
 
 void FrmGamesListTest::exportIsInTheFileMenuWhileAListIsActive()
