@@ -148,7 +148,8 @@ std::optional<QString> writeVoltarisGameFile(Database& db, const GameDocument& d
                               bytes))
         return error;
 
-    if (const std::optional<QString> why = writeOutputFile(path, bytes, db.path()))
+    if (const std::optional<QString> problem = libraryOverwriteProblem(path, db.path())) return problem;
+    if (const std::optional<QString> why = writeOutputFile(path, bytes))
         return QStringLiteral("The Voltaris game file \"%1\" cannot be written: %2.")
             .arg(shownPath(path), *why);
     return std::nullopt;

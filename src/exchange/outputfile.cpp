@@ -11,15 +11,11 @@
 #include <cstring>
 
 namespace cb {
-namespace {
-
-// The library's own files: the library, and the journal, log and log index that its engine
-// keeps beside it, also while they do not exist (a file of that name would be taken for one).
-std::optional<QString> libraryProblem(const QString& path, const QString& library)
+std::optional<QString> libraryOverwriteProblem(const QString& path, const QString& library)
 {
     if (library.isEmpty()) return std::nullopt;
-    if (sameFile(path, library))
-        return QStringLiteral("it is the library %1 itself").arg(QDir::toNativeSeparators(library));
+    const QString shown = QDir::toNativeSeparators(path);
+    if (sameFile(path, library)) return QStringLiteral("%1 is the library being read: choose another file.").arg(shown);
     const QString libraryFile = QFileInfo(library).canonicalFilePath();
     if (libraryFile.isEmpty()) return std::nullopt;
     const QFileInfo info(path);
@@ -27,21 +23,19 @@ std::optional<QString> libraryProblem(const QString& path, const QString& librar
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         const QString file = libraryFile + QLatin1String(suffix);
         if (named == file || sameFile(path, file))
-            return QStringLiteral("it is a file of the library %1, which its engine keeps beside it")
-                .arg(QDir::toNativeSeparators(library));
+            return QStringLiteral("%1 is a file that the engine of the library being read keeps beside it: choose "
+                                  "another file.")
+                .arg(shown);
     }
     return std::nullopt;
 }
 
-} // namespace
-
-OutputFile::OutputFile(const QString& path, const QString& library) : m_path(path), m_library(library) {}
+OutputFile::OutputFile(const QString& path) : m_path(path) {}
 
 OutputFile::~OutputFile() = default;
 
 std::optional<QString> OutputFile::open()
 {
-    if (std::optional<QString> problem = libraryProblem(m_path, m_library)) return problem;
     const QFileInfo target(m_path);
     m_direct = target.exists() && !target.isFile() && !target.isDir();
     if (m_direct)
@@ -90,9 +84,9 @@ std::optional<QString> OutputFile::commit()
     return why;
 }
 
-std::optional<QString> writeOutputFile(const QString& path, std::string_view bytes, const QString& library)
+std::optional<QString> writeOutputFile(const QString& path, std::string_view bytes)
 {
-    OutputFile file(path, library);
+    OutputFile file(path);
     if (std::optional<QString> problem = file.open()) return problem;
     file.write(bytes);
     return file.commit();

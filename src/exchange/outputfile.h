@@ -10,26 +10,28 @@ class QFileDevice;
 
 namespace cb {
 
+// Why path must not be written while the library at library is read (a server address names
+// no file): it leads to the library's own file, by another name, a hard link or a symbolic
+// link (compared by device and inode), or it names one of the files the library's engine keeps
+// beside it, also while that does not exist. The sentence says so ("L.db is the library being
+// read: choose another file."); nothing otherwise.
+std::optional<QString> libraryOverwriteProblem(const QString& path, const QString& library);
+
 // A file that the program writes out of a library (a Voltaris game file, a game's export, a
 // PDN export), written whole or not at all: the bytes go to a temporary file in the same
 // folder, which takes the file's place only once everything is written, so a write that fails
 // (a full disk) leaves the old file as it was, or none, never an empty or partial file. A
 // target that is no regular file (a FIFO, a device such as /dev/stdout) is written directly,
-// since there is no file to keep.
-//
-// The library the export reads is never written over: a path that leads to its file (by
-// another name, a hard link or a symbolic link, compared by device and inode) or to one of
-// the engine's files beside it is refused before anything is written.
+// since there is no file to keep. The caller first makes sure that path is not the library
+// being read (libraryOverwriteProblem).
 class OutputFile {
 public:
-    // library is the path of the library being read (a server address names no file).
-    OutputFile(const QString& path, const QString& library);
+    explicit OutputFile(const QString& path);
     ~OutputFile();
     OutputFile(const OutputFile&) = delete;
     OutputFile& operator=(const OutputFile&) = delete;
 
-    // Begins the writing; the reason when it cannot begin ("it is the library ... itself",
-    // the system's message).
+    // Begins the writing; the system's reason when it cannot begin.
     std::optional<QString> open();
     // False once a write has failed (commit() then gives the reason).
     bool write(std::string_view bytes);
@@ -39,13 +41,12 @@ public:
 
 private:
     QString m_path;
-    QString m_library;
     std::unique_ptr<QFileDevice> m_file;
     bool m_direct = false;
     bool m_failed = false;
 };
 
 // Writes bytes as the file at path through an OutputFile; the reason when it was not written.
-std::optional<QString> writeOutputFile(const QString& path, std::string_view bytes, const QString& library);
+std::optional<QString> writeOutputFile(const QString& path, std::string_view bytes);
 
 } // namespace cb

@@ -2,8 +2,8 @@
 
 #include "database.h"
 #include "gamesquery.h"
+#include "outputfile.h"
 #include "printedpages.h"
-#include "samefile.h"
 #include "webpage.h"
 
 #include <QDir>
@@ -145,10 +145,8 @@ PublishSummary printGamesTable(PrintedPages& pages, Database& db, const std::vec
 
 std::optional<QString> outputFileProblem(const QString& path, const Database& db)
 {
-    if (db.onServer() || db.path().isEmpty()) return std::nullopt;
-    if (sameFile(path, db.path()))
-        return QStringLiteral("%1 is the library being read: choose another file.").arg(shown(path));
-    return std::nullopt;
+    if (db.onServer()) return std::nullopt;
+    return libraryOverwriteProblem(path, db.path());
 }
 
 PublishSummary writeGamesPdf(Database& db, const std::vector<ListedGame>& games, const QString& path,

@@ -25,7 +25,8 @@ PublishSummary printGamesTable(PrintedPages& pages, Database& db, const std::vec
                                const QString& title, const PublishProgress& progress = {});
 
 // Why path must not be written while db is read: it is the library's own file (by identity, so
-// a link to it counts too); nothing otherwise.
+// a link to it counts too) or one its engine keeps beside it (libraryOverwriteProblem); nothing
+// otherwise.
 std::optional<QString> outputFileProblem(const QString& path, const Database& db);
 
 // The printed pages of the listed games as a PDF file at path (A4 pages, the title in the

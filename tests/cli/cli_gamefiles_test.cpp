@@ -257,8 +257,10 @@ TEST_F(CliGameFiles, ExportVoltarisNeverWritesOverTheLibrary)
         const CliRun r = run({"export-voltaris", "LIB", "1", target});
         EXPECT_EQ(r.code, 1);
         EXPECT_EQ(r.out, "");
-        EXPECT_NE(r.err.find("\" cannot be written: it is "), std::string::npos) << r.err;
-        EXPECT_NE(r.err.find(library.toStdString()), std::string::npos) << r.err;
+        const std::string said = target.endsWith("-journal")
+                                     ? " is a file that the engine of the library being read keeps beside it"
+                                     : " is the library being read";
+        EXPECT_EQ(r.err, "crownbook-cli: " + target.toStdString() + said + ": choose another file.\n");
     }
     EXPECT_EQ(read(QFileInfo(library).fileName()), before);
     EXPECT_FALSE(QFile::exists(library + "-journal"));

@@ -5,7 +5,9 @@
 #include "librarytest.h"
 #include "pagecheck.h"
 #include "rowname.h"
+#include "tinydisk.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -94,6 +96,29 @@ TEST_F(CliPublish, PdfOfEveryGame)
     EXPECT_TRUE(words.contains(QStringLiteral("1. 9-14 22-17")));
     EXPECT_TRUE(words.contains(QStringLiteral("1... 22-18")));
     EXPECT_EQ(text->count(QLatin1Char('\f')), 3);
+}
+
+// A web page or PDF file that does not fit on the disk leaves the old file as it was, or none.
+TEST_F(CliPublish, AFullDiskLeavesTheOldFileOrNone)
+{
+    TinyDisk disk(m_library.file(QStringLiteral("disk")), 16);
+    if (!disk.skipped().empty()) GTEST_SKIP() << disk.skipped();
+    QFile old(disk.file(QStringLiteral("old.html")));
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("the old page");
+    old.close();
+    ASSERT_TRUE(disk.fill());
+    for (const char* command : {"export-html", "export-pdf"}) {
+        for (const char* name : {"old.html", "new.file"}) {
+            SCOPED_TRACE(std::string(command) + " " + name);
+            const Outcome r = run({command, "LIB", disk.file(QString::fromLatin1(name))});
+            EXPECT_EQ(r.code, 1);
+            EXPECT_NE(r.err.find("cannot be written"), std::string::npos) << r.err;
+        }
+    }
+    ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+    EXPECT_EQ(old.readAll(), "the old page");
+    EXPECT_EQ(QDir(disk.file(QStringLiteral("."))).entryList(QDir::Files), (QStringList{"filler", "old.html"}));
 }
 
 struct FailureCase {

@@ -1,6 +1,6 @@
 // The files written out of a library: whole or not at all (a write that fails leaves the old
 // file as it was, or none), and never over the library being read, whatever the name, link or
-// engine file beside it that leads there.
+// engine file beside it that leads there (libraryOverwriteProblem).
 #include "outputfile.h"
 
 #include <QDir>
@@ -49,6 +49,10 @@ struct LibraryCase {
 
 class OutputOverTheLibrary : public OutputFiles, public testing::WithParamInterface<LibraryCase> {};
 
+const char* const TheLibrary = "%1 is the library being read: choose another file.";
+const char* const ItsEngineFile =
+    "%1 is a file that the engine of the library being read keeps beside it: choose another file.";
+
 TEST_P(OutputOverTheLibrary, IsRefusedAndTheLibraryStaysAsItWas)
 {
     const QByteArray library("SQLite format 3\0 and the rest of a library", 43);
@@ -63,11 +67,12 @@ TEST_P(OutputOverTheLibrary, IsRefusedAndTheLibraryStaysAsItWas)
 
     const LibraryCase& c = GetParam();
     const QString target = at(QString::fromLatin1(c.target));
-    const std::optional<QString> why =
-        writeOutputFile(target, "VOLTARIS '95 - Game File\r\n", at("library.db"));
+    const std::optional<QString> why = libraryOverwriteProblem(target, at("library.db"));
     ASSERT_TRUE(why);
-    EXPECT_EQ(why->toStdString(),
-              QString::fromLatin1(c.reason).arg(QDir::toNativeSeparators(at("library.db"))).toStdString());
+    EXPECT_EQ(why->toStdString(), QString::fromLatin1(c.reason).arg(QDir::toNativeSeparators(target)).toStdString());
+    // What is no file of the library is none.
+    EXPECT_EQ(libraryOverwriteProblem(at("library.pdn"), at("library.db")), std::nullopt);
+    EXPECT_EQ(libraryOverwriteProblem(target, QString()), std::nullopt);
     EXPECT_EQ(read("library.db"), library);
     EXPECT_EQ(read("library.db-wal"), "the log");
     EXPECT_EQ(files(), before);
@@ -75,14 +80,12 @@ TEST_P(OutputOverTheLibrary, IsRefusedAndTheLibraryStaysAsItWas)
 
 INSTANTIATE_TEST_SUITE_P(
     Paths, OutputOverTheLibrary,
-    testing::Values(LibraryCase{"itsName", "library.db", "it is the library %1 itself"},
-                    LibraryCase{"anotherPathToIt", "sub/../library.db", "it is the library %1 itself"},
-                    LibraryCase{"aHardLink", "hard.db", "it is the library %1 itself"},
-                    LibraryCase{"aSymbolicLink", "symbolic.db", "it is the library %1 itself"},
-                    LibraryCase{"itsLog", "library.db-wal",
-                                "it is a file of the library %1, which its engine keeps beside it"},
-                    LibraryCase{"itsJournalNotThereYet", "sub/../library.db-journal",
-                                "it is a file of the library %1, which its engine keeps beside it"}),
+    testing::Values(LibraryCase{"itsName", "library.db", TheLibrary},
+                    LibraryCase{"anotherPathToIt", "sub/../library.db", TheLibrary},
+                    LibraryCase{"aHardLink", "hard.db", TheLibrary},
+                    LibraryCase{"aSymbolicLink", "symbolic.db", TheLibrary},
+                    LibraryCase{"itsLog", "library.db-wal", ItsEngineFile},
+                    LibraryCase{"itsJournalNotThereYet", "sub/../library.db-journal", ItsEngineFile}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OutputFiles, AFileIsReplacedWholeAndALinkLeadsToTheNewOne)
@@ -90,7 +93,7 @@ TEST_F(OutputFiles, AFileIsReplacedWholeAndALinkLeadsToTheNewOne)
     write("game.gam", QByteArray(4000, 'Z'));
     ASSERT_TRUE(QFile::setPermissions(at("game.gam"), QFile::ReadOwner | QFile::WriteOwner));
     ASSERT_TRUE(QFile::link(at("game.gam"), at("link.gam")));
-    EXPECT_EQ(writeOutputFile(at("link.gam"), "new bytes", at("library.db")), std::nullopt);
+    EXPECT_EQ(writeOutputFile(at("link.gam"), "new bytes"), std::nullopt);
     EXPECT_EQ(read("game.gam"), "new bytes");
     EXPECT_TRUE(QFileInfo(at("link.gam")).isSymLink());
     struct stat status {};
@@ -99,7 +102,7 @@ TEST_F(OutputFiles, AFileIsReplacedWholeAndALinkLeadsToTheNewOne)
     EXPECT_EQ(files(), (QStringList{"game.gam", "link.gam"}));
 
     // A device is written directly: there is no file to keep.
-    EXPECT_EQ(writeOutputFile(QStringLiteral("/dev/null"), "bytes", at("library.db")), std::nullopt);
+    EXPECT_EQ(writeOutputFile(QStringLiteral("/dev/null"), "bytes"), std::nullopt);
 }
 
 // A write that fails (a limit on the size of the files the program writes stands for a full
@@ -128,9 +131,9 @@ TEST_F(OutputFiles, AWriteThatFailsLeavesTheOldFileOrNone)
     std::optional<QString> replaced, made, streamed;
     {
         SmallFiles limit;
-        replaced = writeOutputFile(at("game.gam"), game.toStdString(), at("library.db"));
-        made = writeOutputFile(at("new.gam"), game.toStdString(), at("library.db"));
-        OutputFile file(at("game.gam"), at("library.db"));
+        replaced = writeOutputFile(at("game.gam"), game.toStdString());
+        made = writeOutputFile(at("new.gam"), game.toStdString());
+        OutputFile file(at("game.gam"));
         if (!file.open())
             for (int i = 0; i < 50; ++i) file.write("[Event \"game\"]\r\n");
         streamed = file.commit();
@@ -147,7 +150,7 @@ TEST_F(OutputFiles, WhatIsNotCommittedIsNotWritten)
 {
     write("games.pdn", "the old export");
     {
-        OutputFile file(at("games.pdn"), QString());
+        OutputFile file(at("games.pdn"));
         ASSERT_EQ(file.open(), std::nullopt);
         EXPECT_TRUE(file.write("half an export"));
     }

@@ -70,12 +70,16 @@ QString exportGameTo(AppContext& context, const GameDocument& doc, const QString
     }
 
     const QString shown = QDir::toNativeSeparators(path);
+    if (const std::optional<QString> problem = libraryOverwriteProblem(path, context.database.path())) {
+        prompter.error(problem->toStdString());
+        return {};
+    }
     if (QFileInfo::exists(path) &&
         !prompter.confirm("The export file " + shown.toStdString() + " already exists! Overwrite?"))
         return {};
 
     // Written as bytes (the text carries its own CR LF line ends), whole or not at all.
-    if (const std::optional<QString> why = writeOutputFile(path, text, context.database.path())) {
+    if (const std::optional<QString> why = writeOutputFile(path, text)) {
         prompter.error(
             QStringLiteral("The export file %1 cannot be written: %2.").arg(shown, *why).toStdString());
         return {};

@@ -74,7 +74,7 @@ void ListedGamesExport::exportTo(const std::vector<std::int64_t>& games, const Q
             return outcome;
         }
         // Written whole or not at all.
-        OutputFile file(path, m_context.database.path());
+        OutputFile file(path);
         if (const std::optional<QString> why = file.open()) {
             outcome.failure = QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(path), *why);
             return outcome;
