@@ -12,9 +12,10 @@
 namespace cb::test {
 namespace {
 
+// "LIB" in the arguments is the test's library, "FILE" a PDN file of two games, "OUT" a file to write.
 struct OutputCase {
     const char* name;
-    QStringList arguments; // "LIB" is the test's library, "FILE" a PDN file of two games
+    QStringList arguments;
 };
 
 class CliOutputFull : public LibraryTest, public testing::WithParamInterface<OutputCase> {
@@ -36,7 +37,7 @@ TEST_P(CliOutputFull, FailsAndSaysSo)
 {
     QStringList arguments;
     for (const QString& a : GetParam().arguments)
-        arguments << (a == "LIB" ? m_library.path() : a == "FILE" ? m_pdn : a);
+        arguments << (a == "LIB" ? m_library.path() : a == "FILE" ? m_pdn : a == "OUT" ? m_library.file("out") : a);
     // The same command with an output that takes what it is given succeeds.
     EXPECT_EQ(runCli(arguments).code, 0);
 
@@ -64,6 +65,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OutputCase{"check", {"check", "LIB"}},
                     OutputCase{"export", {"export", "LIB", "1"}},
                     OutputCase{"exportPdn", {"export-pdn", "LIB"}},
+                    OutputCase{"exportHtml", {"export-html", "LIB", "OUT"}},
                     OutputCase{"importPdn", {"import-pdn", "LIB", "FILE"}},
                     OutputCase{"checkPdn", {"check-pdn", "FILE"}},
                     OutputCase{"moves", {"moves", "B:W21-32:B1-12"}},
