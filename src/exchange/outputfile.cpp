@@ -15,7 +15,8 @@ std::optional<QString> libraryOverwriteProblem(const QString& path, const QStrin
 {
     if (library.isEmpty()) return std::nullopt;
     const QString shown = QDir::toNativeSeparators(path);
-    if (sameFile(path, library)) return QStringLiteral("%1 is the library being read: choose another file.").arg(shown);
+    if (sameFile(path, library))
+        return QStringLiteral("%1 is the library being read: choose another file.").arg(shown);
     const QString libraryFile = QFileInfo(library).canonicalFilePath();
     if (libraryFile.isEmpty()) return std::nullopt;
     const QFileInfo info(path);
@@ -23,8 +24,9 @@ std::optional<QString> libraryOverwriteProblem(const QString& path, const QStrin
     for (const char* suffix : {"-journal", "-wal", "-shm"}) {
         const QString file = libraryFile + QLatin1String(suffix);
         if (named == file || sameFile(path, file))
-            return QStringLiteral("%1 is a file that the engine of the library being read keeps beside it: choose "
-                                  "another file.")
+            return QStringLiteral(
+                       "%1 is a file that the engine of the library being read keeps beside it: choose "
+                       "another file.")
                 .arg(shown);
     }
     return std::nullopt;

@@ -3,8 +3,8 @@
 #include "database.h"
 #include "positionindex.h"
 #include "programfolder.h"
-#include "schemashape.h"
 #include "samefile.h"
+#include "schemashape.h"
 #include "serveraddress.h"
 #include "transaction.h"
 

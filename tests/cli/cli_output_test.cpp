@@ -37,7 +37,10 @@ TEST_P(CliOutputFull, FailsAndSaysSo)
 {
     QStringList arguments;
     for (const QString& a : GetParam().arguments)
-        arguments << (a == "LIB" ? m_library.path() : a == "FILE" ? m_pdn : a == "OUT" ? m_library.file("out") : a);
+        arguments << (a == "LIB"    ? m_library.path()
+                      : a == "FILE" ? m_pdn
+                      : a == "OUT"  ? m_library.file("out")
+                                    : a);
     // The same command with an output that takes what it is given succeeds.
     EXPECT_EQ(runCli(arguments).code, 0);
 

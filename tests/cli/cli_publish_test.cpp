@@ -118,7 +118,8 @@ TEST_F(CliPublish, AFullDiskLeavesTheOldFileOrNone)
     }
     ASSERT_TRUE(old.open(QIODevice::ReadOnly));
     EXPECT_EQ(old.readAll(), "the old page");
-    EXPECT_EQ(QDir(disk.file(QStringLiteral("."))).entryList(QDir::Files), (QStringList{"filler", "old.html"}));
+    EXPECT_EQ(QDir(disk.file(QStringLiteral("."))).entryList(QDir::Files),
+              (QStringList{"filler", "old.html"}));
 }
 
 struct FailureCase {

@@ -69,7 +69,8 @@ TEST_P(OutputOverTheLibrary, IsRefusedAndTheLibraryStaysAsItWas)
     const QString target = at(QString::fromLatin1(c.target));
     const std::optional<QString> why = libraryOverwriteProblem(target, at("library.db"));
     ASSERT_TRUE(why);
-    EXPECT_EQ(why->toStdString(), QString::fromLatin1(c.reason).arg(QDir::toNativeSeparators(target)).toStdString());
+    EXPECT_EQ(why->toStdString(),
+              QString::fromLatin1(c.reason).arg(QDir::toNativeSeparators(target)).toStdString());
     // What is no file of the library is none.
     EXPECT_EQ(libraryOverwriteProblem(at("library.pdn"), at("library.db")), std::nullopt);
     EXPECT_EQ(libraryOverwriteProblem(target, QString()), std::nullopt);
@@ -78,15 +79,15 @@ TEST_P(OutputOverTheLibrary, IsRefusedAndTheLibraryStaysAsItWas)
     EXPECT_EQ(files(), before);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, OutputOverTheLibrary,
-    testing::Values(LibraryCase{"itsName", "library.db", TheLibrary},
-                    LibraryCase{"anotherPathToIt", "sub/../library.db", TheLibrary},
-                    LibraryCase{"aHardLink", "hard.db", TheLibrary},
-                    LibraryCase{"aSymbolicLink", "symbolic.db", TheLibrary},
-                    LibraryCase{"itsLog", "library.db-wal", ItsEngineFile},
-                    LibraryCase{"itsJournalNotThereYet", "sub/../library.db-journal", ItsEngineFile}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Paths, OutputOverTheLibrary,
+                         testing::Values(LibraryCase{"itsName", "library.db", TheLibrary},
+                                         LibraryCase{"anotherPathToIt", "sub/../library.db", TheLibrary},
+                                         LibraryCase{"aHardLink", "hard.db", TheLibrary},
+                                         LibraryCase{"aSymbolicLink", "symbolic.db", TheLibrary},
+                                         LibraryCase{"itsLog", "library.db-wal", ItsEngineFile},
+                                         LibraryCase{"itsJournalNotThereYet", "sub/../library.db-journal",
+                                                     ItsEngineFile}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OutputFiles, AFileIsReplacedWholeAndALinkLeadsToTheNewOne)
 {

@@ -76,7 +76,8 @@ void ListedGamesExport::exportTo(const std::vector<std::int64_t>& games, const Q
         // Written whole or not at all.
         OutputFile file(path);
         if (const std::optional<QString> why = file.open()) {
-            outcome.failure = QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(path), *why);
+            outcome.failure =
+                QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(path), *why);
             return outcome;
         }
         PdnExportTarget target;
@@ -92,7 +93,8 @@ void ListedGamesExport::exportTo(const std::vector<std::int64_t>& games, const Q
         // The file is committed only when whole: an existing file stays as it was otherwise.
         if (!outcome.failure)
             if (const std::optional<QString> why = file.commit())
-                outcome.failure = QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(path), *why);
+                outcome.failure =
+                    QStringLiteral("%1 cannot be written: %2").arg(QDir::toNativeSeparators(path), *why);
         return outcome;
     };
     runWithProgress(QStringLiteral("Export Listed Games"), QStringLiteral("Exporting"),
