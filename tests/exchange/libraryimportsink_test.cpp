@@ -267,6 +267,9 @@ const std::string FullAtGame3 = "1. 11-15 23-19 *\n\n1. 9-14 *\n\n[Date \"1995\"
 
 TEST_F(LibraryImport, GamesNotStoredAreCountedApartFromGamesThatFailToRead)
 {
+    // A server meets the failure only when the rows written ahead reach it, a game or two later
+    // (RowsThatFailAheadOfTheFlushEndTheRunWithTheirMessage): the counts are the same run's.
+    if (onServer()) GTEST_SKIP() << "the failure comes at the server's own time";
     failInsertsInto(db(), "Games", "disk is full", R"(NEW."Date" = 130744320)");
     const ImportRun run = import(FullAtGame3, PdnImportMode::KeepGoing, 1);
     EXPECT_EQ(run.errors, (std::vector<std::string>{"disk is full in line 8 (game #3)",
@@ -277,6 +280,9 @@ TEST_F(LibraryImport, GamesNotStoredAreCountedApartFromGamesThatFailToRead)
 
 TEST_F(LibraryImport, StoppingAtTheFirstErrorTheGamesAfterTheLibrarysFailureAreNotRead)
 {
+    // A server meets the failure only when the rows written ahead reach it, a game or two later
+    // (RowsThatFailAheadOfTheFlushEndTheRunWithTheirMessage): the counts are the same run's.
+    if (onServer()) GTEST_SKIP() << "the failure comes at the server's own time";
     failInsertsInto(db(), "Games", "disk is full", R"(NEW."Date" = 130744320)");
     const ImportRun run = import(FullAtGame3, PdnImportMode::StopAtError, 1);
     EXPECT_EQ(run.errors, std::vector<std::string>{"disk is full in line 8 (game #3)"});
