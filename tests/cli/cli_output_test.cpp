@@ -64,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OutputCase{"find", {"find", "LIB", "--moves", "11-15"}},
                     OutputCase{"from", {"from", "LIB", "--moves", "11-15"}},
                     OutputCase{"to", {"to", "LIB", "--moves", "11-15 23-19"}},
+                    OutputCase{"tree", {"tree", "LIB", "--moves", "11-15"}},
                     OutputCase{"info", {"info", "LIB"}},
                     OutputCase{"check", {"check", "LIB"}},
                     OutputCase{"export", {"export", "LIB", "1"}},
