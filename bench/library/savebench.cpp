@@ -17,6 +17,8 @@
 //     --flush N      a flush every N games exactly
 //     --growth G     G for --flush auto, default SaveBatch::DefaultIndexGrowth
 //     --folder DIR   where the library is made, default a temporary folder
+//     --into LIBRARY then the same games into a copy of LIBRARY (made in the folder and removed
+//                    after), a library that already holds many games, with the rates compared
 #include "database.h"
 #include "gamedocument.h"
 #include "gamestorage.h"
@@ -38,6 +40,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -79,44 +82,21 @@ void printComparison(const char* what, const Stretch& first, const Stretch& last
     std::printf("  time per game of the last / the first: %.2f\n", first.rate() / last.rate());
 }
 
-} // namespace
+// The figures of one run of saves into a library.
+struct RunFigures {
+    double rate = 0;        // games per second over the whole run
+    double interactive = 0; // median milliseconds of an interactive save after it
+    bool ok = false;
+};
 
-int main(int argc, char* argv[])
+// Saves `games` games (made from seed 1 on) into the library at libraryPath through one
+// SaveBatch, printing the blocks, the flush intervals and the comparisons.
+RunFigures saveRun(const QString& libraryPath, int games, int flushEvery, double growth)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir temporary;
-    int games = 50000;
-    int flushEvery = SaveBatch::DefaultFlushEvery;
-    double growth = SaveBatch::DefaultIndexGrowth;
-    QString folder = temporary.path();
-    bool fixed = false;
-    for (int i = 1; i < argc; i += 2) {
-        const std::string option = argv[i];
-        const char* value = i + 1 < argc ? argv[i + 1] : "";
-        if (option == "--games") {
-            games = std::max(1, std::atoi(value));
-        } else if (option == "--flush") {
-            fixed = std::strcmp(value, "auto") != 0;
-            if (fixed) flushEvery = std::max(1, std::atoi(value));
-        } else if (option == "--growth") {
-            growth = std::max(0.0, std::atof(value));
-        } else if (option == "--folder") {
-            folder = QString::fromLocal8Bit(value);
-        } else {
-            std::printf("usage: cb_bench_save [--games N] [--flush auto|N] [--growth G] [--folder DIR]\n");
-            return 2;
-        }
-    }
-    if (fixed) growth = 0;
-    const QString templatePath = folder + QStringLiteral("/bench-template.db");
-    const QString libraryPath = folder + QStringLiteral("/bench-library.db");
-    QFile::remove(templatePath);
-    QFile::remove(libraryPath);
-    if (auto problem = createTemplate(templatePath)) return std::printf("%s\n", qPrintable(*problem)), 1;
-    if (auto problem = createLibrary(templatePath, libraryPath))
-        return std::printf("%s\n", qPrintable(*problem)), 1;
+    RunFigures figures;
     Database db;
-    if (!db.open(libraryPath)) return std::printf("%s\n", qPrintable(db.lastError())), 1;
+    if (!db.open(libraryPath)) return std::printf("%s\n", qPrintable(db.lastError())), figures;
+    const std::int64_t gamesBefore = db.scalar(R"(SELECT count(*) FROM "Games")").value_or(0).toLongLong();
 
     SilentPrompter prompter;
     SessionFlags flags;
@@ -125,14 +105,14 @@ int main(int argc, char* argv[])
     doc.setNotSpecifiedPlayer(GameStorage(db).notSpecifiedPlayer().value_or(0));
 
     if (growth > 0)
-        std::printf("Saving %d games into %s; a flush once %d games or more wait whose entries number %.2f x "
-                    "the index's rows or more\n",
-                    games, qPrintable(libraryPath), flushEvery, growth);
+        std::printf("Saving %d games into %s (holding %lld games); a flush once %d games or more wait whose "
+                    "entries number %.2f x the index's rows or more\n",
+                    games, qPrintable(libraryPath), static_cast<long long>(gamesBefore), flushEvery, growth);
     else
-        std::printf("Saving %d games into %s; a flush every %d games\n", games, qPrintable(libraryPath),
-                    flushEvery);
+        std::printf("Saving %d games into %s (holding %lld games); a flush every %d games\n", games,
+                    qPrintable(libraryPath), static_cast<long long>(gamesBefore), flushEvery);
     SaveBatch batch(db, flushEvery, growth);
-    if (auto error = batch.begin()) return std::printf("%s\n", qPrintable(*error)), 1;
+    if (auto error = batch.begin()) return std::printf("%s\n", qPrintable(*error)), figures;
     std::printf("journal during the run: %s\n",
                 qPrintable(db.scalar("PRAGMA journal_mode").value_or(QVariant()).toString()));
 
@@ -156,7 +136,7 @@ int main(int argc, char* argv[])
                 failure = SaveFailure{SaveFailure::Kind::Engine, *error};
         }
         const double took = seconds(Clock::now() - start);
-        if (failure) return std::printf("game %d: %s\n", g, qPrintable(failure->message)), 1;
+        if (failure) return std::printf("game %d: %s\n", g, qPrintable(failure->message)), figures;
         block.seconds += took;
         interval.seconds += took;
         if (batch.storedGames() != storedBefore) {
@@ -189,8 +169,9 @@ int main(int argc, char* argv[])
     const double bytes = static_cast<double>(QFileInfo(libraryPath).size());
     std::printf("\n%d games, %lld entries (%.1f a game), %.0f index rows, library %.1f MB (%.2f kB a game)\n",
                 games, static_cast<long long>(entries), static_cast<double>(entries) / games, positions,
-                bytes / 1e6, bytes / 1e3 / games);
-    std::printf("overall                                           %8.0f games/s\n", games / total);
+                bytes / 1e6, bytes / 1e3 / static_cast<double>(games + gamesBefore));
+    figures.rate = games / total;
+    std::printf("overall                                           %8.0f games/s\n", figures.rate);
     if (blocks.size() >= 2) printComparison("block", blocks.front(), blocks.back(), "last block");
     // The finish commits whatever the last flush left, a stretch of any length; the complete
     // intervals are those that ended with a flush that was due.
@@ -213,12 +194,81 @@ int main(int argc, char* argv[])
         doc.setGameNumber(-1);
         const auto start = Clock::now();
         if (auto failure = storage.save(doc, prompter, flags))
-            return std::printf("%s\n", qPrintable(failure->message)), 1;
+            return std::printf("%s\n", qPrintable(failure->message)), figures;
         interactive.push_back(1000 * seconds(Clock::now() - start));
     }
     std::sort(interactive.begin(), interactive.end());
+    figures.interactive = interactive[interactive.size() / 2];
     std::printf("%d interactive saves into the full library: median %.1f ms, slowest %.1f ms\n",
-                InteractiveSaves, interactive[interactive.size() / 2], interactive.back());
+                InteractiveSaves, figures.interactive, interactive.back());
+    figures.ok = true;
+    return figures;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    QTemporaryDir temporary;
+    int games = 50000;
+    int flushEvery = SaveBatch::DefaultFlushEvery;
+    double growth = SaveBatch::DefaultIndexGrowth;
+    QString folder = temporary.path();
+    QString into;
+    bool fixed = false;
+    for (int i = 1; i < argc; i += 2) {
+        const std::string option = argv[i];
+        const char* value = i + 1 < argc ? argv[i + 1] : "";
+        if (option == "--games") {
+            games = std::max(1, std::atoi(value));
+        } else if (option == "--flush") {
+            fixed = std::strcmp(value, "auto") != 0;
+            if (fixed) flushEvery = std::max(1, std::atoi(value));
+        } else if (option == "--growth") {
+            growth = std::max(0.0, std::atof(value));
+        } else if (option == "--folder") {
+            folder = QString::fromLocal8Bit(value);
+        } else if (option == "--into" && *value) {
+            into = QString::fromLocal8Bit(value);
+        } else {
+            std::printf("usage: cb_bench_save [--games N] [--flush auto|N] [--growth G] [--folder DIR] "
+                        "[--into LIBRARY]\n");
+            return 2;
+        }
+    }
+    if (fixed) growth = 0;
+    const QString templatePath = folder + QStringLiteral("/bench-template.db");
+    const QString libraryPath = folder + QStringLiteral("/bench-library.db");
+    QFile::remove(templatePath);
+    QFile::remove(libraryPath);
+    if (auto problem = createTemplate(templatePath)) return std::printf("%s\n", qPrintable(*problem)), 1;
+    if (auto problem = createLibrary(templatePath, libraryPath))
+        return std::printf("%s\n", qPrintable(*problem)), 1;
+    const RunFigures empty = saveRun(libraryPath, games, flushEvery, growth);
+    QFile::remove(libraryPath);
+    QFile::remove(templatePath);
+    if (!empty.ok) return 1;
+
+    RunFigures large;
+    if (!into.isEmpty()) {
+        // The same games into a copy of a library that already holds many, which the run may
+        // change; the copy goes when the run is over.
+        const QString copyPath = folder + QStringLiteral("/bench-large-library.db");
+        QFile::remove(copyPath);
+        std::error_code error;
+        std::printf("\ncopying %s\n", qPrintable(into));
+        if (!std::filesystem::copy_file(into.toStdString(), copyPath.toStdString(), error))
+            return std::printf("cannot copy %s: %s\n", qPrintable(into), error.message().c_str()), 1;
+        std::printf("\n");
+        large = saveRun(copyPath, games, flushEvery, growth);
+        QFile::remove(copyPath);
+        if (!large.ok) return 1;
+        std::printf("\nsaving %d games: %.0f games/s into the empty library, %.0f games/s into the copy of %s "
+                    "(%.2f x the empty library's rate; at least 0.5 wanted); interactive save %.1f ms / %.1f ms\n",
+                    games, empty.rate, large.rate, qPrintable(into), large.rate / empty.rate, large.interactive,
+                    empty.interactive);
+    }
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);

@@ -24,6 +24,7 @@
 #include "placementstatistics.h"
 #include "playerstatistics.h"
 #include "resultstatistics.h"
+#include "readerthreads.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -138,6 +139,8 @@ void benchScale(const QString& randomPath)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("CB_THREADS")) ReaderThreads::setThreads(qEnvironmentVariableIntValue("CB_THREADS"));
+    if (qEnvironmentVariable("CB_PARALLEL") == QLatin1String("never")) StatisticsWalk::setParallel(StatisticsWalk::Parallel::Never);
     int status = 0;
     const std::optional<bench::BenchLibraries> libraries =
         bench::benchLibraries(argc, argv, "cb_bench_stats", QStringLiteral(CB_SHARED_DATA_DIR "/pdn/oca_2.0.pdn"),
@@ -155,6 +158,6 @@ int main(int argc, char* argv[])
         if (other != r.end() && f.usPerRow() > 0)
             std::printf("  %-10s %.2f\n", walk.c_str(), other->second.usPerRow() / f.usPerRow());
     }
-    benchScale(randomLibrary);
+    if (!qEnvironmentVariableIsSet("CB_NOSCALE")) benchScale(randomLibrary);
     return 0;
 }

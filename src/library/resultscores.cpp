@@ -16,10 +16,10 @@ std::optional<QString> ResultScores::read(Database& db)
     return std::nullopt;
 }
 
-std::optional<int> ResultScores::scoreOf(const QVariant& resultId) const
+std::optional<int> ResultScores::scoreOf(std::optional<std::int64_t> resultId) const
 {
-    if (resultId.isNull()) return std::nullopt;
-    const auto found = m_scores.constFind(resultId.toLongLong());
+    if (!resultId) return std::nullopt;
+    const auto found = m_scores.constFind(*resultId);
     if (found == m_scores.constEnd()) return std::nullopt;
     return *found;
 }

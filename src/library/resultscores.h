@@ -2,7 +2,7 @@
 
 #include <QHash>
 #include <QString>
-#include <QVariant>
+#include <cstdint>
 
 #include <optional>
 
@@ -22,7 +22,7 @@ public:
 
     // The score of the result with that key: nothing when the key is Null or no row has it;
     // 0 for a row whose score is Null.
-    std::optional<int> scoreOf(const QVariant& resultId) const;
+    std::optional<int> scoreOf(std::optional<std::int64_t> resultId) const;
 
 private:
     QHash<qint64, int> m_scores;

@@ -52,10 +52,18 @@ GameLengthTexts GameLengthStatistics::texts() const
     return t;
 }
 
+namespace {
+const char* const Columns = R"("Initial Position/Moves", "Player1", "Player2", "Date", "Event")";
+} // namespace
+
 QString GameLengthStatistics::statement() const
 {
-    return QStringLiteral(R"(SELECT "Initial Position/Moves", "Player1", "Player2", "Date", "Event" )"
-                          R"(FROM "Games" ORDER BY "GameID")");
+    return gamesStatement(Columns);
+}
+
+QString GameLengthStatistics::partStatement() const
+{
+    return gamesPartStatement(Columns);
 }
 
 std::optional<QString> GameLengthStatistics::begin(Database& db)
@@ -73,35 +81,35 @@ std::optional<QString> GameLengthStatistics::begin(Database& db)
     return std::nullopt;
 }
 
-std::optional<QString> GameLengthStatistics::describe(const QSqlQuery& row, QString& out)
+std::optional<QString> GameLengthStatistics::describe(const WalkRow& row, QString& out)
 {
     std::optional<QString> names[2];
     for (int side = 0; side < 2; ++side) {
-        const QVariant key = row.value(1 + side);
-        names[side] = key.isNull() ? QString() : m_names->name(key.toInt());
+        const std::optional<std::int64_t> key = row.integer(1 + side);
+        names[side] = !key ? QString() : m_names->name(static_cast<int>(*key));
         if (!names[side]) return m_db->lastError();
     }
     QString event;
-    if (const QVariant key = row.value(4); !key.isNull()) {
-        const auto kept = m_events.constFind(key.toLongLong());
+    if (const std::optional<std::int64_t> key = row.integer(4)) {
+        const auto kept = m_events.constFind(*key);
         if (kept != m_events.constEnd()) {
             event = *kept;
         } else {
             if (!m_eventQuery)
                 m_eventQuery = m_db->prepare(QStringLiteral(R"(SELECT "Event Description" FROM "Events" WHERE "EventID" = ?)"));
-            if (!m_eventQuery || !m_db->run(*m_eventQuery, {key})) return m_db->lastError();
+            if (!m_eventQuery || !m_db->run(*m_eventQuery, {QVariant::fromValue(*key)})) return m_db->lastError();
             if (m_eventQuery->next()) event = m_eventQuery->value(0).toString();
             m_eventQuery->finish();
-            m_events.insert(key.toLongLong(), event);
+            m_events.insert(*key, event);
         }
     }
-    out = description(*names[0], *names[1], static_cast<std::int32_t>(row.value(3).toLongLong()), event);
+    out = description(*names[0], *names[1], static_cast<std::int32_t>(row.integer(3).value_or(0)), event);
     return std::nullopt;
 }
 
-std::optional<QString> GameLengthStatistics::take(const QSqlQuery& row)
+std::optional<QString> GameLengthStatistics::take(const WalkRow& row)
 {
-    const QByteArray record = row.value(0).toByteArray();
+    const QByteArrayView record = row.bytes(0);
     if (!hasStandardStartMoves(record)) return std::nullopt;
     const int length = static_cast<std::uint8_t>(record.back());
     m_total += length;

@@ -51,10 +51,11 @@ public:
 protected:
     QString statement() const override;
     std::optional<QString> begin(Database& db) override;
-    std::optional<QString> take(const QSqlQuery& row) override;
+    std::optional<QString> take(const WalkRow& row) override;
+    QString partStatement() const override;
 
 private:
-    std::optional<QString> describe(const QSqlQuery& row, QString& out);
+    std::optional<QString> describe(const WalkRow& row, QString& out);
 
     Database* m_db = nullptr;
     std::optional<PlayerNameCache> m_names;

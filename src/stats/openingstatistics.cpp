@@ -157,7 +157,12 @@ std::size_t OpeningStatistics::KeyHash::operator()(const std::array<std::uint16_
 
 QString OpeningStatistics::statement() const
 {
-    return QStringLiteral(R"(SELECT "Result", "Initial Position/Moves" FROM "Games" ORDER BY "GameID")");
+    return gamesStatement(R"("Result", "Initial Position/Moves")");
+}
+
+QString OpeningStatistics::partStatement() const
+{
+    return gamesPartStatement(R"("Result", "Initial Position/Moves")");
 }
 
 std::optional<QString> OpeningStatistics::begin(Database& db)
@@ -168,11 +173,11 @@ std::optional<QString> OpeningStatistics::begin(Database& db)
     return m_scores.read(db);
 }
 
-std::optional<QString> OpeningStatistics::take(const QSqlQuery& row)
+std::optional<QString> OpeningStatistics::take(const WalkRow& row)
 {
-    const std::optional<int> score = m_scores.scoreOf(row.value(0));
+    const std::optional<int> score = m_scores.scoreOf(row.integer(0));
     if (!score) return std::nullopt;
-    const QByteArray record = row.value(1).toByteArray();
+    const QByteArrayView record = row.bytes(1);
     if (!hasStandardStartMoves(record)) return std::nullopt;
 
     std::array<std::uint16_t, MaxMoves> key{};

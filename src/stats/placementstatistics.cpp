@@ -25,11 +25,17 @@ std::optional<QString> PlacementStatistics::begin(Database&)
     return std::nullopt;
 }
 
-std::optional<QString> PlacementStatistics::take(const QSqlQuery& row)
+std::optional<QString> PlacementStatistics::take(const WalkRow& row)
 {
-    const Codes codes{row.value(0).toInt(), row.value(1).toInt(), row.value(2).toInt()};
+    const auto code = [&](int column) { return static_cast<std::int32_t>(row.integer(column).value_or(0)); };
+    const Codes codes{code(0), code(1), code(2)};
     accumulate(codes, m_slice.data());
     return std::nullopt;
+}
+
+void PlacementStatistics::addPositionSums(const std::int32_t* sums160, std::int64_t)
+{
+    for (std::size_t i = 0; i < m_counts.size(); ++i) m_counts[i] += sums160[i];
 }
 
 void PlacementStatistics::endSlice()

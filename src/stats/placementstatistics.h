@@ -27,8 +27,10 @@ public:
 protected:
     QString statement() const override;
     std::optional<QString> begin(Database& db) override;
-    std::optional<QString> take(const QSqlQuery& row) override;
+    std::optional<QString> take(const WalkRow& row) override;
     void endSlice() override;
+    bool sumsPositions() const override { return true; }
+    void addPositionSums(const std::int32_t* sums160, std::int64_t count) override;
 
 private:
     // The position library adds to 32-bit counters; rows are gathered in them and added to the

@@ -63,9 +63,18 @@ std::optional<QStringList> PlayerStatistics::lines(PlayerOrder order)
     return out;
 }
 
+namespace {
+const char* const Columns = R"("Player1", "Player2", "Result")";
+} // namespace
+
 QString PlayerStatistics::statement() const
 {
-    return QStringLiteral(R"(SELECT "Player1", "Player2", "Result" FROM "Games" ORDER BY "GameID")");
+    return gamesStatement(Columns);
+}
+
+QString PlayerStatistics::partStatement() const
+{
+    return gamesPartStatement(Columns);
 }
 
 std::optional<QString> PlayerStatistics::begin(Database& db)
@@ -85,15 +94,15 @@ PlayerRecord& PlayerStatistics::player(qint64 playerId)
     return m_players.back();
 }
 
-std::optional<QString> PlayerStatistics::take(const QSqlQuery& row)
+std::optional<QString> PlayerStatistics::take(const WalkRow& row)
 {
-    const std::optional<int> score = m_scores.scoreOf(row.value(2));
+    const std::optional<int> score = m_scores.scoreOf(row.integer(2));
     if (!score) return std::nullopt;
     // Black's player wins with a Black win, White's with a White win; a side without a player
     // key names nobody.
-    const auto add = [&](const QVariant& key, Score win, Score loss) {
-        if (key.isNull()) return;
-        PlayerRecord& p = player(key.toLongLong());
+    const auto add = [&](std::optional<std::int64_t> key, Score win, Score loss) {
+        if (!key) return;
+        PlayerRecord& p = player(*key);
         ++p.played;
         if (*score == static_cast<int>(win))
             ++p.won;
@@ -102,8 +111,8 @@ std::optional<QString> PlayerStatistics::take(const QSqlQuery& row)
         else
             ++p.drawn;
     };
-    add(row.value(0), Score::BlackWin, Score::WhiteWin);
-    add(row.value(1), Score::WhiteWin, Score::BlackWin);
+    add(row.integer(0), Score::BlackWin, Score::WhiteWin);
+    add(row.integer(1), Score::WhiteWin, Score::BlackWin);
     return std::nullopt;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <QByteArray>
+#include <QByteArrayView>
 
 #include <cstdint>
 
@@ -10,13 +10,13 @@ namespace cb {
 // begins with the low byte of Black's first move word, which is never 0 or 1 (the move leaves
 // one of the squares 9 to 12); a record with a start header begins with the start side, 0 or 1,
 // and the record of a game without moves is its count byte alone.
-inline bool hasStandardStartMoves(const QByteArray& record)
+inline bool hasStandardStartMoves(QByteArrayView record)
 {
     return record.size() > 1 && static_cast<std::uint8_t>(record[0]) > 1;
 }
 
 // The 2-byte unit at index `unit` of a record, low byte first.
-inline std::uint16_t recordUnit(const QByteArray& record, qsizetype unit)
+inline std::uint16_t recordUnit(QByteArrayView record, qsizetype unit)
 {
     return static_cast<std::uint16_t>(static_cast<std::uint8_t>(record[2 * unit]) |
                                       static_cast<std::uint8_t>(record[2 * unit + 1]) << 8);

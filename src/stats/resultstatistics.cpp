@@ -19,7 +19,12 @@ ResultTexts ResultStatistics::texts() const
 
 QString ResultStatistics::statement() const
 {
-    return QStringLiteral(R"(SELECT "Result" FROM "Games" ORDER BY "GameID")");
+    return gamesStatement(R"("Result")");
+}
+
+QString ResultStatistics::partStatement() const
+{
+    return gamesPartStatement(R"("Result")");
 }
 
 std::optional<QString> ResultStatistics::begin(Database& db)
@@ -28,9 +33,9 @@ std::optional<QString> ResultStatistics::begin(Database& db)
     return m_scores.read(db);
 }
 
-std::optional<QString> ResultStatistics::take(const QSqlQuery& row)
+std::optional<QString> ResultStatistics::take(const WalkRow& row)
 {
-    switch (m_scores.scoreOf(row.value(0)).value_or(-1)) {
+    switch (m_scores.scoreOf(row.integer(0)).value_or(-1)) {
     case static_cast<int>(Score::Draw):
         ++m_draws;
         break;

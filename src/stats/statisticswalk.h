@@ -1,16 +1,20 @@
 #pragma once
 
+#include "walkrow.h"
+
 #include <QSqlQuery>
 #include <QString>
 
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 
 namespace cb {
 
 class Database;
+class WalkReader;
 
 // One walk of a statistics window over a whole table, row by row in the table's order, in time
 // slices that a window drives from its timer and that a test or the command-line tool can run
@@ -23,6 +27,15 @@ class Database;
 // Each kind of statistics derives from it: it names its statement, clears its accumulators
 // and reads what it looks rows up in (begin), and takes one row at a time (take). Counters are
 // 64-bit, so no library makes them wrap.
+//
+// On a library file of ParallelPages pages or more, helper threads read the rows ahead
+// (walkreader.h), each on a connection of its own that sees the library as the walk's
+// connection does: a walk over "Games" (partStatement()) still takes its rows one by one, in
+// order and in the same slices, so every count at every slice is the one a single statement
+// gives; the placement walk (sumsPositions()) has its positions summed by the helpers from the
+// file's pages, in order in blocks of up to 16,384 positions, the clock read between blocks.
+// Elsewhere (a server, a library in its write-ahead log, a small library) the walk reads
+// through its own statement.
 class StatisticsWalk {
 public:
     using TimePoint = std::chrono::steady_clock::time_point;
@@ -30,6 +43,12 @@ public:
 
     static constexpr std::chrono::milliseconds SliceLength{300};
     static constexpr int RowsPerClockRead = 64;
+    static constexpr std::int64_t ParallelPages = 2048;
+
+    // Whether walks read in parallel: by the library's size (Auto, the default), wherever the
+    // library allows it (Always), or never; for the tests and the benchmarks.
+    enum class Parallel { Auto, Always, Never };
+    static void setParallel(Parallel parallel);
 
     StatisticsWalk();
     virtual ~StatisticsWalk();
@@ -56,6 +75,8 @@ public:
     // The engine's message of a failed walk.
     const std::optional<QString>& error() const { return m_error; }
     std::int64_t processed() const { return m_processed; }
+    // Whether the walk under way reads through helper threads.
+    bool readsInParallel() const { return m_inParallel; }
 
     // processed × 100 ÷ total in whole numbers; nothing for a total of 0.
     static std::optional<std::int64_t> percent(std::int64_t processed, std::int64_t total);
@@ -71,16 +92,42 @@ protected:
     virtual std::optional<QString> begin(Database& db) = 0;
     // Takes the current row into the accumulators; the engine's message on a failure of a
     // lookup the row needed (the row then counts as not taken and the walk fails).
-    virtual std::optional<QString> take(const QSqlQuery& row) = 0;
+    virtual std::optional<QString> take(const WalkRow& row) = 0;
     // Called when a slice ends and when the walk ends, for accumulators that gather in a
     // narrower form while a slice runs.
     virtual void endSlice() {}
 
+    // The statement of the rows of "Games" whose "GameID" runs from ?1 to below ?2, with the
+    // columns of statement() in its order and in the same order of rows: helper threads then
+    // read the rows ahead in parts. Empty for a walk that is not read so.
+    virtual QString partStatement() const { return {}; }
+    // A walk over the codes of "Positions" that only adds accumulate()'s counts of every
+    // position (positioncodes.h), in whatever order: the helpers sum the positions, and
+    // addPositionSums() takes each block's sums (count positions) in order.
+    virtual bool sumsPositions() const { return false; }
+    virtual void addPositionSums(const std::int32_t* /*sums160*/, std::int64_t /*count*/) {}
+
+    // "SELECT <columns> FROM "Games" ORDER BY "GameID"", and as a part statement with the
+    // keys from ?1 to below ?2.
+    static QString gamesStatement(const char* columns);
+    static QString gamesPartStatement(const char* columns);
+
 private:
     void endWalk(std::optional<QString> error);
+    // Starts the helpers when the library allows it; false leaves the walk to its statement.
+    bool startReader(Database& db);
+    bool runSliceInParallel();
+
+    static Parallel s_parallel;
 
     Clock m_clock;
     std::optional<QSqlQuery> m_rows;
+    std::unique_ptr<WalkReader> m_reader;
+    // The part of rows being taken and the next of its rows.
+    const void* m_part = nullptr;
+    std::int64_t m_partRow = 0;
+    std::size_t m_partBlock = 0;
+    bool m_inParallel = false;
     std::int64_t m_processed = 0;
     bool m_started = false;
     bool m_atEnd = false;

@@ -73,21 +73,9 @@ bool before(const Row& a, const Row& b)
     return key(a) < key(b);
 }
 
-// Rows in code order as three columns, with the check that each row comes after the last.
+// Rows in code order as three columns.
 struct Columns {
     std::vector<std::uint32_t> c1, c2, c3;
-
-    bool empty() const { return c1.empty(); }
-    Row last() const { return Row{c1.back(), c2.back(), c3.back()}; }
-
-    bool add(const Row& row)
-    {
-        if (!empty() && !before(last(), row)) return false;
-        c1.push_back(row.c1);
-        c2.push_back(row.c2);
-        c3.push_back(row.c3);
-        return true;
-    }
 };
 
 class PageFile {
@@ -186,7 +174,6 @@ struct Piece {
     std::uint32_t page = 0;
     int depth = 0;
     Row row{};
-    Columns rows; // a subtree's rows once walked
 };
 
 // A walking thread's page and rows of each level.
@@ -230,8 +217,9 @@ public:
         return true;
     }
 
-    // Every row of the subtree below `page`, in order, appended to `out`.
-    bool walk(std::uint32_t page, int depth, Columns& out, Scratch& scratch)
+    // Every row of the subtree below `page`, in order, added to `out` (out.add(row) false
+    // ends the walk).
+    template <class Sink> bool walk(std::uint32_t page, int depth, Sink& out, Scratch& scratch)
     {
         if (depth > MaxDepth || m_failed) return false;
         std::vector<std::uint8_t>& buffer = scratch.pages[depth];
@@ -327,57 +315,199 @@ std::uint32_t rootPage(sqlite3* engine)
     return root;
 }
 
+// A piece's rows handed over in runs, each checked to come after the row before it (the row
+// before the piece first).
+class RunSink {
+public:
+    RunSink(const PositionPages::Take& take, const Row* before) : m_take(take), m_last(before ? *before : Row{})
+    {
+        m_any = before != nullptr;
+    }
+
+    bool add(const Row& row)
+    {
+        if (m_any && !before(m_last, row)) return false;
+        m_any = true;
+        m_last = row;
+        m_c1[m_rows] = row.c1;
+        m_c2[m_rows] = row.c2;
+        m_c3[m_rows] = row.c3;
+        if (++m_rows == PositionPages::RunRows) hand();
+        return true;
+    }
+
+    // The rows not yet handed over; false when the last row does not come before `after`.
+    bool finish(const Row* after)
+    {
+        hand();
+        return !after || !m_any || before(m_last, *after);
+    }
+
+private:
+    void hand()
+    {
+        if (m_rows > 0) m_take(m_c1, m_c2, m_c3, m_rows);
+        m_rows = 0;
+    }
+
+    const PositionPages::Take& m_take;
+    Row m_last;
+    bool m_any = false;
+    std::size_t m_rows = 0;
+    std::uint32_t m_c1[PositionPages::RunRows];
+    std::uint32_t m_c2[PositionPages::RunRows];
+    std::uint32_t m_c3[PositionPages::RunRows];
+};
+
 } // namespace
+
+struct PositionPages::Tree {
+    PageFile file;
+    std::unique_ptr<TreeWalk> walk;
+    std::vector<Piece> pieces;
+};
+
+PositionPages::PositionPages() = default;
+PositionPages::~PositionPages() = default;
+
+bool PositionPages::open(sqlite3* engine, std::size_t wanted)
+{
+    m_tree.reset();
+    const char* name = sqlite3_db_filename(engine, "main");
+    if (!name || !*name || !holdsWritersBack(engine)) return false;
+    const std::uint32_t root = rootPage(engine);
+    auto tree = std::make_unique<Tree>();
+    if (root == 0 || !tree->file.open(name)) return false;
+    tree->walk = std::make_unique<TreeWalk>(tree->file);
+    tree->pieces.resize(1);
+    tree->pieces.front().page = root;
+    if (!tree->walk->split(tree->pieces, std::max<std::size_t>(wanted, 1))) return false;
+    // The rows between the subtrees must be in order among themselves; each subtree is checked
+    // against them as it is read.
+    const Row* last = nullptr;
+    for (const Piece& piece : tree->pieces) {
+        if (!piece.isRow) continue;
+        if (last && !before(*last, piece.row)) return false;
+        last = &piece.row;
+    }
+    m_tree = std::move(tree);
+    return true;
+}
+
+std::size_t PositionPages::pieces() const
+{
+    return m_tree ? m_tree->pieces.size() : 0;
+}
+
+namespace {
+
+Codes codesOf(const Row& row)
+{
+    return Codes{static_cast<std::int32_t>(row.c1), static_cast<std::int32_t>(row.c2),
+                 static_cast<std::int32_t>(row.c3)};
+}
+
+// The nearest rows of inner pages on either side of a piece.
+std::pair<const Row*, const Row*> rowsAround(const std::vector<Piece>& pieces, std::size_t piece)
+{
+    const Row* before = nullptr;
+    const Row* after = nullptr;
+    for (std::size_t i = piece; i-- > 0;)
+        if (pieces[i].isRow) {
+            before = &pieces[i].row;
+            break;
+        }
+    for (std::size_t i = piece + 1; i < pieces.size(); ++i)
+        if (pieces[i].isRow) {
+            after = &pieces[i].row;
+            break;
+        }
+    return {before, after};
+}
+
+} // namespace
+
+PositionPages::Range PositionPages::range(std::size_t piece) const
+{
+    Range range;
+    if (!m_tree || piece >= m_tree->pieces.size()) return range;
+    const Piece& p = m_tree->pieces[piece];
+    if (p.isRow) {
+        range.row = codesOf(p.row);
+        return range;
+    }
+    const auto [before, after] = rowsAround(m_tree->pieces, piece);
+    if (before) range.after = codesOf(*before);
+    if (after) range.before = codesOf(*after);
+    return range;
+}
+
+bool PositionPages::read(std::size_t piece, const Take& take) const
+{
+    if (!m_tree || piece >= m_tree->pieces.size()) return false;
+    const std::vector<Piece>& pieces = m_tree->pieces;
+    const auto [before, after] = rowsAround(pieces, piece);
+    auto sink = std::make_unique<RunSink>(take, before);
+    const Piece& p = pieces[piece];
+    if (p.isRow) {
+        if (!sink->add(p.row)) return false;
+    } else {
+        Scratch scratch;
+        if (!m_tree->walk->walk(p.page, p.depth, *sink, scratch)) {
+            m_tree->walk->fail();
+            return false;
+        }
+    }
+    return sink->finish(after);
+}
+
+std::vector<Codes> PositionPages::cuts() const
+{
+    std::vector<Codes> cuts;
+    if (!m_tree) return cuts;
+    for (const Piece& piece : m_tree->pieces)
+        if (piece.isRow) cuts.push_back(codesOf(piece.row));
+    return cuts;
+}
 
 bool loadCodesFromPages(sqlite3* engine, unsigned threads, std::vector<std::uint32_t>& c1,
                         std::vector<std::uint32_t>& c2, std::vector<std::uint32_t>& c3)
 {
-    const char* name = sqlite3_db_filename(engine, "main");
-    if (!name || !*name || !holdsWritersBack(engine)) return false;
-    const std::uint32_t root = rootPage(engine);
-    PageFile file;
-    if (root == 0 || !file.open(name)) return false;
-
-    TreeWalk walk(file);
-    std::vector<Piece> pieces(1);
-    pieces.front().page = root;
     threads = std::max(threads, 1u);
-    if (!walk.split(pieces, threads > 1 ? 8 * std::size_t{threads} : 1)) return false;
+    PositionPages pages;
+    if (!pages.open(engine, threads > 1 ? 8 * std::size_t{threads} : 1)) return false;
 
-    std::vector<Piece*> subtrees;
-    for (Piece& piece : pieces)
-        if (!piece.isRow) subtrees.push_back(&piece);
+    // Each piece's rows, read by whichever thread takes it, then joined in order.
+    std::vector<Columns> read(pages.pieces());
     std::atomic<std::size_t> next = 0;
+    std::atomic<bool> failed = false;
     // A failure inside a thread (memory running out) fails the load, which the caller then
     // makes another way, rather than leaving the thread and ending the program.
     auto work = [&] {
         try {
-            Scratch scratch;
-            for (std::size_t i; !walk.failed() && (i = next++) < subtrees.size();)
-                if (!walk.walk(subtrees[i]->page, subtrees[i]->depth, subtrees[i]->rows, scratch))
-                    walk.fail();
+            for (std::size_t i; !failed && (i = next++) < read.size();) {
+                Columns& out = read[i];
+                const bool ok = pages.read(i, [&](const std::uint32_t* a, const std::uint32_t* b,
+                                                  const std::uint32_t* c, std::size_t rows) {
+                    out.c1.insert(out.c1.end(), a, a + rows);
+                    out.c2.insert(out.c2.end(), b, b + rows);
+                    out.c3.insert(out.c3.end(), c, c + rows);
+                });
+                if (!ok) failed = true;
+            }
         } catch (...) {
-            walk.fail();
+            failed = true;
         }
     };
-    const std::size_t helpers = subtrees.empty() ? 0 : std::min<std::size_t>(threads, subtrees.size()) - 1;
+    const std::size_t helpers = std::min<std::size_t>(threads, read.size()) - (read.empty() ? 0 : 1);
     std::vector<std::thread> workers;
     for (std::size_t t = 0; t < helpers; ++t) workers.emplace_back(work);
     work();
     for (std::thread& w : workers) w.join();
-    if (walk.failed()) return false;
+    if (failed) return false;
 
-    // The pieces in order, each after the last: the rows of inner pages between the subtrees.
-    for (Piece& piece : pieces)
-        if (piece.isRow) piece.rows.add(piece.row);
     std::size_t total = 0;
-    const Columns* last = nullptr;
-    for (const Piece& piece : pieces) {
-        if (piece.rows.empty()) continue;
-        if (last && !before(last->last(), Row{piece.rows.c1[0], piece.rows.c2[0], piece.rows.c3[0]})) return false;
-        last = &piece.rows;
-        total += piece.rows.c1.size();
-    }
+    for (const Columns& piece : read) total += piece.c1.size();
     std::atomic<bool> joined = true;
     auto join = [&](std::vector<std::uint32_t> Columns::*column, std::vector<std::uint32_t>& out) {
         try {
@@ -387,8 +517,8 @@ bool loadCodesFromPages(sqlite3* engine, unsigned threads, std::vector<std::uint
             return;
         }
         std::uint32_t* to = out.data();
-        for (const Piece& piece : pieces) {
-            const std::vector<std::uint32_t>& from = piece.rows.*column;
+        for (const Columns& piece : read) {
+            const std::vector<std::uint32_t>& from = piece.*column;
             to = std::copy(from.begin(), from.end(), to);
         }
     };
