@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -96,6 +97,20 @@ bool ReaderThreads::start(sqlite3* engine, unsigned threads, Work work)
     }
     if (failed) join();
     return !failed;
+}
+
+bool runOnReaderThreads(sqlite3* engine, unsigned threads, std::size_t count,
+                        const std::function<void(sqlite3* reader, std::size_t task)>& task)
+{
+    std::atomic<std::size_t> next = 0;
+    ReaderThreads readers;
+    const unsigned used = static_cast<unsigned>(std::clamp<std::size_t>(count, 1, std::max(threads, 1u)));
+    if (!readers.start(engine, used, [&](sqlite3* reader, unsigned) {
+            for (std::size_t i; (i = next++) < count;) task(reader, i);
+        }))
+        return false;
+    readers.join();
+    return true;
 }
 
 } // namespace cb

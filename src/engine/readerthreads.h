@@ -46,4 +46,10 @@ private:
     std::vector<std::thread> m_threads;
 };
 
+// Runs task(reader, i) for every i below count on `threads` reader threads (ReaderThreads), the
+// tasks taken in the order of i, and returns once all have run. False, with no task run, when
+// the threads cannot start.
+bool runOnReaderThreads(sqlite3* engine, unsigned threads, std::size_t count,
+                        const std::function<void(sqlite3* reader, std::size_t task)>& task);
+
 } // namespace cb

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 namespace cb {
 
@@ -23,8 +24,17 @@ class Database;
 // number) are how the index is meant to work: they are counted, not reported as problems.
 //
 // Games and index rows are streamed, and the comparison keeps fixed-size sums per group of
-// games, so a sound library of any size is checked in constant memory; only the games of a
-// group whose sums disagree are compared entry by entry in a second pass.
+// games, so a sound library of any size is checked in constant memory (beside one bit per game
+// number); only the games of a group whose sums disagree are compared entry by entry in a
+// second pass. The whole check reads one snapshot of the library.
+//
+// A library file of ParallelPages pages or more is checked on reader threads at once
+// (readerthreads.h), each seeing the same snapshot: the engine's quick check of the whole file,
+// its full check of each table that has indexes, the order of the index's rows read from the
+// file's pages, the references, and the games and the index in parts. Their lines come out in
+// the order one connection gives them; should any of the engine's checks or the order find
+// something, the engine's full check of the whole file runs after all and its lines are the
+// ones reported, as on one connection.
 struct LibraryCheckReport {
     std::int64_t problems = 0;
     std::int64_t games = 0;
@@ -43,6 +53,14 @@ public:
 
     // Groups of games whose index sums are kept apart.
     static constexpr int Groups = 1 << 16;
+    // Libraries of at least this many pages are checked on several threads; game numbers a
+    // part of the games covers.
+    static constexpr std::int64_t ParallelPages = 2048;
+    static constexpr std::int64_t GamesPartKeys = 8192;
+    // Whether checks run on several threads: by the library's size (Auto, the default), on every
+    // library file, or never, and the game numbers of a part; for the tests and the benchmarks.
+    enum class Parallel { Auto, Always, Never };
+    static void setParallel(Parallel parallel, std::int64_t gamesPartKeys = GamesPartKeys);
 
 private:
     Database& m_db;

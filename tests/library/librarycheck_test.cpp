@@ -6,9 +6,16 @@
 #include "gametestsupport.h"
 #include "librarytest.h"
 #include "positionindex.h"
+#include "readerthreads.h"
 #include "storagetestsupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QFile>
+#include <QSqlQuery>
+
+#include <functional>
+#include <tuple>
 
 namespace cb::test {
 namespace {
@@ -30,12 +37,36 @@ protected:
         return ids;
     }
 
+    void TearDown() override
+    {
+        LibraryCheck::setParallel(LibraryCheck::Parallel::Auto);
+        ReaderThreads::setThreads(0);
+        LibraryTest::TearDown();
+    }
+
+    // The check's lines and figures; on a library file the check on reader threads (three of
+    // them, and one) gives the same lines in the same order and the same figures as the check on
+    // one connection.
     std::vector<std::string> check(LibraryCheckReport& report)
     {
-        std::vector<std::string> lines;
-        const std::optional<QString> error =
-            LibraryCheck(db()).run([&](const QString& line) { lines.push_back(line.toStdString()); }, report);
-        EXPECT_FALSE(error) << error->toStdString();
+        const auto run = [&](LibraryCheck::Parallel parallel, LibraryCheckReport& figures) {
+            LibraryCheck::setParallel(parallel, 64);
+            std::vector<std::string> lines;
+            const std::optional<QString> error =
+                LibraryCheck(db()).run([&](const QString& line) { lines.push_back(line.toStdString()); }, figures);
+            EXPECT_FALSE(error) << error->toStdString();
+            return lines;
+        };
+        const std::vector<std::string> lines = run(LibraryCheck::Parallel::Never, report);
+        if (onServer()) return lines;
+        for (unsigned threads : {3u, 1u}) {
+            ReaderThreads::setThreads(threads);
+            LibraryCheckReport parallel;
+            EXPECT_EQ(run(LibraryCheck::Parallel::Always, parallel), lines) << threads << " threads";
+            EXPECT_EQ(std::tie(parallel.problems, parallel.games, parallel.indexEntries, parallel.staleEntries),
+                      std::tie(report.problems, report.games, report.indexEntries, report.staleEntries))
+                << threads << " threads";
+        }
         return lines;
     }
 
@@ -225,6 +256,81 @@ INSTANTIATE_TEST_SUITE_P(
                       "Sites: 2 rows hold the description \"Leeds\" (keys 1, 2).",
                       "Results: 2 rows hold the description \"1-0\" (keys 2, 5)."}}),
     [](const testing::TestParamInfo<SchemaDamage>& info) { return std::string(info.param.name); });
+
+// Damage only the engine's own checks see: the check on reader threads, whose quick check of the
+// file leaves out the indexes' contents and the order of the index's rows, finds each and
+// reports the engine's full check's lines, as the check on one connection does.
+TEST_F(LibraryCheckTest, DamageToPagesAndIndexesGivesTheEnginesLines)
+{
+    m_checkAtEnd = false; // its library is damaged on purpose
+    if (onServer()) GTEST_SKIP() << "the engine's checks are those of a library file";
+    storeGames(40);
+    const QString path = m_library.path();
+    const int pageSize = db().scalar("PRAGMA page_size")->toInt();
+    std::vector<int> leaves;
+    db().close();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    const QByteArray sound = file.readAll();
+    // The leaf pages of the index (pages of kind 10 after the schema's) hold its rows.
+    for (int page = 2; page * pageSize <= sound.size(); ++page)
+        if (sound[(page - 1) * pageSize] == '\x0a') leaves.push_back(page);
+    ASSERT_FALSE(leaves.empty());
+    const qint64 leafAt = static_cast<qint64>(leaves.back() - 1) * pageSize;
+
+    struct Damage {
+        const char* what;
+        std::function<void(QByteArray&)> make;
+    };
+    const Damage damages[] = {
+        {"two rows of an index page swapped",
+         [&](QByteArray& bytes) {
+             // The cell pointers of the page's first and third rows change places.
+             const QByteArray first = bytes.mid(leafAt + 8, 2);
+             bytes.replace(leafAt + 8, 2, bytes.mid(leafAt + 12, 2));
+             bytes.replace(leafAt + 12, 2, first);
+         }},
+        {"noise over the rows of an index page",
+         [&](QByteArray& bytes) {
+             const qint64 at = static_cast<qint64>(leaves.front() - 1) * pageSize;
+             for (int i = pageSize / 2; i < pageSize; ++i) bytes[at + i] = static_cast<char>(i * 7);
+         }},
+    };
+    for (const Damage& damage : damages) {
+        SCOPED_TRACE(damage.what);
+        QByteArray damaged = sound;
+        damage.make(damaged);
+        ASSERT_TRUE(file.seek(0));
+        ASSERT_EQ(file.write(damaged), damaged.size());
+        ASSERT_TRUE(file.flush());
+        ASSERT_TRUE(db().open(path)) << db().lastError().toStdString();
+        LibraryCheckReport report;
+        const std::vector<std::string> lines = check(report);
+        ASSERT_FALSE(lines.empty());
+        for (const std::string& line : lines) EXPECT_EQ(line.rfind("Integrity check: ", 0), 0u) << line;
+        db().close();
+    }
+    // An index whose rows are another's: only the engine's check of the table's indexes tells.
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(sound), sound.size());
+    ASSERT_TRUE(file.flush());
+    ASSERT_TRUE(db().open(path));
+    const std::optional<qint64> smith = db().insert(R"(INSERT INTO "Players" ("Last Name") VALUES ('Smith'))");
+    ASSERT_TRUE(smith);
+    ASSERT_TRUE(db().execute(R"(UPDATE "Games" SET "Player1" = ?)", {*smith}));
+    const int player1 = db().scalar(R"(SELECT "rootpage" FROM sqlite_schema WHERE "name" = 'Games Player1')")->toInt();
+    const int player2 = db().scalar(R"(SELECT "rootpage" FROM sqlite_schema WHERE "name" = 'Games Player2')")->toInt();
+    ASSERT_TRUE(db().execute("PRAGMA writable_schema = ON"));
+    ASSERT_TRUE(db().execute(R"(UPDATE sqlite_schema SET "rootpage" = ? WHERE "name" = 'Games Player1')", {player2}));
+    ASSERT_TRUE(db().execute(R"(UPDATE sqlite_schema SET "rootpage" = ? WHERE "name" = 'Games Player2')", {player1}));
+    ASSERT_TRUE(db().execute("PRAGMA writable_schema = OFF"));
+    db().close();
+    ASSERT_TRUE(db().open(path));
+    LibraryCheckReport report;
+    const std::vector<std::string> lines = check(report);
+    ASSERT_FALSE(lines.empty());
+    for (const std::string& line : lines) EXPECT_EQ(line.rfind("Integrity check: ", 0), 0u) << line;
+}
 
 } // namespace
 } // namespace cb::test
