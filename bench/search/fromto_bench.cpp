@@ -31,6 +31,7 @@
 #include "sessionflags.h"
 #include "settingsfile.h"
 #include "silentprompter.h"
+#include "transaction.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -212,8 +213,12 @@ PerLine benchLibrary(const char* title, const QString& path, const QString& fold
     if (const std::optional<PositionRow> row = lookUpPosition(db, start.codes); row && row->found) {
         const std::vector<PositionOccurrence> occurrences = positionOccurrences(row->games);
         FromToGames read;
-        const Timing reading =
-            timeRuns([&] { read = readFromToGames(db, occurrences).value_or(FromToGames{}); });
+        // Inside one snapshot, as the command reads them.
+        const Timing reading = timeRuns([&] {
+            Transaction snapshot(db, Transaction::Kind::Snapshot);
+            db.scalar(QStringLiteral(R"(SELECT count(*) FROM "sqlite_schema")"));
+            read = readFromToGames(db, occurrences).value_or(FromToGames{});
+        });
         const Timing building =
             timeRuns([&] { buildFromToList(FromToKind::From, start.side, occurrences, read); });
         std::printf("     of which reading the games %7.2f ms, building the lines %7.2f ms\n", reading.median,

@@ -1,7 +1,10 @@
 #include "fromtoposition.h"
 
 #include "database.h"
+#include "enginehandle.h"
 #include "notation.h"
+#include "parallelload.h"
+#include "readerthreads.h"
 #include "recordtext.h"
 #include "squares.h"
 #include "transaction.h"
@@ -9,9 +12,16 @@
 #include <QSqlQuery>
 #include <QVariantList>
 
+#include <sqlite3.h>
+
 #include <algorithm>
 #include <array>
-#include <map>
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <numeric>
+#include <span>
+#include <thread>
 #include <tuple>
 
 namespace cb {
@@ -62,9 +72,124 @@ void sortUnique(std::vector<std::int64_t>& keys)
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
 }
 
-QString moveText(int from, int to)
+// The move texts of every pair of squares, by standard numbers: (from - 1) * 32 + to - 1.
+const std::array<QString, 1024>& moveTexts()
 {
-    return QString::fromStdString(MoveString(from, to, NotationMode::Standard));
+    static const std::array<QString, 1024> texts = [] {
+        std::array<QString, 1024> t;
+        for (int from = 1; from <= 32; ++from)
+            for (int to = 1; to <= 32; ++to)
+                t[static_cast<std::size_t>((from - 1) * 32 + to - 1)] = QString::fromStdString(
+                    MoveString(libraryFromStandard(from), libraryFromStandard(to), NotationMode::Standard));
+        return t;
+    }();
+    return texts;
+}
+
+std::size_t movePair(int fromLibrary, int toLibrary)
+{
+    return static_cast<std::size_t>((standardFromLibrary(fromLibrary) - 1) * 32 + standardFromLibrary(toLibrary) - 1);
+}
+
+// A game read by a reader thread: its row's keys and record.
+struct ReadGame {
+    std::int64_t id = 0;
+    std::optional<std::int64_t> black;
+    std::optional<std::int64_t> white;
+    QByteArray record;
+};
+
+// Game numbers read per part on reader threads; a part whose numbers stand closer together than
+// one in SparseSpread is read as one stretch of the table, the others game by game.
+constexpr std::size_t PartGames = 2048;
+constexpr std::int64_t SparseSpread = 16;
+const char* const StretchSql = R"(SELECT "GameID", "Player1", "Player2", "Initial Position/Moves" FROM "Games" )"
+                               R"(WHERE "GameID" >= ?1 AND "GameID" <= ?2 ORDER BY "GameID")";
+const char* const GameSql =
+    R"(SELECT "GameID", "Player1", "Player2", "Initial Position/Moves" FROM "Games" WHERE "GameID" = ?1)";
+
+// Reads the games of ids (sorted, each once) on reader threads that see the snapshot db's
+// connection holds. False when the threads cannot start (nothing read then).
+bool readOnReaderThreads(Database& db, const std::vector<std::int64_t>& ids, std::vector<ReadGame>& read,
+                         std::optional<QString>& error)
+{
+    sqlite3* engine = sqliteHandle(db.connection());
+    if (!engine || !holdsWritersBack(engine)) return false;
+    const std::size_t parts = (ids.size() + PartGames - 1) / PartGames;
+    std::vector<std::vector<ReadGame>> out(parts);
+    std::mutex failure;
+    const bool started = runOnReaderThreads(engine, ReaderThreads::threads(), parts, [&](sqlite3* reader, std::size_t part) {
+        const std::size_t first = part * PartGames;
+        const std::size_t last = std::min(ids.size(), first + PartGames) - 1;
+        const bool stretch = ids[last] - ids[first] < SparseSpread * static_cast<std::int64_t>(last - first + 1);
+        const char* const sql = stretch ? StretchSql : GameSql;
+        sqlite3_stmt* statement = nullptr;
+        int step = SQLITE_ERROR;
+        auto take = [&] {
+            ReadGame game;
+            game.id = sqlite3_column_int64(statement, 0);
+            if (sqlite3_column_type(statement, 1) != SQLITE_NULL) game.black = sqlite3_column_int64(statement, 1);
+            if (sqlite3_column_type(statement, 2) != SQLITE_NULL) game.white = sqlite3_column_int64(statement, 2);
+            game.record = QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, 3)),
+                                     sqlite3_column_bytes(statement, 3));
+            out[part].push_back(std::move(game));
+        };
+        if (sqlite3_prepare_v2(reader, sql, -1, &statement, nullptr) == SQLITE_OK) {
+            if (stretch) {
+                sqlite3_bind_int64(statement, 1, ids[first]);
+                sqlite3_bind_int64(statement, 2, ids[last]);
+                std::size_t next = first;
+                while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+                    const std::int64_t id = sqlite3_column_int64(statement, 0);
+                    while (next <= last && ids[next] < id) ++next;
+                    if (next <= last && ids[next] == id) take();
+                }
+            } else {
+                step = SQLITE_DONE;
+                for (std::size_t i = first; i <= last && step == SQLITE_DONE; ++i) {
+                    sqlite3_bind_int64(statement, 1, ids[i]);
+                    while ((step = sqlite3_step(statement)) == SQLITE_ROW) take();
+                    sqlite3_reset(statement);
+                }
+            }
+        }
+        if (step != SQLITE_DONE) {
+            std::lock_guard lock(failure);
+            if (!error) error = engineMessage(reader);
+        }
+        sqlite3_finalize(statement);
+    });
+    if (!started) return false;
+    std::size_t total = 0;
+    for (const std::vector<ReadGame>& part : out) total += part.size();
+    read.reserve(total);
+    for (std::vector<ReadGame>& part : out) std::move(part.begin(), part.end(), std::back_inserter(read));
+    return true;
+}
+
+// A line's text folded for comparing without regard to case, when it is plain ASCII (the
+// names people give mostly are): then comparing the folded bytes is what a comparison of the
+// texts without regard to case gives.
+struct SortText {
+    bool ascii = true;
+    QByteArray folded;
+};
+
+SortText sortTextOf(const QString& text)
+{
+    SortText key;
+    key.folded.resize(text.size());
+    char* out = key.folded.data();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80) {
+            key.ascii = false;
+            key.folded.clear();
+            return key;
+        }
+        *out++ = static_cast<char>(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+    }
+    return key;
 }
 
 // The move words of a record text read in place (the layout is in recordtext.h), so that only
@@ -177,29 +302,35 @@ std::optional<FromToGames> readFromToGames(Database& db, const std::vector<Posit
     sortUnique(ids);
 
     // The games with their players' keys, then the names of those players: a library has far
-    // fewer players than games, so each name is read and made once.
-    FromToGames games;
-    games.reserve(ids.size());
-    struct Players {
-        QVariant black;
-        QVariant white;
-    };
-    std::unordered_map<std::int64_t, Players> keys;
-    keys.reserve(ids.size());
-    std::vector<std::int64_t> players;
-    const bool read = selectByKeys(
-        db,
-        QStringLiteral(R"(SELECT "GameID", "Player1", "Player2", "Initial Position/Moves" FROM "Games" )"
-                       R"(WHERE "GameID" IN (%1))"),
-        ids, [&](const QSqlQuery& q) {
-            const std::int64_t id = q.value(0).toLongLong();
-            games[id].record = q.value(3).toByteArray();
-            keys[id] = {q.value(1), q.value(2)};
-            for (int column : {1, 2})
-                if (!q.value(column).isNull()) players.push_back(q.value(column).toLongLong());
-        });
-    if (!read) return std::nullopt;
+    // fewer players than games, so each name is read and made once. Many games are read by
+    // reader threads; a few, or a library they cannot read, through the connection.
+    std::vector<ReadGame> read;
+    std::optional<QString> readError;
+    if (ids.size() >= ParallelGames && readOnReaderThreads(db, ids, read, readError)) {
+        if (readError) {
+            db.noteFailure(*readError, QString::fromLatin1(StretchSql));
+            return std::nullopt;
+        }
+    } else {
+        read.clear();
+        read.reserve(ids.size());
+        const auto key = [](const QVariant& v) {
+            return v.isNull() ? std::nullopt : std::optional<std::int64_t>(v.toLongLong());
+        };
+        const bool selected = selectByKeys(
+            db,
+            QStringLiteral(R"(SELECT "GameID", "Player1", "Player2", "Initial Position/Moves" FROM "Games" )"
+                           R"(WHERE "GameID" IN (%1))"),
+            ids, [&](const QSqlQuery& q) {
+                read.push_back({q.value(0).toLongLong(), key(q.value(1)), key(q.value(2)), q.value(3).toByteArray()});
+            });
+        if (!selected) return std::nullopt;
+    }
 
+    std::vector<std::int64_t> players;
+    for (const ReadGame& game : read)
+        for (const std::optional<std::int64_t>& player : {game.black, game.white})
+            if (player) players.push_back(*player);
     sortUnique(players);
     std::unordered_map<std::int64_t, QString> names;
     names.reserve(players.size());
@@ -212,16 +343,14 @@ std::optional<FromToGames> readFromToGames(Database& db, const std::vector<Posit
     if (!named) return std::nullopt;
 
     const QString notSpecified = playerText({}, {});
-    const auto nameOf = [&](const QVariant& key) {
-        if (key.isNull()) return notSpecified;
-        const auto found = names.find(key.toLongLong());
+    const auto nameOf = [&](const std::optional<std::int64_t>& key) {
+        if (!key) return notSpecified;
+        const auto found = names.find(*key);
         return found == names.end() ? notSpecified : found->second;
     };
-    for (auto& [id, game] : games) {
-        const Players& p = keys[id];
-        game.black = nameOf(p.black);
-        game.white = nameOf(p.white);
-    }
+    FromToGames games;
+    games.reserve(read.size());
+    for (ReadGame& game : read) games[game.id] = FromToGame{nameOf(game.black), nameOf(game.white), std::move(game.record)};
     return games;
 }
 
@@ -234,11 +363,37 @@ QString FromToList::summaryText() const
     return text;
 }
 
-FromToList buildFromToList(FromToKind kind, int sideToMove,
-                           const std::vector<PositionOccurrence>& occurrences, const FromToGames& games)
+namespace {
+
+// Runs work(part) for every part below parts, on up to `threads` threads (this one among them).
+void onThreads(std::size_t parts, std::size_t threads, const std::function<void(std::size_t)>& work)
 {
-    FromToList list;
-    std::map<QString, int> counts;
+    std::atomic<std::size_t> next = 0;
+    auto run = [&] {
+        for (std::size_t i; (i = next++) < parts;) work(i);
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < std::min(threads, parts); ++t) helpers.emplace_back(run);
+    run();
+    for (std::thread& helper : helpers) helper.join();
+}
+
+// The lines of a stretch of the occurrences, their sort texts and the moves they count.
+struct BuiltLines {
+    std::vector<FromToLine> lines;
+    std::vector<SortText> keys;
+    std::array<int, 1024> counts{};
+};
+
+void buildLines(FromToKind kind, int sideToMove, std::span<const PositionOccurrence> occurrences,
+                const FromToGames& games, BuiltLines& out)
+{
+    const std::array<QString, 1024>& moves = moveTexts();
+    const QString finished = QStringLiteral(" had finished play against ");
+    const QString played = QStringLiteral(" played ");
+    const QString against = QStringLiteral(" against ");
+    const QString gameTag = QStringLiteral(" (Game #");
+    out.lines.reserve(occurrences.size());
     for (const PositionOccurrence& o : occurrences) {
         const auto found = games.find(o.gameId);
         if (found == games.end()) continue;
@@ -247,15 +402,18 @@ FromToList buildFromToList(FromToKind kind, int sideToMove,
         if (!words || o.entry < 1 || o.entry > words->count()) continue;
 
         const EntryPlace place = placeOf(*words, o.entry);
-        const QString gameTag = QStringLiteral(" (Game #%1)").arg(o.gameId);
+        const QString number = QString::number(o.gameId);
         FromToLine line;
         line.gameId = o.gameId;
         line.entry = o.entry;
         const int moveEntry = kind == FromToKind::From ? place.next : o.entry;
         if (moveEntry == 0) {
-            line.text = game.black + QStringLiteral(" had finished play against ") + game.white + gameTag;
+            line.text.reserve(game.black.size() + finished.size() + game.white.size() + gameTag.size() +
+                              number.size() + 1);
+            line.text.append(game.black).append(finished).append(game.white).append(gameTag).append(number).append(
+                QLatin1Char(')'));
             line.fromNumber = line.toNumber = standardFromLibrary(FinishedSquare);
-            list.lines.push_back(std::move(line));
+            out.lines.push_back(std::move(line));
             continue;
         }
         const int storedFrom = words->from(moveEntry);
@@ -271,29 +429,105 @@ FromToList buildFromToList(FromToKind kind, int sideToMove,
             from = 99 - from;
             to = 99 - to;
         }
-        const QString move = moveText(from, to);
-        const QString shown =
-            reversed ? move + QStringLiteral(" [") + moveText(storedFrom, storedTo) + QStringLiteral(" CR]")
-                     : move;
-        ++counts[move];
+        const std::size_t pair = movePair(from, to);
+        ++out.counts[pair];
+        const QString& move = moves[pair];
         const QString& moverName = mover == SideBlack ? game.black : game.white;
         const QString& otherName = mover == SideBlack ? game.white : game.black;
-        line.text = moverName + QStringLiteral(" played ") + shown + QStringLiteral(" against ") + otherName +
-                    gameTag;
+        line.text.reserve(moverName.size() + played.size() + 2 * move.size() + 6 + against.size() + otherName.size() +
+                          gameTag.size() + number.size() + 1);
+        line.text.append(moverName).append(played).append(move);
+        if (reversed)
+            line.text.append(QStringLiteral(" [")).append(moves[movePair(storedFrom, storedTo)]).append(
+                QStringLiteral(" CR]"));
+        line.text.append(against).append(otherName).append(gameTag).append(number).append(QLatin1Char(')'));
         line.fromNumber = standardFromLibrary(from);
         line.toNumber = standardFromLibrary(to);
-        list.lines.push_back(std::move(line));
+        out.lines.push_back(std::move(line));
+    }
+    out.keys.reserve(out.lines.size());
+    for (const FromToLine& line : out.lines) out.keys.push_back(sortTextOf(line.text));
+}
+
+} // namespace
+
+FromToList buildFromToList(FromToKind kind, int sideToMove,
+                           const std::vector<PositionOccurrence>& occurrences, const FromToGames& games)
+{
+    // A long list is made and sorted by several threads, in stretches of the occurrences
+    // joined in their order, so the result is the one of a single thread.
+    const std::size_t threads = occurrences.size() >= ParallelLines ? ReaderThreads::threads() : 1;
+    const std::size_t parts = std::max<std::size_t>(1, std::min(occurrences.size() / 1024, 4 * threads));
+    std::vector<BuiltLines> built(parts);
+    onThreads(parts, threads, [&](std::size_t part) {
+        const std::size_t first = occurrences.size() * part / parts;
+        const std::size_t last = occurrences.size() * (part + 1) / parts;
+        buildLines(kind, sideToMove, std::span(occurrences).subspan(first, last - first), games, built[part]);
+    });
+    std::size_t total = 0;
+    for (const BuiltLines& b : built) total += b.lines.size();
+    std::vector<FromToLine> lines;
+    std::vector<SortText> keys;
+    std::array<int, 1024> counts{};
+    lines.reserve(total);
+    keys.reserve(total);
+    for (BuiltLines& b : built) {
+        std::move(b.lines.begin(), b.lines.end(), std::back_inserter(lines));
+        std::move(b.keys.begin(), b.keys.end(), std::back_inserter(keys));
+        for (std::size_t pair = 0; pair < counts.size(); ++pair) counts[pair] += b.counts[pair];
     }
 
-    std::stable_sort(list.lines.begin(), list.lines.end(), [](const FromToLine& a, const FromToLine& b) {
+    // By the move, the entry, then the text without regard to case (names as people read
+    // them), the exact text breaking ties, and the order above last: a total order, so the
+    // stretches sorted apart and merged give the whole sorted at once.
+    const auto before = [&](std::size_t i, std::size_t j) {
+        const FromToLine& a = lines[i];
+        const FromToLine& b = lines[j];
         if (std::tie(a.fromNumber, a.toNumber, a.entry) != std::tie(b.fromNumber, b.toNumber, b.entry))
             return std::tie(a.fromNumber, a.toNumber, a.entry) < std::tie(b.fromNumber, b.toNumber, b.entry);
-        // Names as people read them, with the exact text breaking ties.
-        if (const int c = a.text.compare(b.text, Qt::CaseInsensitive); c != 0) return c < 0;
-        return a.text < b.text;
+        const int c = keys[i].ascii && keys[j].ascii ? keys[i].folded.compare(keys[j].folded)
+                                                     : a.text.compare(b.text, Qt::CaseInsensitive);
+        if (c != 0) return c < 0;
+        if (a.text != b.text) return a.text < b.text;
+        return i < j;
+    };
+    std::vector<std::size_t> order(lines.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::vector<std::size_t> runs{0};
+    for (std::size_t part = 1; part <= threads; ++part) runs.push_back(order.size() * part / threads);
+    onThreads(threads, threads, [&](std::size_t part) {
+        std::sort(order.begin() + static_cast<std::ptrdiff_t>(runs[part]),
+                  order.begin() + static_cast<std::ptrdiff_t>(runs[part + 1]), before);
     });
+    std::vector<std::size_t> merged(order.size());
+    while (runs.size() > 2) {
+        std::vector<std::size_t> next{0};
+        const std::size_t pairs = (runs.size() - 1) / 2;
+        onThreads(pairs, threads, [&](std::size_t p) {
+            const auto at = [&](std::size_t r) { return static_cast<std::ptrdiff_t>(runs[r]); };
+            std::merge(order.begin() + at(2 * p), order.begin() + at(2 * p + 1), order.begin() + at(2 * p + 1),
+                       order.begin() + at(2 * p + 2), merged.begin() + at(2 * p), before);
+        });
+        for (std::size_t p = 0; p < pairs; ++p) next.push_back(runs[2 * p + 2]);
+        if ((runs.size() - 1) % 2 == 1) {
+            std::copy(order.begin() + static_cast<std::ptrdiff_t>(runs[runs.size() - 2]), order.end(),
+                      merged.begin() + static_cast<std::ptrdiff_t>(runs[runs.size() - 2]));
+            next.push_back(runs.back());
+        }
+        order.swap(merged);
+        runs = std::move(next);
+    }
 
-    for (const auto& [move, count] : counts) list.summary.push_back({move, count});
+    FromToList list;
+    list.lines.reserve(order.size());
+    for (std::size_t i : order) list.lines.push_back(std::move(lines[i]));
+
+    // Highest count first; equal counts by move text.
+    const std::array<QString, 1024>& moves = moveTexts();
+    for (std::size_t pair = 0; pair < counts.size(); ++pair)
+        if (counts[pair] > 0) list.summary.push_back({moves[pair], counts[pair]});
+    std::sort(list.summary.begin(), list.summary.end(),
+              [](const FromToMoveCount& a, const FromToMoveCount& b) { return a.move < b.move; });
     std::stable_sort(list.summary.begin(), list.summary.end(),
                      [](const FromToMoveCount& a, const FromToMoveCount& b) { return a.count > b.count; });
     return list;
@@ -307,6 +541,8 @@ std::optional<FromToList> fromToPosition(Database& db, FromToKind kind, int side
     // game saved or deleted by another program meanwhile is either wholly there or not at all.
     Transaction snapshot(db, Transaction::Kind::Snapshot);
     if (!snapshot.ok()) return std::nullopt;
+    // The snapshot begins with its first read, before the reader threads take theirs.
+    if (!db.onServer() && !db.scalar(QStringLiteral(R"(SELECT count(*) FROM "sqlite_schema")"))) return std::nullopt;
     const std::optional<FromToGames> read = readFromToGames(db, occurrences);
     if (!read) return std::nullopt;
     snapshot.commit();

@@ -49,9 +49,12 @@ struct FromToGame {
 using FromToGames = std::unordered_map<std::int64_t, FromToGame>;
 
 // Reads every game the occurrences name that still exists, GamesPerRead games per statement,
-// then the names of their players, GamesPerRead players per statement. Nothing on an engine
-// error.
+// then the names of their players, GamesPerRead players per statement. At least ParallelGames
+// games, inside a read transaction of a library file in its rollback journal (as
+// fromToPosition() holds one), are read by reader threads that see the same snapshot
+// (readerthreads.h). Nothing on an engine error.
 inline constexpr int GamesPerRead = 500;
+inline constexpr std::size_t ParallelGames = 4096;
 std::optional<FromToGames> readFromToGames(Database& db, const std::vector<PositionOccurrence>& occurrences);
 
 // One line of the list.
@@ -84,7 +87,8 @@ struct FromToList {
 };
 
 // Builds the list of the position with sideToMove to move from its occurrences and the games
-// read for them. An occurrence whose game is missing (deleted, or saved again under a new
+// read for them; at least ParallelLines occurrences are shared out to several threads, with the
+// same result. An occurrence whose game is missing (deleted, or saved again under a new
 // number), whose record cannot be read or holds no such entry is left out.
 //
 // The move from the position is the next move of the occurrence's own line (a variation's
@@ -93,6 +97,7 @@ struct FromToList {
 // position with the colours reversed (it stands there with the other side to move) shows the
 // move turned half round, with the stored move after it in " [... CR]", and counts under the
 // turned move. Move texts are in standard numbers.
+inline constexpr std::size_t ParallelLines = 8192;
 FromToList buildFromToList(FromToKind kind, int sideToMove,
                            const std::vector<PositionOccurrence>& occurrences, const FromToGames& games);
 

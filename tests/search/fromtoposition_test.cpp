@@ -9,10 +9,15 @@
 #include "notation.h"
 #include "positioncodes.h"
 #include "storagetestsupport.h"
+#include "gamesquery.h"
+#include "savebatch.h"
+#include "transaction.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace cb::test {
@@ -447,6 +452,109 @@ TEST_F(FromTo, MissingPlayersAndBrokenRecords)
     EXPECT_EQ(texts(listAt(FromToKind::From, "11-15", 1)),
               (std::vector<std::string>{"Smith,John played 22-18 against Not Specified (Game #2)",
                                         "Not Specified played 23-19 against Smith,John (Game #1)"}));
+}
+
+// A long list is made and sorted by several threads: every line is the one the occurrence makes
+// alone, in the order the lines of one thread take (by move, entry, the text without regard to
+// case and the exact text, stable), names written in any case and alphabet among them.
+TEST_F(FromTo, ALongListIsTheLinesOfEachOccurrenceInOrder)
+{
+    const char* const scripts[] = {"11-15 23-19 8-11 22-17", "11-15 22-18 15x22 25x18", "11-15 ( 9-13 ) 23-19 9-14",
+                                   "11-15", "11-15 24-20 ( 23-19 ) 8-11"};
+    std::vector<QByteArray> records;
+    for (const char* script : scripts) {
+        const std::int64_t g = save(script);
+        records.push_back(db().scalar(QStringLiteral(R"(SELECT "Initial Position/Moves" FROM "Games" WHERE "GameID" = ?)"),
+                                      {QVariant::fromValue(g)})
+                              ->toByteArray());
+    }
+    const QStringList names{QStringLiteral("Smith,John"), QStringLiteral("smith,john"), QStringLiteral("SMITH"),
+                            QStringLiteral("Ångström"),   QStringLiteral("ångström"),   QStringLiteral("Émile"),
+                            QStringLiteral("Zoë"),        QStringLiteral("zoe"),        QStringLiteral("Ωmega"),
+                            QStringLiteral("ωmega"),      QStringLiteral("Straße"),     QStringLiteral("STRASSE"),
+                            QString::fromUtf8("\xf0\x9d\x92\x9c" "lpha"),          QStringLiteral("Not Specified")};
+    FromToGames games;
+    std::vector<PositionOccurrence> occurrences;
+    for (int i = 0; i < 3 * static_cast<int>(ParallelLines); ++i) {
+        const std::int64_t id = 1 + (i * 7919) % 20011;
+        FromToGame& game = games[id];
+        game.record = records[static_cast<std::size_t>(id) % records.size()];
+        game.black = names[static_cast<int>(id % names.size())];
+        game.white = names[static_cast<int>((id / 3) % names.size())];
+        occurrences.push_back({id, 1 + i % 3});
+    }
+    occurrences.push_back({999999, 1}); // no such game
+
+    for (FromToKind kind : {FromToKind::From, FromToKind::To}) {
+        const FromToList list = buildFromToList(kind, SideWhite, occurrences, games);
+        std::vector<FromToLine> alone;
+        std::map<QString, int> counts;
+        for (const PositionOccurrence& o : occurrences) {
+            const FromToList one = buildFromToList(kind, SideWhite, {o}, games);
+            for (const FromToLine& line : one.lines) alone.push_back(line);
+            for (const FromToMoveCount& m : one.summary) counts[m.move] += m.count;
+        }
+        std::stable_sort(alone.begin(), alone.end(), [](const FromToLine& a, const FromToLine& b) {
+            if (std::tie(a.fromNumber, a.toNumber, a.entry) != std::tie(b.fromNumber, b.toNumber, b.entry))
+                return std::tie(a.fromNumber, a.toNumber, a.entry) < std::tie(b.fromNumber, b.toNumber, b.entry);
+            if (const int c = a.text.compare(b.text, Qt::CaseInsensitive); c != 0) return c < 0;
+            return a.text < b.text;
+        });
+        ASSERT_EQ(list.lines.size(), alone.size());
+        ASSERT_GT(alone.size(), ParallelLines);
+        for (std::size_t i = 0; i < alone.size(); ++i) {
+            EXPECT_EQ(list.lines[i].text, alone[i].text) << i;
+            EXPECT_EQ(std::tie(list.lines[i].gameId, list.lines[i].entry, list.lines[i].fromNumber, list.lines[i].toNumber),
+                      std::tie(alone[i].gameId, alone[i].entry, alone[i].fromNumber, alone[i].toNumber))
+                << i;
+        }
+        std::vector<FromToMoveCount> summary;
+        for (const auto& [move, count] : counts) summary.push_back({move, count});
+        std::stable_sort(summary.begin(), summary.end(),
+                         [](const FromToMoveCount& a, const FromToMoveCount& b) { return a.count > b.count; });
+        EXPECT_EQ(list.summary, summary);
+    }
+}
+
+// Many games are read by reader threads inside the command's snapshot: the same games, names
+// and records as through the connection, games that are gone left out, numbers far apart read
+// one by one.
+TEST_F(FromTo, ManyGamesReadOnThreadsAsThroughTheConnection)
+{
+    const int smith = player("Smith", "John");
+    const int jones = player("Jones");
+    SaveBatch batch(db());
+    ASSERT_FALSE(batch.begin());
+    const char* const scripts[] = {"9-14 22-18", "9-14 22-18 11-15", "10-14 24-20 6-10"};
+    std::vector<PositionOccurrence> occurrences;
+    for (int i = 0; i < static_cast<int>(ParallelGames) + 300; ++i) {
+        GameDocument& doc = game(scripts[i % 3]);
+        GameInformation info = doc.information();
+        info.black = i % 5 == 0 ? m_notSpecified : smith;
+        info.white = i % 7 == 0 ? smith : jones;
+        doc.applyInformation(info);
+        ASSERT_FALSE(batch.save(doc));
+        occurrences.push_back({doc.gameNumber(), 1 + i % 2});
+    }
+    ASSERT_FALSE(batch.finish());
+    GamesQuery(db()).deleteGame(occurrences[17].gameId);
+    for (int i = 0; i < 900; ++i) occurrences.push_back({1000000 + 977 * i, 1});
+    const std::optional<FromToGames> through = readFromToGames(db(), occurrences);
+    ASSERT_TRUE(through);
+    Transaction snapshot(db(), Transaction::Kind::Snapshot);
+    ASSERT_TRUE(db().scalar(QStringLiteral("SELECT 1 FROM \"Games\" LIMIT 1")));
+    const std::optional<FromToGames> threads = readFromToGames(db(), occurrences);
+    ASSERT_TRUE(threads);
+    snapshot.commit();
+    ASSERT_EQ(threads->size(), through->size());
+    EXPECT_EQ(threads->size(), ParallelGames + 299);
+    for (const auto& [id, game] : *through) {
+        const auto found = threads->find(id);
+        ASSERT_NE(found, threads->end()) << id;
+        EXPECT_EQ(found->second.black, game.black) << id;
+        EXPECT_EQ(found->second.white, game.white) << id;
+        EXPECT_EQ(found->second.record, game.record) << id;
+    }
 }
 
 } // namespace

@@ -65,9 +65,11 @@ void frmFromToPosition::load(AppContext& context, FromToKind kind)
         return;
     }
     m_list = std::move(*list);
-    m_lstGames->setUpdatesEnabled(false);
-    for (const FromToLine& line : m_list.lines) m_lstGames->addItem(line.text);
-    m_lstGames->setUpdatesEnabled(true);
+    // One insertion of all the lines: a position most games pass through has 100,000 of them.
+    QStringList texts;
+    texts.reserve(static_cast<qsizetype>(m_list.lines.size()));
+    for (const FromToLine& line : m_list.lines) texts << line.text;
+    m_lstGames->addItems(texts);
     if (!m_list.lines.empty()) m_lstGames->setCurrentRow(0);
     const QString summary = m_list.summaryText();
     if (!summary.isEmpty()) {
