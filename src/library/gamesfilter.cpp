@@ -151,25 +151,38 @@ QString filterWhereClause(const HitList& hitList, const GamesFilter& filter)
     return sql + QStringLiteral(" true");
 }
 
-BoundClause quickSearchClause(const QString& whereClause, const QString& searchText)
+std::optional<QuickSearchKeys> quickSearchKeys(const QString& searchText)
 {
     const QString wanted = searchText.trimmed().toLower();
-    if (wanted.isEmpty()) return {whereClause, {}};
+    if (wanted.isEmpty()) return std::nullopt;
     QString escaped;
     for (const QChar c : wanted) {
         if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('!')) escaped += QLatin1Char('!');
         escaped += c;
     }
     const QString pattern = QLatin1Char('%') + escaped + QLatin1Char('%');
+    return QuickSearchKeys{
+        {QStringLiteral(
+             R"sql(SELECT "PlayerID" FROM "Players" WHERE lower("Last Name" || ',' || COALESCE("First Name(s)", '')) LIKE ? ESCAPE '!' OR lower(COALESCE("First Name(s)", '') || ' ' || "Last Name") LIKE ? ESCAPE '!')sql"),
+         QVariantList(2, pattern)},
+        {QStringLiteral(
+             R"sql(SELECT "EventID" FROM "Events" WHERE lower(COALESCE("Event Description", '')) LIKE ? ESCAPE '!')sql"),
+         QVariantList(1, pattern)},
+        {QStringLiteral(R"sql(SELECT "OpeningID" FROM "Openings" WHERE lower("Opening Name") LIKE ? ESCAPE '!')sql"),
+         QVariantList(1, pattern)}};
+}
+
+BoundClause quickSearchClause(const QString& whereClause, const QString& searchText)
+{
+    const std::optional<QuickSearchKeys> keys = quickSearchKeys(searchText);
+    if (!keys) return {whereClause, {}};
     // Only columns of "Games" are named, so the clause serves the count over "Games" as well.
-    const QString players = QStringLiteral(
-        R"sql(SELECT "PlayerID" FROM "Players" WHERE lower("Last Name" || ',' || COALESCE("First Name(s)", '')) LIKE ? ESCAPE '!' OR lower(COALESCE("First Name(s)", '') || ' ' || "Last Name") LIKE ? ESCAPE '!')sql");
     const QString condition =
-        QStringLiteral(R"sql(("Player1" IN (%1) OR "Player2" IN (%1) OR "Event" IN (SELECT "EventID" FROM "Events" WHERE lower(COALESCE("Event Description", '')) LIKE ? ESCAPE '!') OR "Opening" IN (SELECT "OpeningID" FROM "Openings" WHERE lower("Opening Name") LIKE ? ESCAPE '!')))sql")
-            .arg(players);
+        QStringLiteral(R"sql(("Player1" IN (%1) OR "Player2" IN (%1) OR "Event" IN (%2) OR "Opening" IN (%3)))sql")
+            .arg(keys->players.text, keys->events.text, keys->openings.text);
     const QString text = whereClause.trimmed().isEmpty() ? QStringLiteral(" WHERE ") + condition
                                                          : whereClause + QStringLiteral(" and ") + condition;
-    return {text, QVariantList(6, pattern)};
+    return {text, keys->players.values + keys->players.values + keys->events.values + keys->openings.values};
 }
 
 BoundClause withGame(const BoundClause& clause, qint64 gameId)

@@ -93,6 +93,16 @@ BoundClause quickSearchClause(const QString& whereClause, const QString& searchT
 // games the clause selects.
 BoundClause withGame(const BoundClause& clause, qint64 gameId);
 
+// The selects the quick search looks in: the keys of the players, of the events and of the
+// openings whose names hold the searched text, each with its bound values. Nothing for an empty
+// (or blank) text.
+struct QuickSearchKeys {
+    BoundClause players;
+    BoundClause events;
+    BoundClause openings;
+};
+std::optional<QuickSearchKeys> quickSearchKeys(const QString& searchText);
+
 // ---- Key lists as texts -------------------------------------------------------------------
 
 // The keys of a comma-separated list ("3,8"); blanks around an item are ignored and items

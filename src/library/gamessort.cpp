@@ -100,7 +100,7 @@ QString usableSortSpecification(const QString& stored)
     return items.empty() ? defaultSortSpecification() : sortSpecificationText(items);
 }
 
-QString orderByClause(const QString& specification)
+std::vector<SortItem> orderItems(const QString& specification)
 {
     std::vector<SortItem> items = parseSortSpecification(specification);
     if (items.empty()) items = parseSortSpecification(defaultSortSpecification());
@@ -109,14 +109,21 @@ QString orderByClause(const QString& specification)
     if (std::none_of(items.begin(), items.end(),
                      [](const SortItem& i) { return i.key == SortKey::GameNumber; }))
         items.push_back({SortKey::GameNumber, false});
+    // No two games share a number, so the keys after it could never decide anything; the
+    // engine would still work them out for every game it sorts.
+    const auto number = std::find_if(items.begin(), items.end(),
+                                     [](const SortItem& i) { return i.key == SortKey::GameNumber; });
+    items.erase(number + 1, items.end());
+    return items;
+}
+
+QString orderByClause(const QString& specification)
+{
     QStringList terms;
-    for (const SortItem& item : items) {
+    for (const SortItem& item : orderItems(specification)) {
         const bool leading = terms.isEmpty() && item.key == SortKey::GameNumber;
         terms << QString::fromLatin1(leading ? LeadingGameNumberTerm : columnsOf(item.key).term) +
                      (item.descending ? QStringLiteral(" desc") : QString());
-        // No two games share a number, so the keys after it could never decide anything; the
-        // engine would still work them out for every game it sorts.
-        if (item.key == SortKey::GameNumber) break;
     }
     return QStringLiteral(" ORDER BY ") + terms.join(QLatin1Char(','));
 }

@@ -53,4 +53,8 @@ QString usableSortSpecification(const QString& stored);
 // usable items gives the clause of the default. Built only from program constants.
 QString orderByClause(const QString& specification);
 
+// The items that clause sorts by, in order: the usable items up to and including the game
+// number, which is added at the end when the specification has none.
+std::vector<SortItem> orderItems(const QString& specification);
+
 } // namespace cb

@@ -3,6 +3,7 @@
 #include "database.h"
 #include "enginehandle.h"
 #include "notation.h"
+#include "parallelsort.h"
 #include "parallelload.h"
 #include "readerthreads.h"
 #include "recordtext.h"
@@ -16,12 +17,9 @@
 
 #include <algorithm>
 #include <array>
-#include <atomic>
-#include <functional>
 #include <mutex>
 #include <numeric>
 #include <span>
-#include <thread>
 #include <tuple>
 
 namespace cb {
@@ -365,19 +363,6 @@ QString FromToList::summaryText() const
 
 namespace {
 
-// Runs work(part) for every part below parts, on up to `threads` threads (this one among them).
-void onThreads(std::size_t parts, std::size_t threads, const std::function<void(std::size_t)>& work)
-{
-    std::atomic<std::size_t> next = 0;
-    auto run = [&] {
-        for (std::size_t i; (i = next++) < parts;) work(i);
-    };
-    std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < std::min(threads, parts); ++t) helpers.emplace_back(run);
-    run();
-    for (std::thread& helper : helpers) helper.join();
-}
-
 // The lines of a stretch of the occurrences, their sort texts and the moves they count.
 struct BuiltLines {
     std::vector<FromToLine> lines;
@@ -459,7 +444,7 @@ FromToList buildFromToList(FromToKind kind, int sideToMove,
     const std::size_t threads = occurrences.size() >= ParallelLines ? ReaderThreads::threads() : 1;
     const std::size_t parts = std::max<std::size_t>(1, std::min(occurrences.size() / 1024, 4 * threads));
     std::vector<BuiltLines> built(parts);
-    onThreads(parts, threads, [&](std::size_t part) {
+    runParts(parts, threads, [&](std::size_t part) {
         const std::size_t first = occurrences.size() * part / parts;
         const std::size_t last = occurrences.size() * (part + 1) / parts;
         buildLines(kind, sideToMove, std::span(occurrences).subspan(first, last - first), games, built[part]);
@@ -493,30 +478,7 @@ FromToList buildFromToList(FromToKind kind, int sideToMove,
     };
     std::vector<std::size_t> order(lines.size());
     std::iota(order.begin(), order.end(), std::size_t{0});
-    std::vector<std::size_t> runs{0};
-    for (std::size_t part = 1; part <= threads; ++part) runs.push_back(order.size() * part / threads);
-    onThreads(threads, threads, [&](std::size_t part) {
-        std::sort(order.begin() + static_cast<std::ptrdiff_t>(runs[part]),
-                  order.begin() + static_cast<std::ptrdiff_t>(runs[part + 1]), before);
-    });
-    std::vector<std::size_t> merged(order.size());
-    while (runs.size() > 2) {
-        std::vector<std::size_t> next{0};
-        const std::size_t pairs = (runs.size() - 1) / 2;
-        onThreads(pairs, threads, [&](std::size_t p) {
-            const auto at = [&](std::size_t r) { return static_cast<std::ptrdiff_t>(runs[r]); };
-            std::merge(order.begin() + at(2 * p), order.begin() + at(2 * p + 1), order.begin() + at(2 * p + 1),
-                       order.begin() + at(2 * p + 2), merged.begin() + at(2 * p), before);
-        });
-        for (std::size_t p = 0; p < pairs; ++p) next.push_back(runs[2 * p + 2]);
-        if ((runs.size() - 1) % 2 == 1) {
-            std::copy(order.begin() + static_cast<std::ptrdiff_t>(runs[runs.size() - 2]), order.end(),
-                      merged.begin() + static_cast<std::ptrdiff_t>(runs[runs.size() - 2]));
-            next.push_back(runs.back());
-        }
-        order.swap(merged);
-        runs = std::move(next);
-    }
+    parallelSort(order, threads, before);
 
     FromToList list;
     list.lines.reserve(order.size());

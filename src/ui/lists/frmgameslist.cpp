@@ -333,6 +333,13 @@ void frmGamesList::ProcessMenuSelection()
     }
 }
 
+GamesSelection frmGamesList::selection() const
+{
+    // The filter's where clause stands once a filter was accepted; before, the hit list's.
+    const bool filtered = m_where != hitListWhereClause(m_hitList);
+    return {m_hitList, filtered ? std::optional(m_filter) : std::nullopt, m_quickSearch, m_sortSpecification};
+}
+
 QString frmGamesList::sql() const
 {
     return QStringLiteral("SELECT * FROM \"qryGamesList\"") + m_bound.text + m_orderBy;
@@ -342,7 +349,7 @@ bool frmGamesList::RefreshData()
 {
     BusyCursor busy;
     setStatus(QStringLiteral("Refreshing games list..."));
-    if (!m_model->reload(m_bound.text, m_orderBy, m_bound.values)) {
+    if (!m_model->reload(selection())) {
         setStatus(QStringLiteral("Ready"));
         busy.restore();
         context().prompter.error(text(context().database.lastError()));

@@ -3,6 +3,7 @@
 #include "childwindow.h"
 #include "gamesfilter.h"
 #include "publishedgame.h"
+#include "gamesselection.h"
 
 #include <QString>
 
@@ -141,6 +142,8 @@ public:
     const QString& orderByClause() const { return m_orderBy; }
     // SELECT * FROM "qryGamesList", the where clause and the order-by clause.
     QString sql() const;
+    // The same list as a selection, which the model reads from the keys held in memory.
+    GamesSelection selection() const;
 
     // The view of lines, the table view, and whichever of the two is shown.
     QListView* gamesView() const { return m_lstGames; }

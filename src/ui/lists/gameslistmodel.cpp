@@ -2,6 +2,12 @@
 
 #include <algorithm>
 #include <span>
+#include <thread>
+
+#ifdef __linux__
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
 
 namespace cb {
 
@@ -13,9 +19,81 @@ constexpr std::pair<int, SortKey> SortedColumns[] = {
     {4, SortKey::Date},       {5, SortKey::Event}, {6, SortKey::Site},  {9, SortKey::Opening},
 };
 
+// The calling thread (and the threads it starts) below the program's priority.
+void lowerPriority()
+{
+#ifdef __linux__
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+#endif
+}
+
 } // namespace
 
-GamesListModel::GamesListModel(Database& db, QObject* parent) : QAbstractTableModel(parent), m_query(db) {}
+GamesListModel::GamesListModel(Database& db, QObject* parent) : QAbstractTableModel(parent), m_db(db), m_query(db) {}
+
+bool GamesListModel::reload(const GamesSelection& selection)
+{
+    const BoundClause where = selection.whereClause();
+    const QString orderBy = selection.orderByClause();
+    GamesKeys& keys = GamesKeys::of(m_db);
+    const bool plain = !selection.hitList && selection.filter.value_or(GamesFilter{}) == GamesFilter{} &&
+                       selection.quickSearch.trimmed().isEmpty() &&
+                       GamesKeys::isGameNumberOrder(selection.sortSpecification);
+    // The first page of a plain list comes at once through the SQL; reading the keys waits
+    // until the whole order is needed.
+    if (plain && !keys.current() && !m_db.onServer()) {
+        const bool read = reload(where.text, orderBy, where.values);
+        if (read && !m_orderLoaded) m_fromKeys = selection;
+        // The keys are read meanwhile, for the whole order and the next list.
+        if (read) keys.preload();
+        return read;
+    }
+    if (!keys.refresh()) return reload(where.text, orderBy, where.values);
+    std::optional<std::vector<std::uint32_t>> rows = keys.select(selection);
+    beginResetModel();
+    m_where = where.text;
+    m_orderBy = orderBy;
+    m_values = where.values;
+    dropPages();
+    forgetOrder();
+    if (rows) {
+        m_count = static_cast<int>(rows->size());
+        if (GamesKeys::isGameNumberOrder(selection.sortSpecification) ||
+            GamesKeys::isReversedGameNumberOrder(selection.sortSpecification)) {
+            m_ids = keys.ids(*rows, GamesKeys::isReversedGameNumberOrder(selection.sortSpecification));
+        } else {
+            m_ids = keys.first(*rows, selection.sortSpecification, PageSize);
+            if (m_count > PageSize) {
+                m_orderLoaded = false;
+                std::promise<GamesKeys::WholeOrder> sorted;
+                m_sorting = sorted.get_future().share();
+                if (GamesKeys::WholeOrder kept = keys.keptOrder(*rows, selection.sortSpecification)) {
+                    sorted.set_value(std::move(kept));
+                } else {
+                    // The sort holds what it sorts; a list read again meanwhile does not wait for
+                    // it. It runs below the window's own priority, so the first rows are drawn
+                    // first.
+                    std::thread([order = keys.order(std::move(*rows), selection.sortSpecification),
+                                 sorted = std::move(sorted)]() mutable {
+                        lowerPriority();
+                        sorted.set_value(order());
+                    }).detach();
+                }
+            }
+        }
+    }
+    endResetModel();
+    return rows.has_value();
+}
+
+void GamesListModel::forgetOrder()
+{
+    m_sorting = {};
+    m_fromKeys.reset();
+    m_ids.clear();
+    m_count = 0;
+    m_orderLoaded = true;
+}
 
 bool GamesListModel::reload(const QString& whereClause, const QString& orderByClause, const QVariantList& values)
 {
@@ -24,9 +102,7 @@ bool GamesListModel::reload(const QString& whereClause, const QString& orderByCl
     m_orderBy = orderByClause;
     m_values = values;
     dropPages();
-    m_ids.clear();
-    m_count = 0;
-    m_orderLoaded = true;
+    forgetOrder();
 
     const std::optional<qint64> count = m_query.count(whereClause, values);
     std::optional<std::vector<qint64>> first;
@@ -47,7 +123,16 @@ bool GamesListModel::loadOrder() const
 {
     if (m_orderLoaded) return true;
     m_orderLoaded = true;
-    std::optional<std::vector<qint64>> ids = m_query.gameIds(m_where, m_orderBy, m_values);
+    std::optional<std::vector<qint64>> ids;
+    if (m_sorting.valid()) {
+        if (const GamesKeys::WholeOrder& order = m_sorting.get()) ids = *order;
+    } else if (m_fromKeys) {
+        GamesKeys& keys = GamesKeys::of(m_db);
+        std::optional<std::vector<std::uint32_t>> rows;
+        if (keys.refresh()) rows = keys.select(*m_fromKeys);
+        if (rows) ids = keys.ids(*rows);
+    }
+    if (!ids) ids = m_query.gameIds(m_where, m_orderBy, m_values);
     if (!ids) return false;
     // The first page was read by a statement of its own; if the library changed in between,
     // its lines are read again in the whole order's terms.

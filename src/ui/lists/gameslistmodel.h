@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gameskeys.h"
 #include "gamesquery.h"
 #include "gamessort.h"
 
@@ -8,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <future>
 #include <list>
 #include <optional>
 #include <vector>
@@ -27,6 +29,13 @@ class Database;
 // statement, finished before it returns, so no statement stays open on the library. The display
 // lines are read a page at a time when the view first asks for a row of the page, and the most
 // recently used pages are kept: scrolling anywhere, to the end included, reads a page or two.
+//
+// A list of a library file is selected and sorted from the keys of its games held in memory
+// (GamesKeys) instead, in the order the SQL gives: the count and the first page at once, by a
+// partial sort, the whole order by a sort on other threads begun meanwhile; a list in the order
+// of the game numbers has its whole order at once. Only a list in that order with no filter or
+// search, opened before the keys are read, reads its first page through the SQL, and the keys
+// when the whole order is first needed.
 //
 // The order-by clause must give a total order (orderByClause() does), so that the first page
 // and the whole order agree. A line read after the order was taken for a game deleted or saved
@@ -51,6 +60,9 @@ public:
     // an engine failure the model is left empty and false is returned; the database's
     // lastError() says why.
     bool reload(const QString& whereClause, const QString& orderByClause, const QVariantList& values = {});
+    // The same for the list of a selection, from the keys held in memory where the library
+    // allows it (its where and order-by clauses otherwise).
+    bool reload(const GamesSelection& selection);
 
     // One column of lines, or the table's columns; a change is a reset that keeps the rows.
     void setShape(Shape shape);
@@ -83,12 +95,15 @@ public:
     QString gameText(int row) const;
 
 private:
+    // Drops the order (waiting for a sort under way) and the count.
+    void forgetOrder();
     const QList<GameRow>& page(int pageIndex) const;
     const GameRow* row(int row) const;
     void keepPage(int pageIndex, const QList<GameRow>& rows) const;
     void dropPages() const;
 
     // Read from data(), which is const: the model reads as it is asked.
+    Database& m_db;
     mutable GamesQuery m_query;
     QString m_where;
     QString m_orderBy;
@@ -97,6 +112,10 @@ private:
     int m_count = 0;
     mutable std::vector<qint64> m_ids; // the first page's, then the whole order
     mutable bool m_orderLoaded = true;
+    // The whole order being sorted from the keys on a thread of its own, which a reload leaves
+    // to finish alone; or the selection whose keys give it.
+    mutable std::shared_future<GamesKeys::WholeOrder> m_sorting;
+    std::optional<GamesSelection> m_fromKeys;
     mutable QHash<int, QList<GameRow>> m_pages;
     mutable std::list<int> m_recentPages; // most recently used first
 };

@@ -28,6 +28,7 @@ private slots:
     void firstPageIsReadAgainWhenTheLibraryChangedInBetween();
     void pagesReadAgainAfterBeingDropped();
     void engineFailureLeavesTheModelEmpty();
+    void selectionListsWhatItsSqlLists();
 
 private:
     // Adds `count` games in one transaction, Black cycling over four players.
@@ -203,6 +204,42 @@ void GamesListModelTest::engineFailureLeavesTheModelEmpty()
     QVERIFY(!model.reload(QString(), orderByClause(QString())));
     QCOMPARE(model.rowCount(), 0);
     QVERIFY(!m_t->db().lastError().isEmpty());
+}
+
+// A selection's list, from the keys held in memory (its whole order sorted on another thread,
+// or in the order of the game numbers at once) or, for a plain list before the keys are held,
+// its first page through the SQL: the lines and the order of the list its SQL gives.
+void GamesListModelTest::selectionListsWhatItsSqlLists()
+{
+    addGames(3 * GamesListModel::PageSize + 17);
+    GamesFilter filter;
+    filter.results = {2, 4};
+    const GamesSelection selections[] = {
+        {std::nullopt, std::nullopt, {}, {}},
+        {std::nullopt, std::nullopt, {}, QStringLiteral("Black - Descending,Date - Ascending,")},
+        {std::nullopt, std::nullopt, {}, QStringLiteral("Game # - Descending,")},
+        {std::nullopt, filter, QStringLiteral("smith"), QStringLiteral("White - Ascending,")},
+        {QList<qint64>{m_ids[3], m_ids[200], m_ids[1]}, std::nullopt, {}, QStringLiteral("Date - Descending,")},
+    };
+    for (const GamesSelection& selection : selections) {
+        GamesListModel model(m_t->db());
+        QVERIFY(model.reload(selection));
+        const BoundClause where = selection.whereClause();
+        const int last = model.rowCount() - 1;
+        QCOMPARE(model.rowCount(), static_cast<int>(*GamesQuery(m_t->db()).count(where.text, where.values)));
+        const std::optional<std::vector<qint64>> ids =
+            GamesQuery(m_t->db()).gameIds(where.text, selection.orderByClause(), where.values);
+        QVERIFY(ids);
+        QCOMPARE(static_cast<int>(ids->size()), model.rowCount());
+        // The first page, then the whole order behind it.
+        for (int row = 0; row < std::min(last + 1, 5); ++row) QCOMPARE(model.gameId(row), (*ids)[static_cast<std::size_t>(row)]);
+        QVERIFY(model.loadOrder());
+        for (int row = 0; row <= last; ++row) QCOMPARE(model.gameId(row), (*ids)[static_cast<std::size_t>(row)]);
+        if (last >= 0) {
+            const qint64 id = (*ids)[static_cast<std::size_t>(last)];
+            QCOMPARE(model.gameText(last), GamesQuery(m_t->db()).gameLines(std::span(&id, 1))->value(id));
+        }
+    }
 }
 
 QTEST_MAIN(GamesListModelTest)
