@@ -19,6 +19,8 @@
 //     --folder DIR   where the library is made, default a temporary folder
 //     --into LIBRARY then the same games into a copy of LIBRARY (made in the folder and removed
 //                    after), a library that already holds many games, with the rates compared
+//     --seed S       the games' first seed, default 1 (the random libraries of the benchmarks'
+//                    cache hold the games from seed 1 on: 2000000 gives games they do not hold)
 #include "database.h"
 #include "gamedocument.h"
 #include "gamestorage.h"
@@ -91,7 +93,7 @@ struct RunFigures {
 
 // Saves `games` games (made from seed 1 on) into the library at libraryPath through one
 // SaveBatch, printing the blocks, the flush intervals and the comparisons.
-RunFigures saveRun(const QString& libraryPath, int games, int flushEvery, double growth)
+RunFigures saveRun(const QString& libraryPath, int games, int flushEvery, double growth, std::uint64_t firstSeed)
 {
     RunFigures figures;
     Database db;
@@ -121,7 +123,7 @@ RunFigures saveRun(const QString& libraryPath, int games, int flushEvery, double
     Stretch block{1};
     Stretch interval{1};
     std::int64_t entries = 0;
-    std::uint64_t seed = 1;
+    std::uint64_t seed = firstSeed;
     for (int g = 1; g <= games; ++g) {
         while (!bench::makeRandomGame(doc, flags, seed++)) {
         }
@@ -216,6 +218,7 @@ int main(int argc, char* argv[])
     double growth = SaveBatch::DefaultIndexGrowth;
     QString folder = temporary.path();
     QString into;
+    std::uint64_t firstSeed = 1;
     bool fixed = false;
     for (int i = 1; i < argc; i += 2) {
         const std::string option = argv[i];
@@ -231,9 +234,11 @@ int main(int argc, char* argv[])
             folder = QString::fromLocal8Bit(value);
         } else if (option == "--into" && *value) {
             into = QString::fromLocal8Bit(value);
+        } else if (option == "--seed" && std::atoll(value) > 0) {
+            firstSeed = static_cast<std::uint64_t>(std::atoll(value));
         } else {
             std::printf("usage: cb_bench_save [--games N] [--flush auto|N] [--growth G] [--folder DIR] "
-                        "[--into LIBRARY]\n");
+                        "[--into LIBRARY] [--seed S]\n");
             return 2;
         }
     }
@@ -245,7 +250,7 @@ int main(int argc, char* argv[])
     if (auto problem = createTemplate(templatePath)) return std::printf("%s\n", qPrintable(*problem)), 1;
     if (auto problem = createLibrary(templatePath, libraryPath))
         return std::printf("%s\n", qPrintable(*problem)), 1;
-    const RunFigures empty = saveRun(libraryPath, games, flushEvery, growth);
+    const RunFigures empty = saveRun(libraryPath, games, flushEvery, growth, firstSeed);
     QFile::remove(libraryPath);
     QFile::remove(templatePath);
     if (!empty.ok) return 1;
@@ -261,7 +266,7 @@ int main(int argc, char* argv[])
         if (!std::filesystem::copy_file(into.toStdString(), copyPath.toStdString(), error))
             return std::printf("cannot copy %s: %s\n", qPrintable(into), error.message().c_str()), 1;
         std::printf("\n");
-        large = saveRun(copyPath, games, flushEvery, growth);
+        large = saveRun(copyPath, games, flushEvery, growth, firstSeed);
         QFile::remove(copyPath);
         if (!large.ok) return 1;
         std::printf("\nsaving %d games: %.0f games/s into the empty library, %.0f games/s into the copy of %s "

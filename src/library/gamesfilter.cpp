@@ -1,6 +1,7 @@
 #include "gamesfilter.h"
 
 #include "datetext.h"
+#include "gamessort.h"
 
 #include <QDate>
 #include <QLocale>
@@ -193,6 +194,16 @@ BoundClause withGame(const BoundClause& clause, qint64 gameId)
                          clause.values};
     narrowed.values << gameId;
     return narrowed;
+}
+
+BoundClause GamesSelection::whereClause() const
+{
+    return quickSearchClause(filter ? filterWhereClause(hitList, *filter) : hitListWhereClause(hitList), quickSearch);
+}
+
+QString GamesSelection::orderByClause() const
+{
+    return cb::orderByClause(sortSpecification);
 }
 
 QList<qint64> parseKeyList(const QString& text)

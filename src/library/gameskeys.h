@@ -1,7 +1,7 @@
 #pragma once
 
 #include "database.h"
-#include "gamesselection.h"
+#include "gamesfilter.h"
 
 #include <QString>
 

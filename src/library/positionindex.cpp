@@ -11,6 +11,7 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <atomic>
 #include <functional>
 #include <string>
 #include <thread>
@@ -88,54 +89,53 @@ void onThreads(std::size_t threads, const std::function<void(std::size_t)>& work
 
 // In code order the rows are reached in the order the table keeps them (the codes as signed
 // numbers), so a flush sweeps through the table once. Within a row the entries keep their save
-// order: the entries were gathered in it (games under rising numbers, a game's entries in entry
-// order), and the sort is stable. A radix sort, RadixBits of the codes at a time from the least
-// significant, takes a fraction of the time of a comparison sort of a flush's million entries;
-// a step in which every entry has the same digit is left out. A large flush's entries are
-// sorted by several threads, each counting and placing a stretch of them: the stretches keep
-// their order within every step, so the result is the one of a single thread.
-void PositionIndex::sortByCodes(std::vector<Pending>& pending, std::vector<Pending>& sorted)
+// order: the entries were gathered in it, games under rising numbers and a game's entries in
+// entry order, so ordering the entries of one position by game number and then entry number is
+// ordering them as they were saved. Every entry of a flush differs in that order, so the sort
+// needs no room beside the entries and no stability.
+//
+// A large flush is first cut in place into buckets by the top bits of the first code (a
+// counting pass, then each entry moved to its bucket's next free place), whose entries all come
+// before the next bucket's; the buckets are then sorted by several threads.
+void PositionIndex::sortByCodes(std::vector<Pending>& pending)
 {
-    constexpr int RadixBits = 11; // three digits a code: 11, 11 and 10 bits
-    constexpr std::uint32_t Mask = (1u << RadixBits) - 1;
-    constexpr std::size_t Digits = std::size_t{1} << RadixBits;
-    // Digit `digit` (0 the least significant) of the codes, c3 first; each code with its sign
-    // bit flipped, so that unsigned order is the signed order.
-    auto bits = [](const Pending& p, int digit) -> std::uint32_t {
-        const int code = digit / 3;
-        const std::int32_t value = code == 0 ? p.codes.c3 : code == 1 ? p.codes.c2 : p.codes.c1;
-        return ((static_cast<std::uint32_t>(value) ^ 0x80000000u) >> (RadixBits * (digit % 3))) & Mask;
+    const auto before = [](const Pending& a, const Pending& b) {
+        if (!(a.codes == b.codes)) return inCodeOrder(a.codes, b.codes);
+        const std::uint32_t gameA = a.entry & 0xFFFFFF, gameB = b.entry & 0xFFFFFF;
+        if (gameA != gameB) return gameA < gameB;
+        return (a.entry >> 24) < (b.entry >> 24);
     };
-    const std::size_t n = pending.size();
-    const std::size_t threads = threadsFor(n);
-    auto stretch = [n, threads](std::size_t t) { return std::pair(n * t / threads, n * (t + 1) / threads); };
-    sorted.resize(n);
-    // Each stretch's count of every digit, then where its next entry of that digit goes.
-    std::vector<std::size_t> start(threads * Digits);
-    for (int digit = 0; digit < 9; ++digit) {
-        onThreads(threads, [&](std::size_t t) {
-            std::size_t* count = start.data() + t * Digits;
-            std::fill(count, count + Digits, 0);
-            const auto [first, last] = stretch(t);
-            for (std::size_t i = first; i < last; ++i) ++count[bits(pending[i], digit)];
-        });
-        bool oneDigit = false;
-        for (std::size_t d = 0; d < Digits && !oneDigit; ++d) {
-            std::size_t total = 0;
-            for (std::size_t t = 0; t < threads; ++t) total += start[t * Digits + d];
-            oneDigit = total == n;
-        }
-        if (oneDigit) continue;
-        std::size_t at = 0;
-        for (std::size_t d = 0; d < Digits; ++d)
-            for (std::size_t t = 0; t < threads; ++t) at += std::exchange(start[t * Digits + d], at);
-        onThreads(threads, [&](std::size_t t) {
-            std::size_t* next = start.data() + t * Digits;
-            const auto [first, last] = stretch(t);
-            for (std::size_t i = first; i < last; ++i) sorted[next[bits(pending[i], digit)]++] = pending[i];
-        });
-        pending.swap(sorted);
+    const std::size_t threads = threadsFor(pending.size());
+    if (threads == 1) {
+        std::sort(pending.begin(), pending.end(), before);
+        return;
     }
+    constexpr int BucketBits = 10;
+    constexpr std::size_t Buckets = std::size_t{1} << BucketBits;
+    // The sign bit flipped, so that unsigned order is the signed order.
+    auto bucketOf = [](const Pending& p) {
+        return (static_cast<std::uint32_t>(p.codes.c1) ^ 0x80000000u) >> (32 - BucketBits);
+    };
+    std::vector<std::size_t> start(Buckets + 1, 0);
+    for (const Pending& p : pending) ++start[bucketOf(p) + 1];
+    for (std::size_t b = 0; b < Buckets; ++b) start[b + 1] += start[b];
+    std::vector<std::size_t> next(start.begin(), start.end() - 1);
+    for (std::size_t b = 0; b < Buckets; ++b) {
+        while (next[b] < start[b + 1]) {
+            Pending& p = pending[next[b]];
+            const std::uint32_t home = bucketOf(p);
+            if (home == b)
+                ++next[b];
+            else
+                std::swap(p, pending[next[home]++]);
+        }
+    }
+    std::atomic<std::size_t> bucket = 0;
+    onThreads(threads, [&](std::size_t) {
+        for (std::size_t b; (b = bucket++) < Buckets;)
+            std::sort(pending.begin() + static_cast<std::ptrdiff_t>(start[b]),
+                      pending.begin() + static_cast<std::ptrdiff_t>(start[b + 1]), before);
+    });
 }
 
 QByteArray PositionIndex::entry(std::int64_t gameId, int entry)
@@ -174,7 +174,7 @@ void PositionIndex::sortAhead()
 {
     awaitSort();
     if (m_pending.empty()) return;
-    m_sorting = std::async(std::launch::async, [this] { sortByCodes(m_pending, m_sorted); });
+    m_sorting = std::async(std::launch::async, [this] { sortByCodes(m_pending); });
 }
 
 void PositionIndex::awaitSort()
@@ -194,14 +194,7 @@ std::optional<QString> PositionIndex::flush()
     if (m_sorting.valid())
         awaitSort();
     else if (!m_pending.empty())
-        sortByCodes(m_pending, m_sorted);
-    // The sort leaves the entries in either of its two rooms. The larger is the one kept, so
-    // that the next batch gathers its entries without growing it; the other goes.
-    if (m_sorted.capacity() > m_pending.capacity()) {
-        m_sorted.assign(m_pending.begin(), m_pending.end());
-        m_pending.swap(m_sorted);
-    }
-    std::vector<Pending>().swap(m_sorted);
+        sortByCodes(m_pending);
     if (m_pending.empty()) return std::nullopt;
     sqlite3* engine = s_engineInterface ? sqliteHandle(m_db.connection()) : nullptr;
     std::optional<QString> error = engine ? flushThroughEngine(engine, m_pending)

@@ -46,7 +46,8 @@ public:
     // of more is appended to in place. With the gathered entries and the engine's page cache it
     // keeps an import of any size within 300 MB (bench/formats/pdnimport_bench --memory).
     static constexpr std::size_t MaxRewriteBytes = std::size_t{64} << 20;
-    // A flush of at least this many entries is sorted by up to SortThreads threads.
+    // A flush of at least this many entries is sorted, or made ready for a server's copy, by up
+    // to SortThreads threads.
     static constexpr std::size_t ParallelSortEntries = std::size_t{1} << 16;
     static constexpr std::size_t SortThreads = 4;
 
@@ -105,8 +106,8 @@ private:
         std::uint32_t entry; // the four entry bytes, least significant first
     };
 
-    // Sorts pending, with sorted as the room it needs (left holding the entries or not).
-    static void sortByCodes(std::vector<Pending>& pending, std::vector<Pending>& sorted);
+    // Sorts pending into code order, each position's entries in save order, in place.
+    static void sortByCodes(std::vector<Pending>& pending);
     bool prepare();
     std::optional<QString> flushThroughQt(const std::vector<Pending>& pending);
     // On a server: COPY into a staging table, then one merge (servercopy.h).
@@ -149,10 +150,6 @@ private:
     std::size_t m_rowsSinceProgress = 0;
     std::vector<Pending> m_pending;
     std::future<void> m_sorting; // sortAhead()'s sort; m_pending is sorted once it is done
-    // The room of the flush's sort, let go once the entries are sorted: the flush may hold the
-    // whole table beside them (flushThroughEngine), and the room is made again in a fraction of
-    // the time a flush takes.
-    std::vector<Pending> m_sorted;
     // The same upsert for RowsPerStatement rows and for one row (the rest of a flush).
     std::optional<QSqlQuery> m_writeMany, m_writeOne;
 };

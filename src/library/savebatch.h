@@ -47,7 +47,7 @@ class Transaction;
 // over 50,000 games with 1,000 games per flush). So a flush is due once at least flushEvery
 // games are waiting and their entries number at least indexGrowth times the rows the index
 // held at the last flush: the games per flush grow with the index and the cost per game stays
-// flat. indexGrowth 0 flushes every flushEvery games. The gathered entries take about 16 bytes
+// flat. indexGrowth 0 flushes every flushEvery games. The gathered entries take 16 bytes
 // each, and a flush is due, whatever else, once MaxPendingEntries are waiting. Longer
 // batches lose more games when the engine fails or the program crashes (never more than the
 // games since the last flush), and a flush of a large library takes seconds.
@@ -65,8 +65,11 @@ public:
     // checkpoint that write the whole index take about a sixth of the time per game at 50,000
     // games (bench/library/cb_bench_save).
     static constexpr double DefaultIndexGrowth = 0.5;
-    // About 32 MB of gathered entries, a flush of about 22,000 games.
-    static constexpr std::size_t MaxPendingEntries = 2'000'000;
+    // About 128 MB of gathered entries, a flush of about 88,000 games. Into a large library a
+    // flush costs about as much whatever it holds, for it touches nearly every page of the index
+    // (2,000,000 entries into a library of 68 million positions take 13 s, 8,000,000 take 19 s):
+    // the longer batch saves into a library of a million games at about twice the rate.
+    static constexpr std::size_t MaxPendingEntries = 8'000'000;
     // On a server, the games whose rows go in ahead of the flush: the server's work on them
     // takes about as long as gathering the next as many.
     static constexpr int WriteAheadGames = 2048;

@@ -119,6 +119,29 @@ TEST_F(SaveBatchTest, ABatchLeavesTheLibraryThatSingleSavesLeave)
     EXPECT_EQ(savedTables(db()), single);
 }
 
+// A flush of many entries is sorted by several threads, bucket by bucket: the library it leaves
+// is the one that many small flushes leave, each position's entries in save order.
+TEST_F(SaveBatchTest, OneLargeFlushLeavesTheLibraryThatSmallFlushesLeave)
+{
+    constexpr int Games = 900; // about 80,000 entries in the large flush
+    std::vector<std::string> small;
+    {
+        TempLibrary other;
+        ASSERT_TRUE(other.ok());
+        SaveBatch batch(other.db(), 7, 0);
+        ASSERT_FALSE(batch.begin());
+        for (int g = 0; g < Games; ++g) ASSERT_FALSE(batch.save(game(g)));
+        ASSERT_FALSE(batch.finish());
+        small = savedTables(other.db());
+    }
+    SaveBatch batch(db(), Games + 1, 0);
+    ASSERT_FALSE(batch.begin());
+    for (int g = 0; g < Games; ++g) ASSERT_FALSE(batch.save(game(g)));
+    EXPECT_GT(batch.pendingEntries(), PositionIndex::ParallelSortEntries);
+    ASSERT_FALSE(batch.finish());
+    EXPECT_EQ(savedTables(db()), small);
+}
+
 TEST_F(SaveBatchTest, AnEngineErrorInASaveLosesTheBatchAndKeepsTheFlushedOnes)
 {
     SaveBatch batch(db(), 5);

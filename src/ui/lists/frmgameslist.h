@@ -3,7 +3,6 @@
 #include "childwindow.h"
 #include "gamesfilter.h"
 #include "publishedgame.h"
-#include "gamesselection.h"
 
 #include <QString>
 
