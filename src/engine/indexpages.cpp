@@ -5,6 +5,9 @@
 #include <sqlite3.h>
 
 #include <fcntl.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,9 +76,30 @@ bool before(const Row& a, const Row& b)
     return key(a) < key(b);
 }
 
-// Rows in code order as three columns.
+// Rows in code order as three columns, each in chunks of ChunkRows rows, so that a column that
+// grows is never copied and holds at most one chunk's room unused.
 struct Columns {
-    std::vector<std::uint32_t> c1, c2, c3;
+    static constexpr std::size_t ChunkRows = std::size_t{1} << 16;
+    using Chunks = std::vector<std::vector<std::uint32_t>>;
+    Chunks c1, c2, c3;
+    std::size_t rows = 0;
+
+    void append(const std::uint32_t* a, const std::uint32_t* b, const std::uint32_t* c, std::size_t n)
+    {
+        while (n > 0) {
+            if (c1.empty() || c1.back().size() == ChunkRows)
+                for (Chunks* column : {&c1, &c2, &c3}) column->emplace_back().reserve(ChunkRows);
+            const std::size_t taken = std::min(n, ChunkRows - c1.back().size());
+            c1.back().insert(c1.back().end(), a, a + taken);
+            c2.back().insert(c2.back().end(), b, b + taken);
+            c3.back().insert(c3.back().end(), c, c + taken);
+            a += taken;
+            b += taken;
+            c += taken;
+            n -= taken;
+            rows += taken;
+        }
+    }
 };
 
 class PageFile {
@@ -488,11 +512,7 @@ bool loadCodesFromPages(sqlite3* engine, unsigned threads, std::vector<std::uint
             for (std::size_t i; !failed && (i = next++) < read.size();) {
                 Columns& out = read[i];
                 const bool ok = pages.read(i, [&](const std::uint32_t* a, const std::uint32_t* b,
-                                                  const std::uint32_t* c, std::size_t rows) {
-                    out.c1.insert(out.c1.end(), a, a + rows);
-                    out.c2.insert(out.c2.end(), b, b + rows);
-                    out.c3.insert(out.c3.end(), c, c + rows);
-                });
+                                                  const std::uint32_t* c, std::size_t rows) { out.append(a, b, c, rows); });
                 if (!ok) failed = true;
             }
         } catch (...) {
@@ -507,27 +527,41 @@ bool loadCodesFromPages(sqlite3* engine, unsigned threads, std::vector<std::uint
     if (failed) return false;
 
     std::size_t total = 0;
-    for (const Columns& piece : read) total += piece.c1.size();
-    std::atomic<bool> joined = true;
-    auto join = [&](std::vector<std::uint32_t> Columns::*column, std::vector<std::uint32_t>& out) {
+    std::vector<std::size_t> at(read.size() + 1, 0);
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        total += read[i].rows;
+        at[i + 1] = total;
+    }
+    // One column at a time, each chunk let go once copied: the columns of a large index are held
+    // about one and a third times over at most, not twice.
+    auto join = [&](Columns::Chunks Columns::*column, std::vector<std::uint32_t>& out) {
         try {
             out.resize(total);
         } catch (...) {
-            joined = false;
-            return;
+            return false;
         }
-        std::uint32_t* to = out.data();
-        for (const Columns& piece : read) {
-            const std::vector<std::uint32_t>& from = piece.*column;
-            to = std::copy(from.begin(), from.end(), to);
-        }
+        std::atomic<std::size_t> nextPiece = 0;
+        auto copy = [&] {
+            for (std::size_t i; (i = nextPiece++) < read.size();) {
+                auto to = out.begin() + static_cast<std::ptrdiff_t>(at[i]);
+                for (std::vector<std::uint32_t>& chunk : read[i].*column) {
+                    to = std::copy(chunk.begin(), chunk.end(), to);
+                    std::vector<std::uint32_t>().swap(chunk);
+                }
+            }
+        };
+        std::vector<std::thread> copiers;
+        for (unsigned t = 1; t < std::min<std::size_t>(threads, read.size()); ++t) copiers.emplace_back(copy);
+        copy();
+        for (std::thread& c : copiers) c.join();
+#ifdef __GLIBC__
+        // The chunks let go go back to the system now: the allocator may keep them (in the
+        // arenas of the threads that made them) where larger blocks came and went before.
+        malloc_trim(0);
+#endif
+        return true;
     };
-    std::thread second([&] { join(&Columns::c2, c2); });
-    std::thread third([&] { join(&Columns::c3, c3); });
-    join(&Columns::c1, c1);
-    second.join();
-    third.join();
-    return joined;
+    return join(&Columns::c1, c1) && join(&Columns::c2, c2) && join(&Columns::c3, c3);
 }
 
 } // namespace cb
