@@ -185,6 +185,23 @@ int desktop(const QString& library)
     return 0;
 }
 
+// The random library of `games` games with the archive imported into it, made once in the cache
+// (a copy, then crownbook-cli import-pdn, so that this program stays small: a process it starts
+// counts this program's memory in its own peak).
+QString combinedLibrary(const QString& cache, int games, const QString& archive, const std::string& cli)
+{
+    const QString path = cache + QStringLiteral("/random-%1-with-archive.db").arg(games);
+    if (QFile::exists(path)) return path;
+    const QString random = bench::randomLibrary(cache, games);
+    const QString part = path + QStringLiteral(".part");
+    QFile::remove(part);
+    std::error_code error;
+    if (random.isEmpty() || !std::filesystem::copy_file(random.toStdString(), part.toStdString(), error)) return {};
+    const Run import = runProgram({cli, "import-pdn", part.toStdString(), archive.toStdString(), "--keep-going"});
+    std::printf("the archive imported into a copy of %s in %.1f s\n", qPrintable(random), import.ms / 1000);
+    return QFile::rename(part, path) ? path : QString();
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -223,11 +240,16 @@ int main(int argc, char* argv[])
                 "143,696");
 
     std::vector<std::map<std::string, Figure>> all;
-    for (const int games : {small, large}) {
-        const QString library = bench::randomLibrary(cache, games);
+    // The two random libraries, then the larger with the archive imported into it (names of
+    // real players, events and results among the random games).
+    for (int round = 0; round < 3; ++round) {
+        const int games = round == 0 ? small : large;
+        const bool combined = round == 2;
+        if (combined && !QFile::exists(archive)) break;
+        const QString library = combined ? combinedLibrary(cache, games, archive, cli) : bench::randomLibrary(cache, games);
         if (library.isEmpty()) return 1;
         const std::string lib = library.toStdString();
-        std::printf("\n== %d games (%s)\n", games, lib.c_str());
+        std::printf("\n== %s%d games (%s)\n", combined ? "the archive imported into " : "", games, lib.c_str());
         std::map<std::string, Figure> figures;
         const std::vector<std::pair<std::string, std::vector<std::string>>> commands{
             {"check", {cli, "check", lib}},
@@ -247,7 +269,7 @@ int main(int argc, char* argv[])
             std::printf("  %-34s %10.1f ms %8.0f MB\n", name.c_str(), f.ms, f.megabytes);
             std::fflush(stdout);
         }
-        if (QFile::exists(archive)) {
+        if (QFile::exists(archive) && !combined) {
             // The archive into a copy of the library, which goes after.
             QTemporaryDir folder;
             const std::string copy = folder.filePath(QStringLiteral("copy.db")).toStdString();
@@ -259,7 +281,7 @@ int main(int argc, char* argv[])
             }
         }
         // The desktop part, in a process of its own.
-        {
+        if (!combined) {
             QTemporaryDir folder;
             const QString file = folder.filePath(QStringLiteral("desktop.txt"));
             const std::string command = "'" + self + "' --desktop '" + lib + "' > '" + file.toStdString() + "'";
@@ -282,9 +304,10 @@ int main(int argc, char* argv[])
         all.push_back(std::move(figures));
     }
 
+    if (all.size() < 2) return 1;
     std::printf("\n%d games over %d games, same run:\n", large, small);
     std::printf("  %-34s %10s %10s %8s %10s %10s %8s\n", "", "small ms", "large ms", "ratio", "small MB", "large MB", "ratio");
-    for (const auto& [name, f] : all.back()) {
+    for (const auto& [name, f] : all[1]) {
         const auto s = all.front().find(name);
         if (s == all.front().end()) continue;
         std::printf("  %-34s %10.1f %10.1f %8.2f %10.0f %10.0f %8.2f\n", name.c_str(), s->second.ms, f.ms,
