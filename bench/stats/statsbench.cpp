@@ -11,7 +11,10 @@
 // texts) is timed on its own. Last, for scale, players and openings over a copy of the random
 // library whose games name 20,000 players, with 9-move openings.
 //
-//   cb_bench_stats [--archive FILE] [--random N] [--cache DIR]
+//   cb_bench_stats [--threads N] [--one-statement] [--no-scale] [--archive FILE] [--random N] [--cache DIR]
+//     --threads N      helper threads of the walks read in parallel (the machine's, at most 8)
+//     --one-statement  every walk through one statement, as on a server
+//     --no-scale       without the walks over the copy with 20,000 players
 //     --archive FILE  the PDN file of the first library, default ../shared/data/pdn/oca_2.0.pdn
 //     --random N      games of the random library, default 100000
 //     --cache DIR     where the libraries are kept, default build/bench-cache
@@ -23,8 +26,8 @@
 #include "openingstatistics.h"
 #include "placementstatistics.h"
 #include "playerstatistics.h"
-#include "resultstatistics.h"
 #include "readerthreads.h"
+#include "resultstatistics.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -33,6 +36,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <map>
 #include <string>
@@ -139,12 +143,25 @@ void benchScale(const QString& randomPath)
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
-    if (qEnvironmentVariableIsSet("CB_THREADS")) ReaderThreads::setThreads(qEnvironmentVariableIntValue("CB_THREADS"));
-    if (qEnvironmentVariable("CB_PARALLEL") == QLatin1String("never")) StatisticsWalk::setParallel(StatisticsWalk::Parallel::Never);
+    // Our own options; the rest name the libraries.
+    std::vector<char*> rest{argv[0]};
+    bool scale = true;
+    for (int i = 1; i < argc; ++i) {
+        const std::string option = argv[i];
+        if (option == "--threads" && i + 1 < argc) {
+            ReaderThreads::setThreads(static_cast<unsigned>(std::max(1, std::atoi(argv[++i]))));
+        } else if (option == "--one-statement") {
+            StatisticsWalk::setParallel(StatisticsWalk::Parallel::Never);
+        } else if (option == "--no-scale") {
+            scale = false;
+        } else {
+            rest.push_back(argv[i]);
+        }
+    }
     int status = 0;
-    const std::optional<bench::BenchLibraries> libraries =
-        bench::benchLibraries(argc, argv, "cb_bench_stats", QStringLiteral(CB_SHARED_DATA_DIR "/pdn/oca_2.0.pdn"),
-                              QStringLiteral(CB_BENCH_CACHE_DIR), status);
+    const std::optional<bench::BenchLibraries> libraries = bench::benchLibraries(
+        static_cast<int>(rest.size()), rest.data(), "cb_bench_stats [--threads N] [--one-statement] [--no-scale]",
+        QStringLiteral(CB_SHARED_DATA_DIR "/pdn/oca_2.0.pdn"), QStringLiteral(CB_BENCH_CACHE_DIR), status);
     if (!libraries) return status;
     const QString& archiveLibrary = libraries->archive;
     const QString& randomLibrary = libraries->random;
@@ -158,6 +175,6 @@ int main(int argc, char* argv[])
         if (other != r.end() && f.usPerRow() > 0)
             std::printf("  %-10s %.2f\n", walk.c_str(), other->second.usPerRow() / f.usPerRow());
     }
-    if (!qEnvironmentVariableIsSet("CB_NOSCALE")) benchScale(randomLibrary);
+    if (scale) benchScale(randomLibrary);
     return 0;
 }
