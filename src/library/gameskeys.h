@@ -14,7 +14,7 @@
 namespace cb {
 
 // The keys a games list selects and sorts by, held in memory for every game of a library file:
-// its number, players, result, event, site and date, about 32 bytes a game. A list of a
+// its number, players, result, event, site, date and opening, 36 bytes a game. A list of a
 // million games is then selected and sorted without reading a row: its first page by a
 // partial sort, its whole order by a sort on several threads, each in the order the list's SQL
 // gives (a total order: the game number decides between games equal in every key).

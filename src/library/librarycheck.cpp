@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <atomic>
 #include <latch>
+#include <limits>
 #include <map>
 #include <mutex>
 #include <optional>
@@ -175,7 +176,8 @@ public:
     // record does not read (as a problem line, in game order); and the opening stored with it
     // (nothing: not worked out yet, a game an older program saved, which is no fault) against
     // the one its main line reaches.
-    void take(std::int64_t id, QByteArrayView record, std::optional<int> storedOpening, GameBits& stored, Sums& sums,
+    static constexpr std::int64_t NoOpening = std::numeric_limits<std::int64_t>::min();
+    void take(std::int64_t id, QByteArrayView record, std::int64_t storedOpening, GameBits& stored, Sums& sums,
               std::vector<QString>& problems, std::vector<std::int64_t>& unreadable)
     {
         if (id < 1 || id > PositionIndex::MaxGameId) return; // such a game has no index entries
@@ -187,10 +189,10 @@ public:
             unreadable.push_back(id);
             return;
         }
-        if (storedOpening && *storedOpening != m_opening)
+        if (storedOpening != NoOpening && storedOpening != m_opening)
             problems.push_back(QStringLiteral("Game #%1: its opening (%2) is not the one its main line reaches (%3).")
                                    .arg(id)
-                                   .arg(*storedOpening)
+                                   .arg(storedOpening)
                                    .arg(m_opening));
         const int group = groupOf(id);
         for (const auto& [codes, entry] : m_occurrences)
@@ -303,7 +305,7 @@ void runOnOneConnection(Database& db, Passes& passes)
         while (q->next()) {
             ++passes.gameRows;
             const QByteArray record = q->value(1).toByteArray();
-            const std::optional<int> opening = q->value(2).isNull() ? std::nullopt : std::optional(q->value(2).toInt());
+            const std::int64_t opening = q->value(2).isNull() ? GamesPass::NoOpening : q->value(2).toInt();
             games.take(q->value(0).toLongLong(), record, opening, passes.stored, passes.fromGames, passes.games.lines,
                        unreadable);
         }
@@ -454,9 +456,9 @@ void runInParallel(Database& db, Passes& passes)
                       },
                       [&](sqlite3_stmt* s) {
                           ++gameRows[part];
-                          const std::optional<int> opening =
-                              sqlite3_column_type(s, 2) == SQLITE_NULL ? std::nullopt
-                                                                       : std::optional(sqlite3_column_int(s, 2));
+                          const std::int64_t opening = sqlite3_column_type(s, 2) == SQLITE_NULL
+                                                           ? GamesPass::NoOpening
+                                                           : sqlite3_column_int(s, 2);
                           state.games.take(sqlite3_column_int64(s, 0), bytesOf(s, 1), opening, passes.stored,
                                            state.gameSums, section.lines, unreadable[part]);
                       }});

@@ -297,7 +297,7 @@ std::optional<QString> MainLines::readScores()
     if (std::optional<QString> error = scores.read(*m_db)) return error;
     std::vector<std::int8_t> byResult(m_store.resultIds.size(), 0);
     for (std::size_t r = 1; r < byResult.size(); ++r) {
-        const int score = scores.scoreOf(QVariant::fromValue(m_store.resultIds[r])).value_or(0);
+        const int score = scores.scoreOf(std::optional<std::int64_t>(m_store.resultIds[r])).value_or(0);
         byResult[r] = static_cast<std::int8_t>(score >= 2 && score <= 4 ? score : 0);
     }
     if (byResult != m_scoreOfResult) ++m_changes;

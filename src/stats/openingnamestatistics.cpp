@@ -55,9 +55,18 @@ QStringList OpeningNameStatistics::lines(OpeningOrder order) const
     return out;
 }
 
+namespace {
+const char* const Columns = R"("Result", "Opening", "Initial Position/Moves")";
+} // namespace
+
 QString OpeningNameStatistics::statement() const
 {
-    return QStringLiteral(R"(SELECT "Result", "Opening", "Initial Position/Moves" FROM "Games" ORDER BY "GameID")");
+    return gamesStatement(Columns);
+}
+
+QString OpeningNameStatistics::partStatement() const
+{
+    return gamesPartStatement(Columns);
 }
 
 std::optional<QString> OpeningNameStatistics::begin(Database& db)
@@ -67,15 +76,15 @@ std::optional<QString> OpeningNameStatistics::begin(Database& db)
     return m_scores.read(db);
 }
 
-std::optional<QString> OpeningNameStatistics::take(const QSqlQuery& row)
+std::optional<QString> OpeningNameStatistics::take(const WalkRow& row)
 {
-    const std::optional<int> score = m_scores.scoreOf(row.value(0));
+    const std::optional<int> score = m_scores.scoreOf(row.integer(0));
     if (!score) return std::nullopt;
-    int opening = row.value(1).toInt();
-    if (row.value(1).isNull()) {
-        const QByteArray record = row.value(2).toByteArray();
-        opening = openingOfRecord(std::string_view(record.constData(), static_cast<std::size_t>(record.size())))
-                      .value_or(0);
+    const std::optional<std::int64_t> stored = row.integer(1);
+    int opening = static_cast<int>(stored.value_or(0));
+    if (!stored) {
+        const QByteArrayView record = row.bytes(2);
+        opening = openingOfRecord(std::string_view(record.data(), static_cast<std::size_t>(record.size()))).value_or(0);
     }
     if (opening <= 0) return std::nullopt;
     auto [at, added] = m_index.try_emplace(opening, m_openings.size());

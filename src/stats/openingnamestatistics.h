@@ -47,7 +47,8 @@ public:
 protected:
     QString statement() const override;
     std::optional<QString> begin(Database& db) override;
-    std::optional<QString> take(const QSqlQuery& row) override;
+    std::optional<QString> take(const WalkRow& row) override;
+    QString partStatement() const override;
 
 private:
     ResultScores m_scores;

@@ -45,7 +45,7 @@ protected:
         return key.value_or(-1);
     }
 
-    // Players, events, sites and results with names that sort alike without regard to case,
+    // Players, events, sites, results and openings with names that sort alike without regard to case,
     // names beyond ASCII (which the engine's lower() leaves as they are), equal names and Null
     // first names; `games` games drawn among them, with Null and dangling references and no
     // dates, then every ninth game deleted.
@@ -65,6 +65,12 @@ protected:
             m_sites.push_back(insert(R"sql(INSERT INTO "Sites" ("Site Description") VALUES (?))sql", {QString::fromUtf8(s)}));
         m_results = {1, 2, 3, 4,
                      insert(R"sql(INSERT INTO "Results" ("Result Description", "Category") VALUES ('Adjourned', 1))sql", {})};
+        int id = 100001; // beside whatever openings the library has
+        for (const char* o : {"Old Fourteenth", "old fourteenth", "Ayrshire Lassie", "Double Corner", "Ëdinburgh"}) {
+            ASSERT_TRUE(db().execute(R"sql(INSERT INTO "Openings" ("OpeningID", "Opening Name") VALUES (?, ?))sql",
+                                     {id, QString::fromUtf8(o)}));
+            m_openings.push_back(id++);
+        }
         QRandomGenerator random(77);
         auto pick = [&](const std::vector<qint64>& keys) -> QVariant {
             const int r = static_cast<int>(random.bounded(static_cast<int>(keys.size()) + 2));
@@ -77,10 +83,10 @@ protected:
             const int year = 1900 + static_cast<int>(random.bounded(30));
             const QVariant date = g % 11 == 0 ? QVariant() : QVariant(g % 7 == 0 ? year * 65536 : year * 65536 + 256 * (1 + g % 12) + g % 28);
             m_ids.push_back(insert(R"sql(INSERT INTO "Games" ("Player1", "Player2", "Result", "Event", "Site", "Date",
-                                             "Round/Game", "Initial Position/Moves", "Source")
-                                       VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0))sql",
+                                             "Opening", "Round/Game", "Initial Position/Moves", "Source")
+                                       VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0))sql",
                                    {pick(m_players), pick(m_players), pick(m_results), pick(m_events), pick(m_sites), date,
-                                    QString::number(g), QByteArray(1, '\0')}));
+                                    pick(m_openings), QString::number(g), QByteArray(1, '\0')}));
         }
         ASSERT_TRUE(db().commit());
         for (std::size_t i = 0; i < m_ids.size(); i += 9) ASSERT_TRUE(GamesQuery(db()).deleteGame(m_ids[i]));
@@ -122,11 +128,13 @@ protected:
             QStringLiteral("Site - Descending,"),
             QStringLiteral("Game # - Descending,"),
             QStringLiteral("Date - Ascending,"),
+            QStringLiteral("Opening - Ascending,Black - Ascending,"),
+            QStringLiteral("Opening - Descending,"),
         };
         return specs;
     }
 
-    std::vector<qint64> m_players, m_events, m_sites, m_results, m_ids;
+    std::vector<qint64> m_players, m_events, m_sites, m_results, m_openings, m_ids;
 };
 
 TEST_F(GamesKeysTest, EveryOrderIsTheOrderOfTheSql)
@@ -155,6 +163,8 @@ TEST_F(GamesKeysTest, EverySelectionIsTheSelectionOfTheSql)
     dates.finishDate = QStringLiteral("March 1920");
     GamesFilter events;
     events.events = {m_events[0], m_events[5]};
+    GamesFilter openings;
+    openings.openings = {m_openings[0], m_openings[3], 999};
     GamesFilter all;
     all.players = {m_players[1], m_players[2], m_players[3]};
     all.results = {2, 3, 4};
@@ -168,6 +178,7 @@ TEST_F(GamesKeysTest, EverySelectionIsTheSelectionOfTheSql)
         {"results", {std::nullopt, results, {}, {}}},
         {"dates", {std::nullopt, dates, {}, {}}},
         {"events", {std::nullopt, events, {}, {}}},
+        {"openings", {std::nullopt, openings, {}, {}}},
         {"everything with a hit list", {QList<qint64>{m_ids.begin(), m_ids.begin() + 300}, all, {}, {}}},
         {"quick search smith", {std::nullopt, std::nullopt, QStringLiteral(" SMITH "), {}}},
         {"quick search first last", {std::nullopt, std::nullopt, QStringLiteral("john smith"), {}}},
@@ -175,6 +186,7 @@ TEST_F(GamesKeysTest, EverySelectionIsTheSelectionOfTheSql)
         {"quick search percent", {std::nullopt, std::nullopt, QStringLiteral("100%"), {}}},
         {"quick search underscore", {std::nullopt, std::nullopt, QStringLiteral("p_1"), {}}},
         {"quick search bang", {std::nullopt, std::nullopt, QStringLiteral("!"), {}}},
+        {"quick search an opening", {std::nullopt, std::nullopt, QStringLiteral("FOURTEENTH"), {}}},
         {"quick search and filter", {std::nullopt, results, QStringLiteral("open"), {}}},
     };
     for (const auto& [what, selection] : selections)
