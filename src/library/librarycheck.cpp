@@ -142,6 +142,31 @@ QString referenceProblem(const Reference& r, std::int64_t gameId, std::int64_t k
     return QStringLiteral("Game #%1: its %2 (%3) does not exist.").arg(gameId).arg(QLatin1String(r.what)).arg(key);
 }
 
+// The tables whose rows belong to a move, each with what to call a row: a move has at most one
+// of each, and a second row of one entry stops the game's later rows from being read with it.
+struct MoveRows {
+    const char* table;
+    const char* what;
+};
+const MoveRows MoveTables[] = {{"Move Comments", "comment"}, {"Move Qualities", "marker"}};
+
+// The moves of a table with more than one row, in game and entry order, as (game, entry, rows).
+QString repeatedRowsSql(const MoveRows& m)
+{
+    return QStringLiteral(R"(SELECT "GameID", "Number", count(*) FROM %1 GROUP BY "GameID", "Number" )"
+                          R"(HAVING count(*) > 1 ORDER BY "GameID", "Number")")
+        .arg(quotedName(QLatin1String(m.table)));
+}
+
+QString repeatedRowsProblem(const MoveRows& m, std::int64_t gameId, std::int64_t entry, std::int64_t rows)
+{
+    return QStringLiteral("Game #%1: entry %2 has %3 %4 rows, where a move has one; the game's later %4s are not read.")
+        .arg(gameId)
+        .arg(entry)
+        .arg(rows)
+        .arg(QLatin1String(m.what));
+}
+
 // The game numbers that exist, one bit each.
 class GameBits {
 public:
@@ -265,6 +290,7 @@ struct Section {
 struct Passes {
     bool ran = false;
     std::vector<QString> integrity;
+    Section repeated; // moves with repeated rows (only when the passes ran in parallel)
     Section references;
     Section games;
     Section index;
@@ -407,13 +433,15 @@ void runInParallel(Database& db, Passes& passes)
     const std::size_t orderPieces = pagesRead ? pages.pieces() : 0;
 
     // The tasks, the longest first: the whole file's check, the tables' checks, the games'
-    // parts, the index's parts (which wait for every game), the order's pieces, the references.
+    // parts, the index's parts (which wait for every game), the order's pieces, the references,
+    // the moves with repeated rows.
     const std::size_t firstTable = 1;
     const std::size_t firstGames = firstTable + indexedTables.size();
     const std::size_t firstIndex = firstGames + gameParts;
     const std::size_t firstOrder = firstIndex + indexParts;
     const std::size_t firstReference = firstOrder + orderPieces;
-    const std::size_t tasks = firstReference + std::size(References);
+    const std::size_t firstRepeated = firstReference + std::size(References);
+    const std::size_t tasks = firstRepeated + std::size(MoveTables);
     std::vector<Section> out(tasks);
     std::vector<std::vector<std::int64_t>> unreadable(gameParts);
     std::vector<std::int64_t> gameRows(gameParts, 0);
@@ -496,6 +524,13 @@ void runInParallel(Database& db, Passes& passes)
             if (inOrder && !pages.read(t - firstOrder, [](const std::uint32_t*, const std::uint32_t*,
                                                            const std::uint32_t*, std::size_t) {}))
                 inOrder = false;
+        } else if (t >= firstRepeated) {
+            const MoveRows& m = MoveTables[t - firstRepeated];
+            section.error = eachRow(reader, repeatedRowsSql(m).toUtf8(), Unbound{[&](sqlite3_stmt* s) {
+                                        section.lines.push_back(repeatedRowsProblem(m, sqlite3_column_int64(s, 0),
+                                                                                    sqlite3_column_int64(s, 1),
+                                                                                    sqlite3_column_int64(s, 2)));
+                                    }});
         } else {
             const Reference& r = References[t - firstReference];
             section.error = eachRow(reader, referenceSql(r).toUtf8(), Unbound{[&](sqlite3_stmt* s) {
@@ -532,7 +567,8 @@ void runInParallel(Database& db, Passes& passes)
             to.error = out[t].error;
         }
     };
-    join(firstReference, tasks, passes.references);
+    join(firstReference, firstRepeated, passes.references);
+    join(firstRepeated, tasks, passes.repeated);
     join(firstGames, firstIndex, passes.games);
     for (std::size_t part = 0; part < indexParts; ++part) {
         out[firstIndex + part].lines = std::move(tallies[part].problems);
@@ -664,21 +700,19 @@ std::optional<QString> LibraryCheck::run(const ProblemSink& problem, LibraryChec
         for (const SchemaDifference& d : schemaDifferences(*schema)) reportProblem(QStringLiteral("Schema: %1.").arg(d.text));
     }
 
-    // A move has at most one comment row and one marker row: a second row of one entry stops the
-    // game's later rows from being read with it.
-    for (const auto& [table, what] : {std::pair{"Move Comments", "comment"}, std::pair{"Move Qualities", "marker"}}) {
-        std::optional<QSqlQuery> q = m_db.select(
-            QStringLiteral(R"(SELECT "GameID", "Number", count(*) FROM %1 GROUP BY "GameID", "Number" )"
-                           R"(HAVING count(*) > 1 ORDER BY "GameID", "Number")")
-                .arg(quotedName(QLatin1String(table))));
-        if (!q) return m_db.lastError();
-        while (q->next())
-            reportProblem(QStringLiteral("Game #%1: entry %2 has %3 %4 rows, where a move has one; the game's later %4s "
-                                         "are not read.")
-                              .arg(q->value(0).toLongLong())
-                              .arg(q->value(1).toLongLong())
-                              .arg(q->value(2).toLongLong())
-                              .arg(QLatin1String(what)));
+    // A move has at most one comment row and one marker row (the reader threads looked already
+    // when they ran).
+    if (passes.ran) {
+        for (const QString& line : passes.repeated.lines) reportProblem(line);
+        if (passes.repeated.error) return passes.repeated.error;
+    } else {
+        for (const MoveRows& m : MoveTables) {
+            std::optional<QSqlQuery> q = m_db.select(repeatedRowsSql(m));
+            if (!q) return m_db.lastError();
+            while (q->next())
+                reportProblem(repeatedRowsProblem(m, q->value(0).toLongLong(), q->value(1).toLongLong(),
+                                                  q->value(2).toLongLong()));
+        }
     }
 
     // Each name of a reference table names one row: the program finds a row by its text, and a
