@@ -23,6 +23,7 @@
 #include "database.h"
 #include "gamelengthstatistics.h"
 #include "librarycounts.h"
+#include "openingnamestatistics.h"
 #include "openingstatistics.h"
 #include "placementstatistics.h"
 #include "playerstatistics.h"
@@ -92,6 +93,8 @@ Figures benchLibrary(const char* name, const QString& path)
     OpeningStatistics openings;
     figures["openings"] = timeWalk(db, openings, [&] { (void)openings.lines(OpeningOrder::Strength); });
     const std::size_t openingCount = openings.openings().size();
+    OpeningNameStatistics named;
+    figures["openings by name"] = timeWalk(db, named, [&] { (void)named.lines(OpeningOrder::Strength); });
     ResultStatistics results;
     figures["results"] = timeWalk(db, results, [&] { (void)results.texts(); });
     PlayerStatistics players;
@@ -102,9 +105,9 @@ Figures benchLibrary(const char* name, const QString& path)
         for (int g = 0; g < PlacementStatistics::GroupCount; ++g) (void)placement.group(static_cast<PlacementGroup>(g));
     });
 
-    std::printf("  %-10s %10s %10s %10s %12s\n", "walk", "rows", "ms", "us/row", "display ms");
+    std::printf("  %-16s %10s %10s %10s %12s\n", "walk", "rows", "ms", "us/row", "display ms");
     for (const auto& [walk, f] : figures)
-        std::printf("  %-10s %10lld %10.1f %10.3f %12.2f\n", walk.c_str(), static_cast<long long>(f.rows), f.walkMs,
+        std::printf("  %-16s %10lld %10.1f %10.3f %12.2f\n", walk.c_str(), static_cast<long long>(f.rows), f.walkMs,
                     f.usPerRow(), f.displayMs);
     std::printf("  (%zu openings of 3 moves, %zu players)\n", openingCount, playerCount);
     return figures;
@@ -173,7 +176,7 @@ int main(int argc, char* argv[])
     for (const auto& [walk, f] : a) {
         const auto other = r.find(walk);
         if (other != r.end() && f.usPerRow() > 0)
-            std::printf("  %-10s %.2f\n", walk.c_str(), other->second.usPerRow() / f.usPerRow());
+            std::printf("  %-16s %.2f\n", walk.c_str(), other->second.usPerRow() / f.usPerRow());
     }
     if (scale) benchScale(randomLibrary);
     return 0;
