@@ -180,8 +180,8 @@ int desktop(const QString& library)
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
-    std::printf("desktop %.1f %.1f %.1f %.1f %d\n", listMs, maskMs, hitsMs, static_cast<double>(usage.ru_maxrss) / 1024,
-                hits.model()->rowCount());
+    std::printf("desktop %.1f %.1f %.1f %.1f %d\n", listMs, maskMs, hitsMs,
+                static_cast<double>(usage.ru_maxrss) / 1024, hits.model()->rowCount());
     return 0;
 }
 
@@ -196,8 +196,10 @@ QString combinedLibrary(const QString& cache, int games, const QString& archive,
     const QString part = path + QStringLiteral(".part");
     QFile::remove(part);
     std::error_code error;
-    if (random.isEmpty() || !std::filesystem::copy_file(random.toStdString(), part.toStdString(), error)) return {};
-    const Run import = runProgram({cli, "import-pdn", part.toStdString(), archive.toStdString(), "--keep-going"});
+    if (random.isEmpty() || !std::filesystem::copy_file(random.toStdString(), part.toStdString(), error))
+        return {};
+    const Run import =
+        runProgram({cli, "import-pdn", part.toStdString(), archive.toStdString(), "--keep-going"});
     std::printf("the archive imported into a copy of %s in %.1f s\n", qPrintable(random), import.ms / 1000);
     return QFile::rename(part, path) ? path : QString();
 }
@@ -231,13 +233,16 @@ int main(int argc, char* argv[])
         else if (option == "--archive" && !value.isEmpty())
             archive = value;
         else
-            return std::printf("usage: cb_bench_commands [--runs N] [--cache DIR] [--archive FILE] [--small N] [--large N]\n"), 2;
+            return std::printf("usage: cb_bench_commands [--runs N] [--cache DIR] [--archive FILE] [--small "
+                               "N] [--large N]\n"),
+                   2;
     }
     const std::string cli = CB_CLI_PATH;
     const std::string self = QCoreApplication::applicationFilePath().toStdString();
-    std::printf("targets at 1,000,000 games: each statistics under 2 s, the check under 10 s, from after 11-15 under "
-                "200 ms (here with its %s lines written out), the import as fast as into the smaller library\n",
-                "143,696");
+    std::printf(
+        "targets at 1,000,000 games: each statistics under 2 s, the check under 10 s, from after 11-15 under "
+        "200 ms (here with its %s lines written out), the import as fast as into the smaller library\n",
+        "143,696");
 
     std::vector<std::map<std::string, Figure>> all;
     // The two random libraries, then the larger with the archive imported into it (names of
@@ -246,10 +251,12 @@ int main(int argc, char* argv[])
         const int games = round == 0 ? small : large;
         const bool combined = round == 2;
         if (combined && !QFile::exists(archive)) break;
-        const QString library = combined ? combinedLibrary(cache, games, archive, cli) : bench::randomLibrary(cache, games);
+        const QString library =
+            combined ? combinedLibrary(cache, games, archive, cli) : bench::randomLibrary(cache, games);
         if (library.isEmpty()) return 1;
         const std::string lib = library.toStdString();
-        std::printf("\n== %s%d games (%s)\n", combined ? "the archive imported into " : "", games, lib.c_str());
+        std::printf("\n== %s%d games (%s)\n", combined ? "the archive imported into " : "", games,
+                    lib.c_str());
         std::map<std::string, Figure> figures;
         const std::vector<std::pair<std::string, std::vector<std::string>>> commands{
             {"check", {cli, "check", lib}},
@@ -275,16 +282,19 @@ int main(int argc, char* argv[])
             const std::string copy = folder.filePath(QStringLiteral("copy.db")).toStdString();
             std::error_code error;
             if (std::filesystem::copy_file(lib, copy, error)) {
-                const Figure f = measure({cli, "import-pdn", copy, archive.toStdString(), "--keep-going"}, 1, false);
+                const Figure f =
+                    measure({cli, "import-pdn", copy, archive.toStdString(), "--keep-going"}, 1, false);
                 figures["import the archive"] = f;
-                std::printf("  %-34s %10.1f ms %8.0f MB\n", "import the archive (22,621 games)", f.ms, f.megabytes);
+                std::printf("  %-34s %10.1f ms %8.0f MB\n", "import the archive (22,621 games)", f.ms,
+                            f.megabytes);
             }
         }
         // The desktop part, in a process of its own.
         if (!combined) {
             QTemporaryDir folder;
             const QString file = folder.filePath(QStringLiteral("desktop.txt"));
-            const std::string command = "'" + self + "' --desktop '" + lib + "' > '" + file.toStdString() + "'";
+            const std::string command =
+                "'" + self + "' --desktop '" + lib + "' > '" + file.toStdString() + "'";
             if (std::system(command.c_str()) == 0) {
                 QFile result(file);
                 if (result.open(QIODevice::ReadOnly)) {
@@ -293,10 +303,12 @@ int main(int argc, char* argv[])
                         figures["desktop: games list, whole order"] = {parts[1].toDouble(), 0};
                         figures["desktop: mask search 11-15"] = {parts[2].toDouble(), 0};
                         figures["desktop: its games list"] = {parts[3].toDouble(), parts[4].toDouble()};
-                        std::printf("  %-34s %10.1f ms\n  %-34s %10.1f ms\n  %-34s %10.1f ms %8.0f MB (%s games)\n",
-                                    "desktop: games list, whole order", parts[1].toDouble(), "desktop: mask search 11-15",
-                                    parts[2].toDouble(), "desktop: its games list (peak)", parts[3].toDouble(),
-                                    parts[4].toDouble(), qPrintable(parts[5].trimmed()));
+                        std::printf(
+                            "  %-34s %10.1f ms\n  %-34s %10.1f ms\n  %-34s %10.1f ms %8.0f MB (%s games)\n",
+                            "desktop: games list, whole order", parts[1].toDouble(),
+                            "desktop: mask search 11-15", parts[2].toDouble(),
+                            "desktop: its games list (peak)", parts[3].toDouble(), parts[4].toDouble(),
+                            qPrintable(parts[5].trimmed()));
                     }
                 }
             }
@@ -306,7 +318,8 @@ int main(int argc, char* argv[])
 
     if (all.size() < 2) return 1;
     std::printf("\n%d games over %d games, same run:\n", large, small);
-    std::printf("  %-34s %10s %10s %8s %10s %10s %8s\n", "", "small ms", "large ms", "ratio", "small MB", "large MB", "ratio");
+    std::printf("  %-34s %10s %10s %8s %10s %10s %8s\n", "", "small ms", "large ms", "ratio", "small MB",
+                "large MB", "ratio");
     for (const auto& [name, f] : all[1]) {
         const auto s = all.front().find(name);
         if (s == all.front().end()) continue;

@@ -93,7 +93,8 @@ struct RunFigures {
 
 // Saves `games` games (made from seed 1 on) into the library at libraryPath through one
 // SaveBatch, printing the blocks, the flush intervals and the comparisons.
-RunFigures saveRun(const QString& libraryPath, int games, int flushEvery, double growth, std::uint64_t firstSeed)
+RunFigures saveRun(const QString& libraryPath, int games, int flushEvery, double growth,
+                   std::uint64_t firstSeed)
 {
     RunFigures figures;
     Database db;
@@ -269,10 +270,11 @@ int main(int argc, char* argv[])
         large = saveRun(copyPath, games, flushEvery, growth, firstSeed);
         QFile::remove(copyPath);
         if (!large.ok) return 1;
-        std::printf("\nsaving %d games: %.0f games/s into the empty library, %.0f games/s into the copy of %s "
-                    "(%.2f x the empty library's rate; at least 0.5 wanted); interactive save %.1f ms / %.1f ms\n",
-                    games, empty.rate, large.rate, qPrintable(into), large.rate / empty.rate, large.interactive,
-                    empty.interactive);
+        std::printf(
+            "\nsaving %d games: %.0f games/s into the empty library, %.0f games/s into the copy of %s "
+            "(%.2f x the empty library's rate; at least 0.5 wanted); interactive save %.1f ms / %.1f ms\n",
+            games, empty.rate, large.rate, qPrintable(into), large.rate / empty.rate, large.interactive,
+            empty.interactive);
     }
 
     rusage usage{};

@@ -107,8 +107,8 @@ Figures benchLibrary(const char* name, const QString& path)
 
     std::printf("  %-16s %10s %10s %10s %12s\n", "walk", "rows", "ms", "us/row", "display ms");
     for (const auto& [walk, f] : figures)
-        std::printf("  %-16s %10lld %10.1f %10.3f %12.2f\n", walk.c_str(), static_cast<long long>(f.rows), f.walkMs,
-                    f.usPerRow(), f.displayMs);
+        std::printf("  %-16s %10lld %10.1f %10.3f %12.2f\n", walk.c_str(), static_cast<long long>(f.rows),
+                    f.walkMs, f.usPerRow(), f.displayMs);
     std::printf("  (%zu openings of 3 moves, %zu players)\n", openingCount, playerCount);
     return figures;
 }
@@ -163,7 +163,8 @@ int main(int argc, char* argv[])
     }
     int status = 0;
     const std::optional<bench::BenchLibraries> libraries = bench::benchLibraries(
-        static_cast<int>(rest.size()), rest.data(), "cb_bench_stats [--threads N] [--one-statement] [--no-scale]",
+        static_cast<int>(rest.size()), rest.data(),
+        "cb_bench_stats [--threads N] [--one-statement] [--no-scale]",
         QStringLiteral(CB_SHARED_DATA_DIR "/pdn/oca_2.0.pdn"), QStringLiteral(CB_BENCH_CACHE_DIR), status);
     if (!libraries) return status;
     const QString& archiveLibrary = libraries->archive;

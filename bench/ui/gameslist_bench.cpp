@@ -152,15 +152,18 @@ QString namedLibrary(const QString& cache, int games)
     const QString templatePath = path + QStringLiteral(".template");
     QFile::remove(part);
     QFile::remove(templatePath);
-    if (const auto problem = createTemplate(templatePath)) return std::fprintf(stderr, "%s\n", qPrintable(*problem)), QString();
-    if (const auto problem = createLibrary(templatePath, part)) return std::fprintf(stderr, "%s\n", qPrintable(*problem)), QString();
+    if (const auto problem = createTemplate(templatePath))
+        return std::fprintf(stderr, "%s\n", qPrintable(*problem)), QString();
+    if (const auto problem = createLibrary(templatePath, part))
+        return std::fprintf(stderr, "%s\n", qPrintable(*problem)), QString();
     QFile::remove(templatePath);
     {
         Database db;
         if (!db.open(part)) return std::fprintf(stderr, "%s\n", qPrintable(db.lastError())), QString();
         QElapsedTimer t;
         t.start();
-        if (!fillLibrary(db, games)) return std::fprintf(stderr, "fill: %s\n", qPrintable(db.lastError())), QString();
+        if (!fillLibrary(db, games))
+            return std::fprintf(stderr, "fill: %s\n", qPrintable(db.lastError())), QString();
         std::printf("library of %d named games made in %.0f ms\n", games, ms(t));
     }
     return QFile::rename(part, path) ? path : QString();
@@ -199,7 +202,8 @@ Opening openList(AppContext& context, const QString& sort, bool table, const QSt
     QElapsedTimer timer;
     timer.start();
     frmGamesList window(context);
-    QAbstractItemView* view = table ? static_cast<QAbstractItemView*>(window.tableView()) : window.gamesView();
+    QAbstractItemView* view =
+        table ? static_cast<QAbstractItemView*>(window.tableView()) : window.gamesView();
     view->viewport()->installEventFilter(&painted);
     window.resize(800, 600);
     if (!search.isEmpty()) window.applyQuickSearch(search);
@@ -251,7 +255,8 @@ struct Context {
     {
         settings = std::make_unique<SettingsFile>(ini, prompter);
         if (!db.open(library)) return std::fprintf(stderr, "%s\n", qPrintable(db.lastError())), false;
-        app = std::make_unique<AppContext>(AppContext{prompter, picker, *settings, db, buffer, flags, pictures, &host});
+        app = std::make_unique<AppContext>(
+            AppContext{prompter, picker, *settings, db, buffer, flags, pictures, &host});
         return true;
     }
 };
@@ -260,8 +265,9 @@ const std::vector<std::pair<const char*, QString>>& orders()
 {
     static const std::vector<std::pair<const char*, QString>> list{
         {"default", QString()},
-        {"Black, White, ...", QStringLiteral("Black - Ascending,White - Ascending,Result - Ascending,Date - Ascending,"
-                                             "Event - Ascending,Site - Ascending,Game # - Ascending,")},
+        {"Black, White, ...",
+         QStringLiteral("Black - Ascending,White - Ascending,Result - Ascending,Date - Ascending,"
+                        "Event - Ascending,Site - Ascending,Game # - Ascending,")},
         {"White descending", QStringLiteral("White - Descending,")},
         {"Date descending", QStringLiteral("Date - Descending,Game # - Ascending,Black - Ascending,")},
         {"Result, Event", QStringLiteral("Result - Ascending,Event - Ascending,")},
@@ -300,7 +306,8 @@ Figures benchLibrary(const QString& path, const QString& folder, int games)
     for (const auto& [name, sort] : orders()) {
         Context c;
         if (!c.open(path, ini)) return figures;
-        openList(*c.app, QString(), true); // a window made once, so the first is not a cold start of the widgets
+        openList(*c.app, QString(),
+                 true); // a window made once, so the first is not a cold start of the widgets
         GamesKeys::of(c.db).libraryClosed(false);
         const Opening o = openList(*c.app, sort, true);
         figures[std::string("cold ") + name] = o.firstRows;
@@ -312,13 +319,14 @@ Figures benchLibrary(const QString& path, const QString& folder, int games)
     openList(*c.app, QString(), true);
     openList(*c.app, orders()[1].second, true); // the keys are held from now on
     for (bool table : {false, true}) {
-        std::printf("\n%s, the keys held: median of %d openings, the orders in turn\n", table ? "table view" : "lines view",
-                    Runs);
+        std::printf("\n%s, the keys held: median of %d openings, the orders in turn\n",
+                    table ? "table view" : "lines view", Runs);
         std::printf("  %-20s %12s %12s %12s %12s %8s\n", "order", "first rows", "whole order", "to last row",
                     "back to top", "x default");
         std::vector<std::vector<Opening>> runs(orders().size());
         for (int r = 0; r < Runs; ++r)
-            for (std::size_t k = 0; k < orders().size(); ++k) runs[k].push_back(openList(*c.app, orders()[k].second, table));
+            for (std::size_t k = 0; k < orders().size(); ++k)
+                runs[k].push_back(openList(*c.app, orders()[k].second, table));
         double first = 0;
         for (std::size_t k = 0; k < orders().size(); ++k) {
             const char* name = orders()[k].first;
@@ -331,8 +339,8 @@ Figures benchLibrary(const QString& path, const QString& folder, int games)
             figures[key + " to last row"] = o.lastRow;
             figures[key + " back"] = o.back;
             figures[key + " x default"] = o.firstRows / first;
-            std::printf("  %-20s %9.1f ms %9.1f ms %9.1f ms %9.1f ms %8.2f\n", name, o.firstRows, o.wholeOrder,
-                        o.lastRow, o.back, o.firstRows / first);
+            std::printf("  %-20s %9.1f ms %9.1f ms %9.1f ms %9.1f ms %8.2f\n", name, o.firstRows,
+                        o.wholeOrder, o.lastRow, o.back, o.firstRows / first);
         }
     }
 
@@ -361,7 +369,8 @@ Figures benchLibrary(const QString& path, const QString& folder, int games)
         for (const auto& [order, sort] : {orders()[0], orders()[1]}) {
             std::string title;
             const QString s = sort;
-            const Opening o = medianOpening([&] { return openList(*c.app, s, true, n.search, n.filter, &title); });
+            const Opening o =
+                medianOpening([&] { return openList(*c.app, s, true, n.search, n.filter, &title); });
             const std::string key = std::string(n.name) + ", " + order;
             figures[key] = o.firstRows;
             std::printf("  %-22s %-18s %8.1f ms (%s)\n", n.name, order, o.firstRows, title.c_str());
@@ -390,9 +399,11 @@ int main(int argc, char* argv[])
             return std::printf("usage: cb_gameslist_bench [--games N,N,...] [--cache DIR]\n"), 2;
         }
     }
-    if (sizes.empty() || argc % 2 == 0) return std::printf("usage: cb_gameslist_bench [--games N,N,...] [--cache DIR]\n"), 2;
-    std::printf("targets: first rows in every order within 1.5 x the default order's; the default under 30 ms at "
-                "1,000,000 games; the quick search and the filter under 100 ms\n");
+    if (sizes.empty() || argc % 2 == 0)
+        return std::printf("usage: cb_gameslist_bench [--games N,N,...] [--cache DIR]\n"), 2;
+    std::printf(
+        "targets: first rows in every order within 1.5 x the default order's; the default under 30 ms at "
+        "1,000,000 games; the quick search and the filter under 100 ms\n");
     QTemporaryDir folder;
     std::vector<Figures> all;
     for (int games : sizes) {
@@ -404,7 +415,8 @@ int main(int argc, char* argv[])
         std::printf("\n%d games over %d games, same run:\n", sizes.back(), sizes.front());
         for (const auto& [name, value] : all.back()) {
             const auto small = all.front().find(name);
-            if (small != all.front().end() && small->second > 0 && name.find(" x default") == std::string::npos)
+            if (small != all.front().end() && small->second > 0 &&
+                name.find(" x default") == std::string::npos)
                 std::printf("  %-45s %9.1f / %7.1f ms = %6.2f\n", name.c_str(), value, small->second,
                             value / small->second);
         }

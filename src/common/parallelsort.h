@@ -32,7 +32,8 @@ template <class T, class Before> void parallelSort(std::vector<T>& v, std::size_
     std::vector<std::size_t> runs{0};
     for (std::size_t part = 1; part <= threads; ++part) runs.push_back(v.size() * part / threads);
     const auto at = [&](std::size_t r) { return static_cast<std::ptrdiff_t>(runs[r]); };
-    runParts(threads, threads, [&](std::size_t part) { std::sort(v.begin() + at(part), v.begin() + at(part + 1), before); });
+    runParts(threads, threads,
+             [&](std::size_t part) { std::sort(v.begin() + at(part), v.begin() + at(part + 1), before); });
     if (runs.size() <= 2) return;
     std::vector<T> merged(v.size());
     while (runs.size() > 2) {

@@ -115,12 +115,13 @@ public:
         if (m_fd < 0) return false;
         std::uint8_t header[100];
         struct stat info {};
-        if (::pread(m_fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) || ::fstat(m_fd, &info) != 0 ||
-            std::memcmp(header, "SQLite format 3", 16) != 0)
+        if (::pread(m_fd, header, sizeof header, 0) != static_cast<ssize_t>(sizeof header) ||
+            ::fstat(m_fd, &info) != 0 || std::memcmp(header, "SQLite format 3", 16) != 0)
             return false;
         const std::uint32_t size = bigEndian16(header + 16);
         m_pageSize = size == 1 ? 65536 : size;
-        if (m_pageSize < 512 || (m_pageSize & (m_pageSize - 1)) != 0 || header[20] >= m_pageSize - 480) return false;
+        if (m_pageSize < 512 || (m_pageSize & (m_pageSize - 1)) != 0 || header[20] >= m_pageSize - 480)
+            return false;
         m_usable = m_pageSize - header[20];
         m_pages = static_cast<std::uint64_t>(info.st_size) / m_pageSize;
         return true;
@@ -167,7 +168,8 @@ public:
             std::uint64_t word;
             std::memcpy(&word, body, sizeof word);
             const auto wide = static_cast<std::int64_t>(__builtin_bswap64(word));
-            const std::int64_t number = width > 0 ? wide >> (64 - 8 * width) : static_cast<std::int64_t>(type) - 8;
+            const std::int64_t number =
+                width > 0 ? wide >> (64 - 8 * width) : static_cast<std::int64_t>(type) - 8;
             *value = static_cast<std::uint32_t>(number);
             body += width;
         }
@@ -212,8 +214,8 @@ public:
 
     // The cells of `page`: its kind, the left children (inner pages) and the rows, in order;
     // the right-most child last among the children.
-    bool open(std::uint32_t page, std::uint8_t* buffer, std::uint8_t& kind, std::vector<std::uint32_t>& children,
-              std::vector<Row>& rows)
+    bool open(std::uint32_t page, std::uint8_t* buffer, std::uint8_t& kind,
+              std::vector<std::uint32_t>& children, std::vector<Row>& rows)
     {
         if (page >= m_seen.size() || m_seen[page].exchange(true)) return false;
         if (!m_file.read(page, buffer)) return false;
@@ -271,7 +273,8 @@ public:
         std::vector<std::uint8_t> page(m_file.pageSize() + PageSlack);
         std::uint8_t* buffer = page.data();
         for (int round = 0; round < 3; ++round) {
-            const auto subtrees = std::count_if(pieces.begin(), pieces.end(), [](const Piece& p) { return !p.isRow; });
+            const auto subtrees =
+                std::count_if(pieces.begin(), pieces.end(), [](const Piece& p) { return !p.isRow; });
             if (static_cast<std::size_t>(subtrees) >= wanted) return true;
             std::vector<Piece> next;
             bool deeper = false;
@@ -328,9 +331,10 @@ std::uint32_t rootPage(sqlite3* engine)
 {
     sqlite3_stmt* statement = nullptr;
     std::uint32_t root = 0;
-    if (sqlite3_prepare_v2(engine,
-                           R"(SELECT "rootpage" FROM main.sqlite_schema WHERE "type" = 'table' AND "name" = 'Positions')",
-                           -1, &statement, nullptr) == SQLITE_OK &&
+    if (sqlite3_prepare_v2(
+            engine,
+            R"(SELECT "rootpage" FROM main.sqlite_schema WHERE "type" = 'table' AND "name" = 'Positions')",
+            -1, &statement, nullptr) == SQLITE_OK &&
         sqlite3_step(statement) == SQLITE_ROW) {
         const sqlite3_int64 page = sqlite3_column_int64(statement, 0);
         if (page > 0 && page <= 0xffffffffLL) root = static_cast<std::uint32_t>(page);
@@ -343,7 +347,8 @@ std::uint32_t rootPage(sqlite3* engine)
 // before the piece first).
 class RunSink {
 public:
-    RunSink(const PositionPages::Take& take, const Row* before) : m_take(take), m_last(before ? *before : Row{})
+    RunSink(const PositionPages::Take& take, const Row* before)
+        : m_take(take), m_last(before ? *before : Row{})
     {
         m_any = before != nullptr;
     }
@@ -511,8 +516,9 @@ bool loadCodesFromPages(sqlite3* engine, unsigned threads, std::vector<std::uint
         try {
             for (std::size_t i; !failed && (i = next++) < read.size();) {
                 Columns& out = read[i];
-                const bool ok = pages.read(i, [&](const std::uint32_t* a, const std::uint32_t* b,
-                                                  const std::uint32_t* c, std::size_t rows) { out.append(a, b, c, rows); });
+                const bool ok =
+                    pages.read(i, [&](const std::uint32_t* a, const std::uint32_t* b, const std::uint32_t* c,
+                                      std::size_t rows) { out.append(a, b, c, rows); });
                 if (!ok) failed = true;
             }
         } catch (...) {

@@ -71,7 +71,8 @@ public:
         return !m_failed;
     }
 
-    void collect(std::vector<std::uint32_t>& c1, std::vector<std::uint32_t>& c2, std::vector<std::uint32_t>& c3)
+    void collect(std::vector<std::uint32_t>& c1, std::vector<std::uint32_t>& c2,
+                 std::vector<std::uint32_t>& c3)
     {
         std::vector<Stretch*> order;
         std::size_t rows = 0;
@@ -79,7 +80,8 @@ public:
             order.push_back(&s);
             rows += s.c1.size();
         }
-        std::sort(order.begin(), order.end(), [](const Stretch* a, const Stretch* b) { return a->lo < b->lo; });
+        std::sort(order.begin(), order.end(),
+                  [](const Stretch* a, const Stretch* b) { return a->lo < b->lo; });
         c1.reserve(rows);
         c2.reserve(rows);
         c3.reserve(rows);
@@ -168,7 +170,8 @@ private:
             std::size_t accepted = 0;
             {
                 std::lock_guard lock(m_mutex);
-                while (accepted < n && keyOf(rows[accepted][0], rows[accepted][1]) <= stretch.last) ++accepted;
+                while (accepted < n && keyOf(rows[accepted][0], rows[accepted][1]) <= stretch.last)
+                    ++accepted;
                 if (accepted > 0) {
                     stretch.taken = true;
                     stretch.at = keyOf(rows[accepted - 1][0], rows[accepted - 1][1]);

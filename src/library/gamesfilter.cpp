@@ -169,7 +169,8 @@ std::optional<QuickSearchKeys> quickSearchKeys(const QString& searchText)
         {QStringLiteral(
              R"sql(SELECT "EventID" FROM "Events" WHERE lower(COALESCE("Event Description", '')) LIKE ? ESCAPE '!')sql"),
          QVariantList(1, pattern)},
-        {QStringLiteral(R"sql(SELECT "OpeningID" FROM "Openings" WHERE lower("Opening Name") LIKE ? ESCAPE '!')sql"),
+        {QStringLiteral(
+             R"sql(SELECT "OpeningID" FROM "Openings" WHERE lower("Opening Name") LIKE ? ESCAPE '!')sql"),
          QVariantList(1, pattern)}};
 }
 
@@ -179,7 +180,8 @@ BoundClause quickSearchClause(const QString& whereClause, const QString& searchT
     if (!keys) return {whereClause, {}};
     // Only columns of "Games" are named, so the clause serves the count over "Games" as well.
     const QString condition =
-        QStringLiteral(R"sql(("Player1" IN (%1) OR "Player2" IN (%1) OR "Event" IN (%2) OR "Opening" IN (%3)))sql")
+        QStringLiteral(
+            R"sql(("Player1" IN (%1) OR "Player2" IN (%1) OR "Event" IN (%2) OR "Opening" IN (%3)))sql")
             .arg(keys->players.text, keys->events.text, keys->openings.text);
     const QString text = whereClause.trimmed().isEmpty() ? QStringLiteral(" WHERE ") + condition
                                                          : whereClause + QStringLiteral(" and ") + condition;
@@ -198,7 +200,8 @@ BoundClause withGame(const BoundClause& clause, qint64 gameId)
 
 BoundClause GamesSelection::whereClause() const
 {
-    return quickSearchClause(filter ? filterWhereClause(hitList, *filter) : hitListWhereClause(hitList), quickSearch);
+    return quickSearchClause(filter ? filterWhereClause(hitList, *filter) : hitListWhereClause(hitList),
+                             quickSearch);
 }
 
 QString GamesSelection::orderByClause() const

@@ -164,7 +164,8 @@ std::int64_t s_partKeys = GamesKeys::PartKeys;
 const char* const KeysSql =
     R"(SELECT "GameID", "Player1", "Player2", "Result", "Event", "Site", "Date", "Opening" FROM "Games")";
 
-const QByteArray PartSql = QByteArray(KeysSql) + R"( WHERE "GameID" >= ?1 AND "GameID" < ?2 ORDER BY "GameID")";
+const QByteArray PartSql =
+    QByteArray(KeysSql) + R"( WHERE "GameID" >= ?1 AND "GameID" < ?2 ORDER BY "GameID")";
 
 bool s_alwaysInParallel = false;
 
@@ -199,7 +200,8 @@ struct GameKeyColumns {
                 return Null;
             case SQLITE_INTEGER: {
                 const sqlite3_int64 v = sqlite3_column_int64(row, column);
-                if (v > std::numeric_limits<std::int32_t>::max() || v <= Null || (reference && v >= MaxRankedKey))
+                if (v > std::numeric_limits<std::int32_t>::max() || v <= Null ||
+                    (reference && v >= MaxRankedKey))
                     usable = false;
                 return static_cast<std::int32_t>(v);
             }
@@ -251,12 +253,13 @@ struct GameKeyColumns {
 struct GamesKeys::Table : GameKeyColumns {
     struct Ranks {
         std::vector<std::int32_t> byKey; // -1 where no row has the key
-        std::int32_t empty = 0;           // the rank of the empty text: Null, or a key no row has
-        std::int32_t count = 1;           // distinct texts
+        std::int32_t empty = 0;          // the rank of the empty text: Null, or a key no row has
+        std::int32_t count = 1;          // distinct texts
 
         std::int32_t of(std::int32_t key) const
         {
-            if (key < 0 || static_cast<std::size_t>(key) >= byKey.size() || byKey[static_cast<std::size_t>(key)] < 0)
+            if (key < 0 || static_cast<std::size_t>(key) >= byKey.size() ||
+                byKey[static_cast<std::size_t>(key)] < 0)
                 return empty;
             return byKey[static_cast<std::size_t>(key)];
         }
@@ -284,13 +287,14 @@ struct GamesKeys::Table : GameKeyColumns {
 namespace {
 
 // Reads the keys of the games whose numbers lie in part `part` of PartKeys numbers.
-void readPart(sqlite3* reader, std::size_t part, GameKeyColumns& to, std::optional<QString>& failure, std::mutex& mutex)
+void readPart(sqlite3* reader, std::size_t part, GameKeyColumns& to, std::optional<QString>& failure,
+              std::mutex& mutex)
 {
     to.reserve(static_cast<std::size_t>(s_partKeys));
     sqlite3_stmt* statement = nullptr;
     int step = SQLITE_ERROR;
-    if (sqlite3_prepare_v2(reader, PartSql.constData(), static_cast<int>(PartSql.size()), &statement, nullptr) ==
-        SQLITE_OK) {
+    if (sqlite3_prepare_v2(reader, PartSql.constData(), static_cast<int>(PartSql.size()), &statement,
+                           nullptr) == SQLITE_OK) {
         sqlite3_bind_int64(statement, 1, static_cast<std::int64_t>(part) * s_partKeys);
         sqlite3_bind_int64(statement, 2, static_cast<std::int64_t>(part + 1) * s_partKeys);
         while ((step = sqlite3_step(statement)) == SQLITE_ROW) to.add(statement);
@@ -354,12 +358,14 @@ void GamesKeys::preload()
     const std::optional<QVariant> last = m_db->scalar(QStringLiteral(R"(SELECT max("GameID") FROM "Games")"));
     if (!version || !last || last->isNull() || !holdsWritersBack(engine)) return;
     auto preload = std::make_unique<Preload>();
-    preload->parts.resize(static_cast<std::size_t>(std::max<std::int64_t>(0, last->toLongLong()) / s_partKeys + 1));
+    preload->parts.resize(
+        static_cast<std::size_t>(std::max<std::int64_t>(0, last->toLongLong()) / s_partKeys + 1));
     preload->dataVersion = version->toLongLong();
     preload->changes = sqlite3_total_changes64(engine);
     Preload* p = preload.get();
     if (!preload->readers.start(engine, ReaderThreads::threads(), [p](sqlite3* reader, unsigned) {
-            for (std::size_t i; (i = p->next++) < p->parts.size();) readPart(reader, i, p->parts[i], p->failure, p->mutex);
+            for (std::size_t i; (i = p->next++) < p->parts.size();)
+                readPart(reader, i, p->parts[i], p->failure, p->mutex);
         }))
         return;
     m_preload = std::move(preload);
@@ -420,7 +426,8 @@ bool GamesKeys::current()
     if (!m_table || !m_table->usable || !m_db || !m_db->isOpen() || m_db->onServer()) return false;
     sqlite3* engine = sqliteHandle(m_db->connection());
     const std::optional<QVariant> version = m_db->scalar(QStringLiteral("PRAGMA data_version"));
-    return engine && version && m_dataVersion == version->toLongLong() && m_changes == sqlite3_total_changes64(engine);
+    return engine && version && m_dataVersion == version->toLongLong() &&
+           m_changes == sqlite3_total_changes64(engine);
 }
 
 bool GamesKeys::refresh()
@@ -458,7 +465,8 @@ bool GamesKeys::load()
     std::optional<Transaction> snapshot;
     snapshot.emplace(*m_db, Transaction::Kind::Snapshot);
     if (!snapshot->ok()) snapshot.reset(); // inside a transaction of the caller's: its view
-    const std::optional<QVariant> bounds = m_db->scalar(QStringLiteral(R"(SELECT max("GameID") FROM "Games")"));
+    const std::optional<QVariant> bounds =
+        m_db->scalar(QStringLiteral(R"(SELECT max("GameID") FROM "Games")"));
     const std::optional<QVariant> pages = m_db->scalar(QStringLiteral("PRAGMA page_count"));
     if (!bounds || !pages) return false;
     auto table = std::make_shared<Table>();
@@ -470,9 +478,9 @@ bool GamesKeys::load()
         const auto parts = static_cast<std::size_t>(std::max<std::int64_t>(0, last) / s_partKeys + 1);
         std::vector<GameKeyColumns> out(parts);
         std::mutex mutex;
-        read = runOnReaderThreads(engine, ReaderThreads::threads(), parts, [&](sqlite3* reader, std::size_t part) {
-            readPart(reader, part, out[part], failure, mutex);
-        });
+        read = runOnReaderThreads(
+            engine, ReaderThreads::threads(), parts,
+            [&](sqlite3* reader, std::size_t part) { readPart(reader, part, out[part], failure, mutex); });
         if (read) table->join(out);
     }
     if (!read) {
@@ -480,7 +488,8 @@ bool GamesKeys::load()
         const QByteArray sql = QByteArray(KeysSql) + R"( ORDER BY "GameID")";
         sqlite3_stmt* statement = nullptr;
         int step = SQLITE_ERROR;
-        if (sqlite3_prepare_v2(engine, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr) == SQLITE_OK)
+        if (sqlite3_prepare_v2(engine, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr) ==
+            SQLITE_OK)
             while ((step = sqlite3_step(statement)) == SQLITE_ROW) table->add(statement);
         if (step != SQLITE_DONE) failure = engineMessage(engine);
         sqlite3_finalize(statement);
@@ -523,7 +532,8 @@ bool GamesKeys::readRanks()
                 const sqlite3_int64 key = sqlite3_column_int64(statement, 0);
                 if (key < 0 || key >= MaxRankedKey) m_table->usable = false;
                 const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement, 1));
-                texts.push_back({std::string(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(statement, 1))),
+                texts.push_back({std::string(text ? text : "",
+                                             static_cast<std::size_t>(sqlite3_column_bytes(statement, 1))),
                                  key});
             }
         }
@@ -572,8 +582,8 @@ std::optional<std::vector<std::uint32_t>> GamesKeys::select(const GamesSelection
         return key >= 0 && static_cast<std::size_t>(key) < set.size() && set[static_cast<std::size_t>(key)];
     };
     const GamesFilter f = selection.filter.value_or(GamesFilter{});
-    const bool anyPlayer = f.players.isEmpty(), anyResult = f.results.isEmpty(), anyEvent = f.events.isEmpty(),
-               anyOpening = f.openings.isEmpty();
+    const bool anyPlayer = f.players.isEmpty(), anyResult = f.results.isEmpty(),
+               anyEvent = f.events.isEmpty(), anyOpening = f.openings.isEmpty();
     const KeySet players = keySet(f.players);
     const KeySet results = keySet(f.results);
     const KeySet events = keySet(f.events);
@@ -602,8 +612,8 @@ std::optional<std::vector<std::uint32_t>> GamesKeys::select(const GamesSelection
         if (finish && (t.date[i] == Null || t.date[i] > *finish)) return false;
         if (!anyEvent && !has(events, t.event[i])) return false;
         if (!anyOpening && !has(openings, t.opening[i])) return false;
-        if (found && !has((*found)[0], t.black[i]) && !has((*found)[0], t.white[i]) && !has((*found)[1], t.event[i]) &&
-            !has((*found)[2], t.opening[i]))
+        if (found && !has((*found)[0], t.black[i]) && !has((*found)[0], t.white[i]) &&
+            !has((*found)[1], t.event[i]) && !has((*found)[2], t.opening[i]))
             return false;
         return true;
     };
@@ -775,7 +785,8 @@ private:
     int m_packedBits = 0;
 };
 
-std::vector<Sorted> sortedRows(const SortOrder& order, const std::vector<std::uint32_t>& rows, std::size_t threads)
+std::vector<Sorted> sortedRows(const SortOrder& order, const std::vector<std::uint32_t>& rows,
+                               std::size_t threads)
 {
     std::vector<Sorted> out(rows.size());
     const std::size_t parts = std::max<std::size_t>(1, std::min(threads, rows.size() / 65536 + 1));
@@ -797,7 +808,8 @@ std::vector<qint64> GamesKeys::first(const std::vector<std::uint32_t>& rows, con
     const auto before = [&](const Sorted& a, const Sorted& b) { return order.before(a, b); };
     // The first of each stretch, kept as a heap whose top is the last of them, then the first of
     // those.
-    const std::size_t parts = std::max<std::size_t>(1, std::min<std::size_t>(ReaderThreads::threads(), rows.size() / 65536 + 1));
+    const std::size_t parts =
+        std::max<std::size_t>(1, std::min<std::size_t>(ReaderThreads::threads(), rows.size() / 65536 + 1));
     std::vector<std::vector<Sorted>> heads(parts);
     runParts(parts, parts, [&](std::size_t part) {
         std::vector<Sorted>& head = heads[part];
@@ -815,7 +827,8 @@ std::vector<qint64> GamesKeys::first(const std::vector<std::uint32_t>& rows, con
         }
     });
     std::vector<Sorted> candidates;
-    for (const std::vector<Sorted>& head : heads) candidates.insert(candidates.end(), head.begin(), head.end());
+    for (const std::vector<Sorted>& head : heads)
+        candidates.insert(candidates.end(), head.begin(), head.end());
     const auto middle = candidates.begin() + static_cast<std::ptrdiff_t>(std::min(count, candidates.size()));
     std::partial_sort(candidates.begin(), middle, candidates.end(), before);
     std::vector<qint64> out;
@@ -836,7 +849,8 @@ GamesKeys::WholeOrder GamesKeys::keptOrder(const std::vector<std::uint32_t>& row
 
 GamesKeys::Order GamesKeys::order(std::vector<std::uint32_t> rows, const QString& sortSpecification) const
 {
-    return [table = std::shared_ptr<const Table>(m_table), rows = std::move(rows), sortSpecification]() -> WholeOrder {
+    return [table = std::shared_ptr<const Table>(m_table), rows = std::move(rows),
+            sortSpecification]() -> WholeOrder {
         const SortOrder order(table, sortSpecification);
         const std::size_t threads = ReaderThreads::threads();
         std::vector<Sorted> sorted = sortedRows(order, rows, threads);

@@ -132,14 +132,18 @@ const UniqueName UniqueNames[] = {
 QString referenceSql(const Reference& r)
 {
     // Null stands for information not given (a game stored without a site has none).
-    return QStringLiteral(R"(SELECT g."GameID", g."%1" FROM "Games" AS g LEFT JOIN "%2" AS t ON t."%3" = g."%1" )"
-                          R"(WHERE g."%1" IS NOT NULL AND t."%3" IS NULL ORDER BY g."GameID")")
+    return QStringLiteral(
+               R"(SELECT g."GameID", g."%1" FROM "Games" AS g LEFT JOIN "%2" AS t ON t."%3" = g."%1" )"
+               R"(WHERE g."%1" IS NOT NULL AND t."%3" IS NULL ORDER BY g."GameID")")
         .arg(QLatin1String(r.column), QLatin1String(r.table), QLatin1String(r.key));
 }
 
 QString referenceProblem(const Reference& r, std::int64_t gameId, std::int64_t key)
 {
-    return QStringLiteral("Game #%1: its %2 (%3) does not exist.").arg(gameId).arg(QLatin1String(r.what)).arg(key);
+    return QStringLiteral("Game #%1: its %2 (%3) does not exist.")
+        .arg(gameId)
+        .arg(QLatin1String(r.what))
+        .arg(key);
 }
 
 // The tables whose rows belong to a move, each with what to call a row: a move has at most one
@@ -160,7 +164,8 @@ QString repeatedRowsSql(const MoveRows& m)
 
 QString repeatedRowsProblem(const MoveRows& m, std::int64_t gameId, std::int64_t entry, std::int64_t rows)
 {
-    return QStringLiteral("Game #%1: entry %2 has %3 %4 rows, where a move has one; the game's later %4s are not read.")
+    return QStringLiteral(
+               "Game #%1: entry %2 has %3 %4 rows, where a move has one; the game's later %4s are not read.")
         .arg(gameId)
         .arg(entry)
         .arg(rows)
@@ -192,18 +197,15 @@ private:
 // a time (each thread with its own document).
 class GamesPass {
 public:
-    GamesPass()
-    {
-        m_flags.interactive = false;
-    }
+    GamesPass() { m_flags.interactive = false; }
 
     // Takes one "Games" row: the game's bit, and the sums of its occurrences, or the reason its
     // record does not read (as a problem line, in game order); and the opening stored with it
     // (nothing: not worked out yet, a game an older program saved, which is no fault) against
     // the one its main line reaches.
     static constexpr std::int64_t NoOpening = std::numeric_limits<std::int64_t>::min();
-    void take(std::int64_t id, QByteArrayView record, std::int64_t storedOpening, GameBits& stored, Sums& sums,
-              std::vector<QString>& problems, std::vector<std::int64_t>& unreadable)
+    void take(std::int64_t id, QByteArrayView record, std::int64_t storedOpening, GameBits& stored,
+              Sums& sums, std::vector<QString>& problems, std::vector<std::int64_t>& unreadable)
     {
         if (id < 1 || id > PositionIndex::MaxGameId) return; // such a game has no index entries
         stored.set(id);
@@ -215,10 +217,11 @@ public:
             return;
         }
         if (storedOpening != NoOpening && storedOpening != m_opening)
-            problems.push_back(QStringLiteral("Game #%1: its opening (%2) is not the one its main line reaches (%3).")
-                                   .arg(id)
-                                   .arg(storedOpening)
-                                   .arg(m_opening));
+            problems.push_back(
+                QStringLiteral("Game #%1: its opening (%2) is not the one its main line reaches (%3).")
+                    .arg(id)
+                    .arg(storedOpening)
+                    .arg(m_opening));
         const int group = groupOf(id);
         for (const auto& [codes, entry] : m_occurrences)
             sums.add(group, occurrence(codes, PositionIndex::entryWord(id, entry)));
@@ -230,8 +233,8 @@ public:
     std::optional<std::string> occurrences(QByteArrayView record)
     {
         m_occurrences.clear();
-        if (std::optional<std::string> why =
-                m_doc.readRecordText(std::string_view(record.data(), static_cast<std::size_t>(record.size()))))
+        if (std::optional<std::string> why = m_doc.readRecordText(
+                std::string_view(record.data(), static_cast<std::size_t>(record.size()))))
             return why;
         const NamedOpening* named = openingOfGame(m_doc);
         m_opening = named ? named->id : 0;
@@ -263,7 +266,8 @@ struct IndexTally {
     {
         if (games.size() % 4 != 0)
             problems.push_back(
-                QStringLiteral("Index row %1: its games list is %2 bytes long, not a whole number of entries.")
+                QStringLiteral(
+                    "Index row %1: its games list is %2 bytes long, not a whole number of entries.")
                     .arg(codesText(codes))
                     .arg(games.size()));
         for (qsizetype at = 0; at + 4 <= games.size(); at += 4) {
@@ -315,7 +319,8 @@ void runOnOneConnection(Database& db, Passes& passes)
             return;
         }
         while (q->next())
-            passes.references.lines.push_back(referenceProblem(r, q->value(0).toLongLong(), q->value(1).toLongLong()));
+            passes.references.lines.push_back(
+                referenceProblem(r, q->value(0).toLongLong(), q->value(1).toLongLong()));
     }
 
     // Pass 1: the games. Which games exist (one bit each), which cannot be read, and the sums
@@ -332,8 +337,8 @@ void runOnOneConnection(Database& db, Passes& passes)
             ++passes.gameRows;
             const QByteArray record = q->value(1).toByteArray();
             const std::int64_t opening = q->value(2).isNull() ? GamesPass::NoOpening : q->value(2).toInt();
-            games.take(q->value(0).toLongLong(), record, opening, passes.stored, passes.fromGames, passes.games.lines,
-                       unreadable);
+            games.take(q->value(0).toLongLong(), record, opening, passes.stored, passes.fromGames,
+                       passes.games.lines, unreadable);
         }
         passes.unreadable.insert(unreadable.begin(), unreadable.end());
     }
@@ -366,7 +371,8 @@ template <class Take> std::optional<QString> eachRow(sqlite3* reader, const QByt
 {
     sqlite3_stmt* statement = nullptr;
     int step = SQLITE_ERROR;
-    if (sqlite3_prepare_v2(reader, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr) == SQLITE_OK) {
+    if (sqlite3_prepare_v2(reader, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr) ==
+        SQLITE_OK) {
         take.bind(statement);
         while ((step = sqlite3_step(statement)) == SQLITE_ROW) take(statement);
     }
@@ -461,84 +467,88 @@ void runInParallel(Database& db, Passes& passes)
     };
     auto integrityLines = [](sqlite3* reader, const QByteArray& sql, Section& to) {
         to.error = eachRow(reader, sql, Unbound{[&](sqlite3_stmt* s) {
-                               const QString line =
-                                   QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+                               const QString line = QString::fromUtf8(
+                                   reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
                                if (line != QLatin1String("ok")) to.lines.push_back(line);
                            }});
     };
 
-    const bool started = runOnReaderThreads(engine, ReaderThreads::threads(), tasks, [&](sqlite3* reader, std::size_t t) {
-        Section& section = out[t];
-        if (t == 0) {
-            integrityLines(reader, "PRAGMA quick_check", section);
-        } else if (t < firstGames) {
-            integrityLines(reader, "PRAGMA integrity_check(" + indexedTables[t - firstTable] + ")", section);
-        } else if (t < firstIndex) {
-            const std::size_t part = t - firstGames;
-            ThreadState& state = stateOf(reader);
-            section.error = eachRow(
-                reader, GamesPartSql,
-                Bound{[&](sqlite3_stmt* s) {
-                          sqlite3_bind_int64(s, 1, static_cast<std::int64_t>(part) * partKeys);
-                          sqlite3_bind_int64(s, 2, static_cast<std::int64_t>(part + 1) * partKeys);
-                      },
-                      [&](sqlite3_stmt* s) {
-                          ++gameRows[part];
-                          const std::int64_t opening = sqlite3_column_type(s, 2) == SQLITE_NULL
-                                                           ? GamesPass::NoOpening
-                                                           : sqlite3_column_int(s, 2);
-                          state.games.take(sqlite3_column_int64(s, 0), bytesOf(s, 1), opening, passes.stored,
-                                           state.gameSums, section.lines, unreadable[part]);
-                      }});
-            gamesDone.count_down();
-        } else if (t < firstOrder) {
-            gamesDone.wait();
-            std::call_once(unreadableJoined, [&] {
-                for (const std::vector<std::int64_t>& ids : unreadable) passes.unreadable.insert(ids.begin(), ids.end());
-            });
-            const std::size_t part = t - firstIndex;
-            IndexTally& tally = tallies[part];
-            ThreadState& state = stateOf(reader);
-            QByteArray sql = PositionsSql;
-            sql += " WHERE 1";
-            const char* const key = R"(("Position1to4", "Position5to8", "Position9to12"))";
-            if (part > 0) sql += QByteArray(" AND ") + key + " >= (?1, ?2, ?3)";
-            if (part < cuts.size()) sql += QByteArray(" AND ") + key + " < (?4, ?5, ?6)";
-            section.error = eachRow(reader, sql,
-                                    Bound{[&](sqlite3_stmt* s) {
-                                              for (const auto& [at, first] : {std::pair{part, 1}, std::pair{part + 1, 4}}) {
-                                                  if (at == 0 || at > cuts.size()) continue;
-                                                  const Codes& c = cuts[at - 1];
-                                                  sqlite3_bind_int(s, first, c.c1);
-                                                  sqlite3_bind_int(s, first + 1, c.c2);
-                                                  sqlite3_bind_int(s, first + 2, c.c3);
-                                              }
-                                          },
-                                          [&](sqlite3_stmt* s) {
-                                              tally.take({sqlite3_column_int(s, 0), sqlite3_column_int(s, 1),
-                                                          sqlite3_column_int(s, 2)},
-                                                         bytesOf(s, 3), passes.stored, passes.unreadable,
-                                                         state.indexSums);
-                                          }});
-        } else if (t < firstReference) {
-            if (inOrder && !pages.read(t - firstOrder, [](const std::uint32_t*, const std::uint32_t*,
-                                                           const std::uint32_t*, std::size_t) {}))
-                inOrder = false;
-        } else if (t >= firstRepeated) {
-            const MoveRows& m = MoveTables[t - firstRepeated];
-            section.error = eachRow(reader, repeatedRowsSql(m).toUtf8(), Unbound{[&](sqlite3_stmt* s) {
-                                        section.lines.push_back(repeatedRowsProblem(m, sqlite3_column_int64(s, 0),
-                                                                                    sqlite3_column_int64(s, 1),
-                                                                                    sqlite3_column_int64(s, 2)));
-                                    }});
-        } else {
-            const Reference& r = References[t - firstReference];
-            section.error = eachRow(reader, referenceSql(r).toUtf8(), Unbound{[&](sqlite3_stmt* s) {
-                                        section.lines.push_back(referenceProblem(r, sqlite3_column_int64(s, 0),
-                                                                                 sqlite3_column_int64(s, 1)));
-                                    }});
-        }
-    });
+    const bool started =
+        runOnReaderThreads(engine, ReaderThreads::threads(), tasks, [&](sqlite3* reader, std::size_t t) {
+            Section& section = out[t];
+            if (t == 0) {
+                integrityLines(reader, "PRAGMA quick_check", section);
+            } else if (t < firstGames) {
+                integrityLines(reader, "PRAGMA integrity_check(" + indexedTables[t - firstTable] + ")",
+                               section);
+            } else if (t < firstIndex) {
+                const std::size_t part = t - firstGames;
+                ThreadState& state = stateOf(reader);
+                section.error = eachRow(
+                    reader, GamesPartSql,
+                    Bound{[&](sqlite3_stmt* s) {
+                              sqlite3_bind_int64(s, 1, static_cast<std::int64_t>(part) * partKeys);
+                              sqlite3_bind_int64(s, 2, static_cast<std::int64_t>(part + 1) * partKeys);
+                          },
+                          [&](sqlite3_stmt* s) {
+                              ++gameRows[part];
+                              const std::int64_t opening = sqlite3_column_type(s, 2) == SQLITE_NULL
+                                                               ? GamesPass::NoOpening
+                                                               : sqlite3_column_int(s, 2);
+                              state.games.take(sqlite3_column_int64(s, 0), bytesOf(s, 1), opening,
+                                               passes.stored, state.gameSums, section.lines,
+                                               unreadable[part]);
+                          }});
+                gamesDone.count_down();
+            } else if (t < firstOrder) {
+                gamesDone.wait();
+                std::call_once(unreadableJoined, [&] {
+                    for (const std::vector<std::int64_t>& ids : unreadable)
+                        passes.unreadable.insert(ids.begin(), ids.end());
+                });
+                const std::size_t part = t - firstIndex;
+                IndexTally& tally = tallies[part];
+                ThreadState& state = stateOf(reader);
+                QByteArray sql = PositionsSql;
+                sql += " WHERE 1";
+                const char* const key = R"(("Position1to4", "Position5to8", "Position9to12"))";
+                if (part > 0) sql += QByteArray(" AND ") + key + " >= (?1, ?2, ?3)";
+                if (part < cuts.size()) sql += QByteArray(" AND ") + key + " < (?4, ?5, ?6)";
+                section.error = eachRow(
+                    reader, sql,
+                    Bound{[&](sqlite3_stmt* s) {
+                              for (const auto& [at, first] : {std::pair{part, 1}, std::pair{part + 1, 4}}) {
+                                  if (at == 0 || at > cuts.size()) continue;
+                                  const Codes& c = cuts[at - 1];
+                                  sqlite3_bind_int(s, first, c.c1);
+                                  sqlite3_bind_int(s, first + 1, c.c2);
+                                  sqlite3_bind_int(s, first + 2, c.c3);
+                              }
+                          },
+                          [&](sqlite3_stmt* s) {
+                              tally.take({sqlite3_column_int(s, 0), sqlite3_column_int(s, 1),
+                                          sqlite3_column_int(s, 2)},
+                                         bytesOf(s, 3), passes.stored, passes.unreadable, state.indexSums);
+                          }});
+            } else if (t < firstReference) {
+                if (inOrder && !pages.read(t - firstOrder, [](const std::uint32_t*, const std::uint32_t*,
+                                                              const std::uint32_t*, std::size_t) {}))
+                    inOrder = false;
+            } else if (t >= firstRepeated) {
+                const MoveRows& m = MoveTables[t - firstRepeated];
+                section.error = eachRow(reader, repeatedRowsSql(m).toUtf8(), Unbound{[&](sqlite3_stmt* s) {
+                                            section.lines.push_back(repeatedRowsProblem(
+                                                m, sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1),
+                                                sqlite3_column_int64(s, 2)));
+                                        }});
+            } else {
+                const Reference& r = References[t - firstReference];
+                section.error = eachRow(reader, referenceSql(r).toUtf8(), Unbound{[&](sqlite3_stmt* s) {
+                                            section.lines.push_back(referenceProblem(
+                                                r, sqlite3_column_int64(s, 0), sqlite3_column_int64(s, 1)));
+                                        }});
+            }
+        });
     if (!started) {
         passes.stored = GameBits{};
         passes.unreadable.clear();
@@ -556,7 +566,8 @@ void runInParallel(Database& db, Passes& passes)
         }
         while (q->next()) {
             const QString line = q->value(0).toString();
-            if (line != QLatin1String("ok")) passes.integrity.push_back(QStringLiteral("Integrity check: ") + line);
+            if (line != QLatin1String("ok"))
+                passes.integrity.push_back(QStringLiteral("Integrity check: ") + line);
         }
         if (!passes.integrity.empty()) return;
     }
@@ -589,7 +600,9 @@ std::optional<QString> compareDiffering(Database& db, const std::vector<bool>& d
                                         const std::function<void(const QString&)>& reportProblem)
 {
     const GameBits& stored = passes.stored;
-    auto wanted = [&](std::int64_t id) { return stored.has(id) && !passes.unreadable.count(id) && differs[groupOf(id)]; };
+    auto wanted = [&](std::int64_t id) {
+        return stored.has(id) && !passes.unreadable.count(id) && differs[groupOf(id)];
+    };
     using Occurrence = std::tuple<std::int32_t, std::int32_t, std::int32_t, int>; // codes, entry
     std::map<std::int64_t, std::multiset<Occurrence>> listed;
     {
@@ -601,7 +614,8 @@ std::optional<QString> compareDiffering(Database& db, const std::vector<bool>& d
             for (qsizetype at = 0; at + 4 <= games.size(); at += 4) {
                 const std::uint32_t word = wordAt(games, at);
                 const std::int64_t id = word & 0xFFFFFF;
-                if (wanted(id)) listed[id].insert({codes.c1, codes.c2, codes.c3, static_cast<int>(word >> 24)});
+                if (wanted(id))
+                    listed[id].insert({codes.c1, codes.c2, codes.c3, static_cast<int>(word >> 24)});
             }
         }
     }
@@ -620,7 +634,9 @@ std::optional<QString> compareDiffering(Database& db, const std::vector<bool>& d
             const Occurrence o{codes.c1, codes.c2, codes.c3, entry};
             const auto found = have.find(o);
             if (found == have.end()) {
-                reportProblem(QStringLiteral("Game #%1: the position after entry %2 is not in the index.").arg(id).arg(entry));
+                reportProblem(QStringLiteral("Game #%1: the position after entry %2 is not in the index.")
+                                  .arg(id)
+                                  .arg(entry));
                 continue;
             }
             have.erase(found);
@@ -630,15 +646,16 @@ std::optional<QString> compareDiffering(Database& db, const std::vector<bool>& d
             const bool reached = std::any_of(occurrences.begin(), occurrences.end(), [&](const auto& e) {
                 return e.first == codes && e.second == std::get<3>(o);
             });
-            reportProblem(reached ? QStringLiteral("Game #%1: the index lists entry %2 more than once (position %3).")
-                                        .arg(id)
-                                        .arg(std::get<3>(o))
-                                        .arg(codesText(codes))
-                                  : QStringLiteral("Game #%1: the index lists entry %2 at a position the game does not "
-                                                   "reach there (position %3).")
-                                        .arg(id)
-                                        .arg(std::get<3>(o))
-                                        .arg(codesText(codes)));
+            reportProblem(
+                reached ? QStringLiteral("Game #%1: the index lists entry %2 more than once (position %3).")
+                              .arg(id)
+                              .arg(std::get<3>(o))
+                              .arg(codesText(codes))
+                        : QStringLiteral("Game #%1: the index lists entry %2 at a position the game does not "
+                                         "reach there (position %3).")
+                              .arg(id)
+                              .arg(std::get<3>(o))
+                              .arg(codesText(codes)));
         }
     }
     return std::nullopt;
@@ -684,7 +701,8 @@ std::optional<QString> LibraryCheck::run(const ProblemSink& problem, LibraryChec
             if (!q) return m_db.lastError();
             while (q->next()) {
                 const QString line = q->value(0).toString();
-                if (line != QLatin1String("ok")) passes.integrity.push_back(QStringLiteral("Integrity check: ") + line);
+                if (line != QLatin1String("ok"))
+                    passes.integrity.push_back(QStringLiteral("Integrity check: ") + line);
             }
         }
         for (const QString& line : passes.integrity) reportProblem(line);
@@ -756,7 +774,8 @@ std::optional<QString> LibraryCheck::run(const ProblemSink& problem, LibraryChec
     std::vector<bool> differs(Groups, false);
     bool anyDiffers = false;
     for (int g = 0; g < Groups; ++g) {
-        if (passes.fromGames.sum[g] != passes.fromIndex.sum[g] || passes.fromGames.count[g] != passes.fromIndex.count[g]) {
+        if (passes.fromGames.sum[g] != passes.fromIndex.sum[g] ||
+            passes.fromGames.count[g] != passes.fromIndex.count[g]) {
             differs[g] = true;
             anyDiffers = true;
         }

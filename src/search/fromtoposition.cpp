@@ -3,8 +3,8 @@
 #include "database.h"
 #include "enginehandle.h"
 #include "notation.h"
-#include "parallelsort.h"
 #include "parallelload.h"
+#include "parallelsort.h"
 #include "readerthreads.h"
 #include "recordtext.h"
 #include "squares.h"
@@ -86,7 +86,8 @@ const std::array<QString, 1024>& moveTexts()
 
 std::size_t movePair(int fromLibrary, int toLibrary)
 {
-    return static_cast<std::size_t>((standardFromLibrary(fromLibrary) - 1) * 32 + standardFromLibrary(toLibrary) - 1);
+    return static_cast<std::size_t>((standardFromLibrary(fromLibrary) - 1) * 32 +
+                                    standardFromLibrary(toLibrary) - 1);
 }
 
 // A game read by a reader thread: its row's keys and record.
@@ -101,8 +102,9 @@ struct ReadGame {
 // one in SparseSpread is read as one stretch of the table, the others game by game.
 constexpr std::size_t PartGames = 2048;
 constexpr std::int64_t SparseSpread = 16;
-const char* const StretchSql = R"(SELECT "GameID", "Player1", "Player2", "Initial Position/Moves" FROM "Games" )"
-                               R"(WHERE "GameID" >= ?1 AND "GameID" <= ?2 ORDER BY "GameID")";
+const char* const StretchSql =
+    R"(SELECT "GameID", "Player1", "Player2", "Initial Position/Moves" FROM "Games" )"
+    R"(WHERE "GameID" >= ?1 AND "GameID" <= ?2 ORDER BY "GameID")";
 const char* const GameSql =
     R"(SELECT "GameID", "Player1", "Player2", "Initial Position/Moves" FROM "Games" WHERE "GameID" = ?1)";
 
@@ -116,47 +118,51 @@ bool readOnReaderThreads(Database& db, const std::vector<std::int64_t>& ids, std
     const std::size_t parts = (ids.size() + PartGames - 1) / PartGames;
     std::vector<std::vector<ReadGame>> out(parts);
     std::mutex failure;
-    const bool started = runOnReaderThreads(engine, ReaderThreads::threads(), parts, [&](sqlite3* reader, std::size_t part) {
-        const std::size_t first = part * PartGames;
-        const std::size_t last = std::min(ids.size(), first + PartGames) - 1;
-        const bool stretch = ids[last] - ids[first] < SparseSpread * static_cast<std::int64_t>(last - first + 1);
-        const char* const sql = stretch ? StretchSql : GameSql;
-        sqlite3_stmt* statement = nullptr;
-        int step = SQLITE_ERROR;
-        auto take = [&] {
-            ReadGame game;
-            game.id = sqlite3_column_int64(statement, 0);
-            if (sqlite3_column_type(statement, 1) != SQLITE_NULL) game.black = sqlite3_column_int64(statement, 1);
-            if (sqlite3_column_type(statement, 2) != SQLITE_NULL) game.white = sqlite3_column_int64(statement, 2);
-            game.record = QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, 3)),
-                                     sqlite3_column_bytes(statement, 3));
-            out[part].push_back(std::move(game));
-        };
-        if (sqlite3_prepare_v2(reader, sql, -1, &statement, nullptr) == SQLITE_OK) {
-            if (stretch) {
-                sqlite3_bind_int64(statement, 1, ids[first]);
-                sqlite3_bind_int64(statement, 2, ids[last]);
-                std::size_t next = first;
-                while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
-                    const std::int64_t id = sqlite3_column_int64(statement, 0);
-                    while (next <= last && ids[next] < id) ++next;
-                    if (next <= last && ids[next] == id) take();
-                }
-            } else {
-                step = SQLITE_DONE;
-                for (std::size_t i = first; i <= last && step == SQLITE_DONE; ++i) {
-                    sqlite3_bind_int64(statement, 1, ids[i]);
-                    while ((step = sqlite3_step(statement)) == SQLITE_ROW) take();
-                    sqlite3_reset(statement);
+    const bool started =
+        runOnReaderThreads(engine, ReaderThreads::threads(), parts, [&](sqlite3* reader, std::size_t part) {
+            const std::size_t first = part * PartGames;
+            const std::size_t last = std::min(ids.size(), first + PartGames) - 1;
+            const bool stretch =
+                ids[last] - ids[first] < SparseSpread * static_cast<std::int64_t>(last - first + 1);
+            const char* const sql = stretch ? StretchSql : GameSql;
+            sqlite3_stmt* statement = nullptr;
+            int step = SQLITE_ERROR;
+            auto take = [&] {
+                ReadGame game;
+                game.id = sqlite3_column_int64(statement, 0);
+                if (sqlite3_column_type(statement, 1) != SQLITE_NULL)
+                    game.black = sqlite3_column_int64(statement, 1);
+                if (sqlite3_column_type(statement, 2) != SQLITE_NULL)
+                    game.white = sqlite3_column_int64(statement, 2);
+                game.record = QByteArray(static_cast<const char*>(sqlite3_column_blob(statement, 3)),
+                                         sqlite3_column_bytes(statement, 3));
+                out[part].push_back(std::move(game));
+            };
+            if (sqlite3_prepare_v2(reader, sql, -1, &statement, nullptr) == SQLITE_OK) {
+                if (stretch) {
+                    sqlite3_bind_int64(statement, 1, ids[first]);
+                    sqlite3_bind_int64(statement, 2, ids[last]);
+                    std::size_t next = first;
+                    while ((step = sqlite3_step(statement)) == SQLITE_ROW) {
+                        const std::int64_t id = sqlite3_column_int64(statement, 0);
+                        while (next <= last && ids[next] < id) ++next;
+                        if (next <= last && ids[next] == id) take();
+                    }
+                } else {
+                    step = SQLITE_DONE;
+                    for (std::size_t i = first; i <= last && step == SQLITE_DONE; ++i) {
+                        sqlite3_bind_int64(statement, 1, ids[i]);
+                        while ((step = sqlite3_step(statement)) == SQLITE_ROW) take();
+                        sqlite3_reset(statement);
+                    }
                 }
             }
-        }
-        if (step != SQLITE_DONE) {
-            std::lock_guard lock(failure);
-            if (!error) error = engineMessage(reader);
-        }
-        sqlite3_finalize(statement);
-    });
+            if (step != SQLITE_DONE) {
+                std::lock_guard lock(failure);
+                if (!error) error = engineMessage(reader);
+            }
+            sqlite3_finalize(statement);
+        });
     if (!started) return false;
     std::size_t total = 0;
     for (const std::vector<ReadGame>& part : out) total += part.size();
@@ -320,7 +326,8 @@ std::optional<FromToGames> readFromToGames(Database& db, const std::vector<Posit
             QStringLiteral(R"(SELECT "GameID", "Player1", "Player2", "Initial Position/Moves" FROM "Games" )"
                            R"(WHERE "GameID" IN (%1))"),
             ids, [&](const QSqlQuery& q) {
-                read.push_back({q.value(0).toLongLong(), key(q.value(1)), key(q.value(2)), q.value(3).toByteArray()});
+                read.push_back(
+                    {q.value(0).toLongLong(), key(q.value(1)), key(q.value(2)), q.value(3).toByteArray()});
             });
         if (!selected) return std::nullopt;
     }
@@ -348,7 +355,8 @@ std::optional<FromToGames> readFromToGames(Database& db, const std::vector<Posit
     };
     FromToGames games;
     games.reserve(read.size());
-    for (ReadGame& game : read) games[game.id] = FromToGame{nameOf(game.black), nameOf(game.white), std::move(game.record)};
+    for (ReadGame& game : read)
+        games[game.id] = FromToGame{nameOf(game.black), nameOf(game.white), std::move(game.record)};
     return games;
 }
 
@@ -395,8 +403,12 @@ void buildLines(FromToKind kind, int sideToMove, std::span<const PositionOccurre
         if (moveEntry == 0) {
             line.text.reserve(game.black.size() + finished.size() + game.white.size() + gameTag.size() +
                               number.size() + 1);
-            line.text.append(game.black).append(finished).append(game.white).append(gameTag).append(number).append(
-                QLatin1Char(')'));
+            line.text.append(game.black)
+                .append(finished)
+                .append(game.white)
+                .append(gameTag)
+                .append(number)
+                .append(QLatin1Char(')'));
             line.fromNumber = line.toNumber = standardFromLibrary(FinishedSquare);
             out.lines.push_back(std::move(line));
             continue;
@@ -419,12 +431,13 @@ void buildLines(FromToKind kind, int sideToMove, std::span<const PositionOccurre
         const QString& move = moves[pair];
         const QString& moverName = mover == SideBlack ? game.black : game.white;
         const QString& otherName = mover == SideBlack ? game.white : game.black;
-        line.text.reserve(moverName.size() + played.size() + 2 * move.size() + 6 + against.size() + otherName.size() +
-                          gameTag.size() + number.size() + 1);
+        line.text.reserve(moverName.size() + played.size() + 2 * move.size() + 6 + against.size() +
+                          otherName.size() + gameTag.size() + number.size() + 1);
         line.text.append(moverName).append(played).append(move);
         if (reversed)
-            line.text.append(QStringLiteral(" [")).append(moves[movePair(storedFrom, storedTo)]).append(
-                QStringLiteral(" CR]"));
+            line.text.append(QStringLiteral(" ["))
+                .append(moves[movePair(storedFrom, storedTo)])
+                .append(QStringLiteral(" CR]"));
         line.text.append(against).append(otherName).append(gameTag).append(number).append(QLatin1Char(')'));
         line.fromNumber = standardFromLibrary(from);
         line.toNumber = standardFromLibrary(to);
@@ -504,7 +517,8 @@ std::optional<FromToList> fromToPosition(Database& db, FromToKind kind, int side
     Transaction snapshot(db, Transaction::Kind::Snapshot);
     if (!snapshot.ok()) return std::nullopt;
     // The snapshot begins with its first read, before the reader threads take theirs.
-    if (!db.onServer() && !db.scalar(QStringLiteral(R"(SELECT count(*) FROM "sqlite_schema")"))) return std::nullopt;
+    if (!db.onServer() && !db.scalar(QStringLiteral(R"(SELECT count(*) FROM "sqlite_schema")")))
+        return std::nullopt;
     const std::optional<FromToGames> read = readFromToGames(db, occurrences);
     if (!read) return std::nullopt;
     snapshot.commit();

@@ -97,7 +97,8 @@ std::optional<QString> GameLengthStatistics::describe(const WalkRow& row, QStrin
         } else {
             if (!m_eventQuery)
                 m_eventQuery = m_db->prepare(QStringLiteral(R"(SELECT "Event Description" FROM "Events" WHERE "EventID" = ?)"));
-            if (!m_eventQuery || !m_db->run(*m_eventQuery, {QVariant::fromValue(*key)})) return m_db->lastError();
+            if (!m_eventQuery || !m_db->run(*m_eventQuery, {QVariant::fromValue(*key)}))
+                return m_db->lastError();
             if (m_eventQuery->next()) event = m_eventQuery->value(0).toString();
             m_eventQuery->finish();
             m_events.insert(*key, event);

@@ -84,7 +84,8 @@ std::optional<QString> OpeningNameStatistics::take(const WalkRow& row)
     int opening = static_cast<int>(stored.value_or(0));
     if (!stored) {
         const QByteArrayView record = row.bytes(2);
-        opening = openingOfRecord(std::string_view(record.data(), static_cast<std::size_t>(record.size()))).value_or(0);
+        opening = openingOfRecord(std::string_view(record.data(), static_cast<std::size_t>(record.size())))
+                      .value_or(0);
     }
     if (opening <= 0) return std::nullopt;
     auto [at, added] = m_index.try_emplace(opening, m_openings.size());

@@ -28,7 +28,8 @@ public:
 
     QByteArrayView bytes(int column) const override
     {
-        if (m_bytes.size() <= static_cast<std::size_t>(column)) m_bytes.resize(static_cast<std::size_t>(column) + 1);
+        if (m_bytes.size() <= static_cast<std::size_t>(column))
+            m_bytes.resize(static_cast<std::size_t>(column) + 1);
         QByteArray& kept = m_bytes[static_cast<std::size_t>(column)];
         kept = m_query.value(column).toByteArray();
         return kept;
@@ -123,17 +124,18 @@ bool StatisticsWalk::startReader(Database& db)
     // this statement's read lasts until it is finalised.
     sqlite3_stmt* hold = nullptr;
     const char* const keys = R"(SELECT min("GameID"), max("GameID") FROM "Games")";
-    if (sqlite3_prepare_v2(engine, keys, -1, &hold, nullptr) != SQLITE_OK || sqlite3_step(hold) != SQLITE_ROW) {
+    if (sqlite3_prepare_v2(engine, keys, -1, &hold, nullptr) != SQLITE_OK ||
+        sqlite3_step(hold) != SQLITE_ROW) {
         sqlite3_finalize(hold);
         return false;
     }
     auto reader = std::make_unique<WalkReader>();
-    const bool started =
-        sumsPositions() ? reader->startPositionSums(engine, ReaderThreads::threads())
-                        : reader->startRows(engine, ReaderThreads::threads(), partStatement(),
-                                            sqlite3_column_int64(hold, 0), sqlite3_column_type(hold, 1) == SQLITE_NULL
-                                                                               ? sqlite3_column_int64(hold, 0) - 1
-                                                                               : sqlite3_column_int64(hold, 1));
+    const bool started = sumsPositions() ? reader->startPositionSums(engine, ReaderThreads::threads())
+                                         : reader->startRows(engine, ReaderThreads::threads(),
+                                                             partStatement(), sqlite3_column_int64(hold, 0),
+                                                             sqlite3_column_type(hold, 1) == SQLITE_NULL
+                                                                 ? sqlite3_column_int64(hold, 0) - 1
+                                                                 : sqlite3_column_int64(hold, 1));
     sqlite3_finalize(hold);
     if (!started) return false;
     m_reader = std::move(reader);
@@ -147,7 +149,8 @@ QString StatisticsWalk::gamesStatement(const char* columns)
 
 QString StatisticsWalk::gamesPartStatement(const char* columns)
 {
-    return QStringLiteral(R"(SELECT %1 FROM "Games" WHERE "GameID" >= ?1 AND "GameID" < ?2 ORDER BY "GameID")")
+    return QStringLiteral(
+               R"(SELECT %1 FROM "Games" WHERE "GameID" >= ?1 AND "GameID" < ?2 ORDER BY "GameID")")
         .arg(QLatin1String(columns));
 }
 

@@ -61,7 +61,8 @@ bool WalkReader::startRows(sqlite3* engine, unsigned threads, const QString& sta
     m_first = first;
     if (parts == 0) return true;
     const QByteArray sql = statement.toUtf8();
-    if (!m_helpers->start(engine, m_threads, [this, sql](sqlite3* reader, unsigned) { readRows(reader, sql); })) {
+    if (!m_helpers->start(engine, m_threads,
+                          [this, sql](sqlite3* reader, unsigned) { readRows(reader, sql); })) {
         m_helpers.reset();
         return false;
     }
@@ -86,7 +87,8 @@ bool WalkReader::startPositionSums(sqlite3* engine, unsigned threads)
 std::optional<std::size_t> WalkReader::claim()
 {
     std::unique_lock lock(m_mutex);
-    m_changed.wait(lock, [&] { return m_stopped || m_claimed >= m_parts.size() || m_claimed < m_handed + window(); });
+    m_changed.wait(
+        lock, [&] { return m_stopped || m_claimed >= m_parts.size() || m_claimed < m_handed + window(); });
     if (m_stopped || m_claimed >= m_parts.size()) return std::nullopt;
     return m_claimed++;
 }
@@ -128,8 +130,8 @@ void WalkReader::stop()
 void WalkReader::readRows(sqlite3* reader, const QByteArray& sql)
 {
     sqlite3_stmt* statement = nullptr;
-    const bool prepared =
-        sqlite3_prepare_v2(reader, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr) == SQLITE_OK;
+    const bool prepared = sqlite3_prepare_v2(reader, sql.constData(), static_cast<int>(sql.size()),
+                                             &statement, nullptr) == SQLITE_OK;
     const int columns = prepared ? sqlite3_column_count(statement) : 0;
     while (const std::optional<std::size_t> index = claim()) {
         auto part = std::make_unique<Part>();
@@ -156,7 +158,8 @@ void WalkReader::readRows(sqlite3* reader, const QByteArray& sql)
                     const int size = sqlite3_column_bytes(statement, c);
                     value.offset = static_cast<std::uint32_t>(part->bytes.size());
                     value.size = static_cast<std::uint32_t>(size);
-                    if (size > 0) part->bytes.append(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
+                    if (size > 0)
+                        part->bytes.append(static_cast<const char*>(bytes), static_cast<std::size_t>(size));
                     value.integer = sqlite3_column_int64(statement, c);
                     value.null = false;
                     break;
@@ -182,9 +185,11 @@ void WalkReader::sumPositions(sqlite3* reader)
     while (const std::optional<std::size_t> index = claim()) {
         auto part = std::make_unique<Part>();
         auto add = [this, &part](std::uint32_t c1, std::uint32_t c2, std::uint32_t c3) {
-            if (part->sums.empty() || part->sums.back().first == m_sumRows) part->sums.push_back({0, PositionSums{}});
+            if (part->sums.empty() || part->sums.back().first == m_sumRows)
+                part->sums.push_back({0, PositionSums{}});
             auto& [rows, sums] = part->sums.back();
-            accumulate(Codes{static_cast<std::int32_t>(c1), static_cast<std::int32_t>(c2), static_cast<std::int32_t>(c3)},
+            accumulate(Codes{static_cast<std::int32_t>(c1), static_cast<std::int32_t>(c2),
+                             static_cast<std::int32_t>(c3)},
                        sums.data());
             ++rows;
             ++part->rows;
@@ -201,15 +206,17 @@ void WalkReader::sumPositions(sqlite3* reader)
                 add(static_cast<std::uint32_t>(range.row->c1), static_cast<std::uint32_t>(range.row->c2),
                     static_cast<std::uint32_t>(range.row->c3));
             } else {
-                QByteArray sql = R"(SELECT "Position1to4", "Position5to8", "Position9to12" FROM "Positions" WHERE 1)";
+                QByteArray sql =
+                    R"(SELECT "Position1to4", "Position5to8", "Position9to12" FROM "Positions" WHERE 1)";
                 const char* const key = R"(("Position1to4", "Position5to8", "Position9to12"))";
                 if (range.after) sql += QByteArray(" AND ") + key + " > (?1, ?2, ?3)";
                 if (range.before) sql += QByteArray(" AND ") + key + " < (?4, ?5, ?6)";
                 sqlite3_stmt* statement = nullptr;
                 int step = SQLITE_ERROR;
-                if (sqlite3_prepare_v2(reader, sql.constData(), static_cast<int>(sql.size()), &statement, nullptr) ==
-                    SQLITE_OK) {
-                    for (const auto& [bound, first] : {std::pair{range.after, 1}, std::pair{range.before, 4}}) {
+                if (sqlite3_prepare_v2(reader, sql.constData(), static_cast<int>(sql.size()), &statement,
+                                       nullptr) == SQLITE_OK) {
+                    for (const auto& [bound, first] :
+                         {std::pair{range.after, 1}, std::pair{range.before, 4}}) {
                         if (!bound) continue;
                         sqlite3_bind_int(statement, first, bound->c1);
                         sqlite3_bind_int(statement, first + 1, bound->c2);

@@ -69,7 +69,8 @@ public:
     // in key order, for the keys from `first` to `last`, PartKeys keys a part. engine must hold
     // writers back (holdsWritersBack()) while this runs. False when the helpers cannot start
     // (the walk then reads on its own connection).
-    bool startRows(sqlite3* engine, unsigned threads, const QString& statement, std::int64_t first, std::int64_t last);
+    bool startRows(sqlite3* engine, unsigned threads, const QString& statement, std::int64_t first,
+                   std::int64_t last);
     // Sums the positions of "Positions" (accumulate()) from the file's pages, a piece of the tree
     // a part; a piece whose pages cannot be read so is read through the engine instead. The same
     // conditions as startRows.

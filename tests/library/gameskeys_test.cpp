@@ -27,7 +27,8 @@ protected:
     {
         LibraryTest::SetUp();
         if (IsSkipped()) return;
-        if (onServer()) GTEST_SKIP() << "the keys are held for library files; a server library is listed by its SQL";
+        if (onServer())
+            GTEST_SKIP() << "the keys are held for library files; a server library is listed by its SQL";
         // The games are made up rows, without their index entries.
         m_checkAtEnd = false;
     }
@@ -51,24 +52,33 @@ protected:
     // dates, then every ninth game deleted.
     void fill(int games)
     {
-        const char* const last[] = {"Smith", "smith", "SMITH", "Ångström", "ångström", "Émile", "Zoë", "zoe",
-                                    "", "O'Brien", "van Dam", "Van Dam", "Ωmega", "ωmega", "Smith"};
+        const char* const last[] = {"Smith",   "smith",   "SMITH", "Ångström", "ångström",
+                                    "Émile",   "Zoë",     "zoe",   "",         "O'Brien",
+                                    "van Dam", "Van Dam", "Ωmega", "ωmega",    "Smith"};
         const char* const first[] = {"John", nullptr, "J.", nullptr, "Anna", "", nullptr, "Z"};
         for (std::size_t p = 0; p < std::size(last); ++p)
-            m_players.push_back(insert(R"sql(INSERT INTO "Players" ("Last Name", "First Name(s)") VALUES (?, ?))sql",
-                                       {QString::fromUtf8(last[p]),
-                                        first[p % std::size(first)] ? QVariant(QString::fromUtf8(first[p % std::size(first)]))
-                                                                    : QVariant()}));
+            m_players.push_back(
+                insert(R"sql(INSERT INTO "Players" ("Last Name", "First Name(s)") VALUES (?, ?))sql",
+                       {QString::fromUtf8(last[p]),
+                        first[p % std::size(first)] ? QVariant(QString::fromUtf8(first[p % std::size(first)]))
+                                                    : QVariant()}));
         for (const char* e : {"Open", "open", "Cup 100%", "Cup_1", "Ëvent", "Open"})
-            m_events.push_back(insert(R"sql(INSERT INTO "Events" ("Event Description") VALUES (?))sql", {QString::fromUtf8(e)}));
+            m_events.push_back(insert(R"sql(INSERT INTO "Events" ("Event Description") VALUES (?))sql",
+                                      {QString::fromUtf8(e)}));
         for (const char* s : {"Leeds", "leeds", "York", "Ürdingen"})
-            m_sites.push_back(insert(R"sql(INSERT INTO "Sites" ("Site Description") VALUES (?))sql", {QString::fromUtf8(s)}));
-        m_results = {1, 2, 3, 4,
-                     insert(R"sql(INSERT INTO "Results" ("Result Description", "Category") VALUES ('Adjourned', 1))sql", {})};
+            m_sites.push_back(insert(R"sql(INSERT INTO "Sites" ("Site Description") VALUES (?))sql",
+                                     {QString::fromUtf8(s)}));
+        m_results = {
+            1, 2, 3, 4,
+            insert(
+                R"sql(INSERT INTO "Results" ("Result Description", "Category") VALUES ('Adjourned', 1))sql",
+                {})};
         int id = 100001; // beside whatever openings the library has
-        for (const char* o : {"Old Fourteenth", "old fourteenth", "Ayrshire Lassie", "Double Corner", "Ëdinburgh"}) {
-            ASSERT_TRUE(db().execute(R"sql(INSERT INTO "Openings" ("OpeningID", "Opening Name") VALUES (?, ?))sql",
-                                     {id, QString::fromUtf8(o)}));
+        for (const char* o :
+             {"Old Fourteenth", "old fourteenth", "Ayrshire Lassie", "Double Corner", "Ëdinburgh"}) {
+            ASSERT_TRUE(
+                db().execute(R"sql(INSERT INTO "Openings" ("OpeningID", "Opening Name") VALUES (?, ?))sql",
+                             {id, QString::fromUtf8(o)}));
             m_openings.push_back(id++);
         }
         QRandomGenerator random(77);
@@ -81,12 +91,16 @@ protected:
         ASSERT_TRUE(db().begin());
         for (int g = 0; g < games; ++g) {
             const int year = 1900 + static_cast<int>(random.bounded(30));
-            const QVariant date = g % 11 == 0 ? QVariant() : QVariant(g % 7 == 0 ? year * 65536 : year * 65536 + 256 * (1 + g % 12) + g % 28);
-            m_ids.push_back(insert(R"sql(INSERT INTO "Games" ("Player1", "Player2", "Result", "Event", "Site", "Date",
+            const QVariant date =
+                g % 11 == 0
+                    ? QVariant()
+                    : QVariant(g % 7 == 0 ? year * 65536 : year * 65536 + 256 * (1 + g % 12) + g % 28);
+            m_ids.push_back(
+                insert(R"sql(INSERT INTO "Games" ("Player1", "Player2", "Result", "Event", "Site", "Date",
                                              "Opening", "Round/Game", "Initial Position/Moves", "Source")
                                        VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0))sql",
-                                   {pick(m_players), pick(m_players), pick(m_results), pick(m_events), pick(m_sites), date,
-                                    pick(m_openings), QString::number(g), QByteArray(1, '\0')}));
+                       {pick(m_players), pick(m_players), pick(m_results), pick(m_events), pick(m_sites),
+                        date, pick(m_openings), QString::number(g), QByteArray(1, '\0')}));
         }
         ASSERT_TRUE(db().commit());
         for (std::size_t i = 0; i < m_ids.size(); i += 9) ASSERT_TRUE(GamesQuery(db()).deleteGame(m_ids[i]));
@@ -98,7 +112,8 @@ protected:
     {
         SCOPED_TRACE(what);
         const BoundClause where = selection.whereClause();
-        const std::optional<std::vector<qint64>> sql = GamesQuery(db()).gameIds(where.text, selection.orderByClause(), where.values);
+        const std::optional<std::vector<qint64>> sql =
+            GamesQuery(db()).gameIds(where.text, selection.orderByClause(), where.values);
         ASSERT_TRUE(sql) << db().lastError().toStdString();
         GamesKeys& keys = GamesKeys::of(db());
         ASSERT_TRUE(keys.refresh());
@@ -112,14 +127,17 @@ protected:
             whole = *keys.order(*rows, selection.sortSpecification)();
         EXPECT_EQ(whole, *sql);
         const std::vector<qint64> first = keys.first(*rows, selection.sortSpecification, 7);
-        EXPECT_EQ(first, std::vector<qint64>(sql->begin(), sql->begin() + static_cast<std::ptrdiff_t>(std::min<std::size_t>(7, sql->size()))));
+        EXPECT_EQ(first, std::vector<qint64>(sql->begin(),
+                                             sql->begin() + static_cast<std::ptrdiff_t>(
+                                                                std::min<std::size_t>(7, sql->size()))));
     }
 
     static const std::vector<QString>& specifications()
     {
         static const std::vector<QString> specs{
             QString(),
-            QStringLiteral("Black - Ascending,White - Ascending,Result - Ascending,Date - Ascending,Event - Ascending,Site - Ascending,"),
+            QStringLiteral("Black - Ascending,White - Ascending,Result - Ascending,Date - Ascending,Event - "
+                           "Ascending,Site - Ascending,"),
             QStringLiteral("Black - Descending,"),
             QStringLiteral("White - Ascending,Black - Descending,"),
             QStringLiteral("Date - Descending,Game # - Ascending,Black - Ascending,"),
@@ -171,7 +189,8 @@ TEST_F(GamesKeysTest, EverySelectionIsTheSelectionOfTheSql)
     all.startDate = QStringLiteral("1/1/1901");
     all.events = {m_events[0], m_events[1], m_events[2], m_events[4]};
     const std::pair<const char*, GamesSelection> selections[] = {
-        {"hit list", {QList<qint64>{m_ids[5], m_ids[3], 999999, m_ids[3], m_ids[0], m_ids[77]}, std::nullopt, {}, {}}},
+        {"hit list",
+         {QList<qint64>{m_ids[5], m_ids[3], 999999, m_ids[3], m_ids[0], m_ids[77]}, std::nullopt, {}, {}}},
         {"empty hit list", {QList<qint64>{}, std::nullopt, {}, {}}},
         {"no choice", {std::nullopt, GamesFilter{}, {}, {}}},
         {"players", {std::nullopt, players, {}, {}}},
@@ -190,7 +209,8 @@ TEST_F(GamesKeysTest, EverySelectionIsTheSelectionOfTheSql)
         {"quick search and filter", {std::nullopt, results, QStringLiteral("open"), {}}},
     };
     for (const auto& [what, selection] : selections)
-        for (const QString& spec : {QString(), specifications()[1], specifications()[4], specifications()[8]}) {
+        for (const QString& spec :
+             {QString(), specifications()[1], specifications()[4], specifications()[8]}) {
             GamesSelection s = selection;
             s.sortSpecification = spec;
             expectSameList(s, std::string(what) + " / " + spec.toStdString());
@@ -210,19 +230,23 @@ TEST_F(GamesKeysTest, TheKeysFollowEveryChange)
     EXPECT_EQ(keys.loads(), loads);
     EXPECT_TRUE(keys.current());
 
-    insert(R"sql(INSERT INTO "Games" ("Player1", "Result", "Initial Position/Moves") VALUES (?, 3, x'00'))sql", {m_players[4]});
+    insert(
+        R"sql(INSERT INTO "Games" ("Player1", "Result", "Initial Position/Moves") VALUES (?, 3, x'00'))sql",
+        {m_players[4]});
     EXPECT_FALSE(keys.current());
     expectSameList(byBlack, "a game added");
     ASSERT_TRUE(GamesQuery(db()).deleteGame(m_ids[1]));
     expectSameList(byBlack, "a game deleted");
-    ASSERT_TRUE(db().execute(R"sql(UPDATE "Players" SET "Last Name" = 'Aaron' WHERE "PlayerID" = ?)sql", {m_players[13]}));
+    ASSERT_TRUE(db().execute(R"sql(UPDATE "Players" SET "Last Name" = 'Aaron' WHERE "PlayerID" = ?)sql",
+                             {m_players[13]}));
     expectSameList(byBlack, "a player renamed");
 
     // Another connection's commit.
     {
         Database other;
         ASSERT_TRUE(other.open(m_library.path()));
-        ASSERT_TRUE(other.execute(R"sql(UPDATE "Games" SET "Player1" = ? WHERE "GameID" = ?)sql", {m_players[0], m_ids[2]}));
+        ASSERT_TRUE(other.execute(R"sql(UPDATE "Games" SET "Player1" = ? WHERE "GameID" = ?)sql",
+                                  {m_players[0], m_ids[2]}));
     }
     EXPECT_FALSE(keys.current());
     expectSameList(byBlack, "another connection's change");
@@ -234,7 +258,8 @@ TEST_F(GamesKeysTest, KeysBeyondWhatIsHeldAreListedThroughTheSql)
 {
     fill(20);
     EXPECT_TRUE(GamesKeys::of(db()).refresh());
-    insert(R"sql(INSERT INTO "Games" ("Player1", "Initial Position/Moves") VALUES (?, x'00'))sql", {qint64{1} << 40});
+    insert(R"sql(INSERT INTO "Games" ("Player1", "Initial Position/Moves") VALUES (?, x'00'))sql",
+           {qint64{1} << 40});
     EXPECT_FALSE(GamesKeys::of(db()).refresh());
     ASSERT_TRUE(db().execute(R"sql(DELETE FROM "Games" WHERE "Player1" > 100000)sql"));
     insert(R"sql(INSERT INTO "Games" ("Event", "Initial Position/Moves") VALUES ('Open', x'00'))sql", {});

@@ -52,8 +52,8 @@ protected:
         const auto run = [&](LibraryCheck::Parallel parallel, LibraryCheckReport& figures) {
             LibraryCheck::setParallel(parallel, 64);
             std::vector<std::string> lines;
-            const std::optional<QString> error =
-                LibraryCheck(db()).run([&](const QString& line) { lines.push_back(line.toStdString()); }, figures);
+            const std::optional<QString> error = LibraryCheck(db()).run(
+                [&](const QString& line) { lines.push_back(line.toStdString()); }, figures);
             EXPECT_FALSE(error) << error->toStdString();
             return lines;
         };
@@ -63,8 +63,9 @@ protected:
             ReaderThreads::setThreads(threads);
             LibraryCheckReport parallel;
             EXPECT_EQ(run(LibraryCheck::Parallel::Always, parallel), lines) << threads << " threads";
-            EXPECT_EQ(std::tie(parallel.problems, parallel.games, parallel.indexEntries, parallel.staleEntries),
-                      std::tie(report.problems, report.games, report.indexEntries, report.staleEntries))
+            EXPECT_EQ(
+                std::tie(parallel.problems, parallel.games, parallel.indexEntries, parallel.staleEntries),
+                std::tie(report.problems, report.games, report.indexEntries, report.staleEntries))
                 << threads << " threads";
         }
         return lines;
@@ -315,14 +316,19 @@ TEST_F(LibraryCheckTest, DamageToPagesAndIndexesGivesTheEnginesLines)
     ASSERT_EQ(file.write(sound), sound.size());
     ASSERT_TRUE(file.flush());
     ASSERT_TRUE(db().open(path));
-    const std::optional<qint64> smith = db().insert(R"(INSERT INTO "Players" ("Last Name") VALUES ('Smith'))");
+    const std::optional<qint64> smith =
+        db().insert(R"(INSERT INTO "Players" ("Last Name") VALUES ('Smith'))");
     ASSERT_TRUE(smith);
     ASSERT_TRUE(db().execute(R"(UPDATE "Games" SET "Player1" = ?)", {*smith}));
-    const int player1 = db().scalar(R"(SELECT "rootpage" FROM sqlite_schema WHERE "name" = 'Games Player1')")->toInt();
-    const int player2 = db().scalar(R"(SELECT "rootpage" FROM sqlite_schema WHERE "name" = 'Games Player2')")->toInt();
+    const int player1 =
+        db().scalar(R"(SELECT "rootpage" FROM sqlite_schema WHERE "name" = 'Games Player1')")->toInt();
+    const int player2 =
+        db().scalar(R"(SELECT "rootpage" FROM sqlite_schema WHERE "name" = 'Games Player2')")->toInt();
     ASSERT_TRUE(db().execute("PRAGMA writable_schema = ON"));
-    ASSERT_TRUE(db().execute(R"(UPDATE sqlite_schema SET "rootpage" = ? WHERE "name" = 'Games Player1')", {player2}));
-    ASSERT_TRUE(db().execute(R"(UPDATE sqlite_schema SET "rootpage" = ? WHERE "name" = 'Games Player2')", {player1}));
+    ASSERT_TRUE(
+        db().execute(R"(UPDATE sqlite_schema SET "rootpage" = ? WHERE "name" = 'Games Player1')", {player2}));
+    ASSERT_TRUE(
+        db().execute(R"(UPDATE sqlite_schema SET "rootpage" = ? WHERE "name" = 'Games Player2')", {player1}));
     ASSERT_TRUE(db().execute("PRAGMA writable_schema = OFF"));
     db().close();
     ASSERT_TRUE(db().open(path));

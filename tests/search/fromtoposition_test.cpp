@@ -3,14 +3,14 @@
 #include "fromtoposition.h"
 
 #include "fen.h"
+#include "gamesquery.h"
 #include "gamestorage.h"
 #include "gametestsupport.h"
 #include "librarytest.h"
 #include "notation.h"
 #include "positioncodes.h"
-#include "storagetestsupport.h"
-#include "gamesquery.h"
 #include "savebatch.h"
+#include "storagetestsupport.h"
 #include "transaction.h"
 
 #include <gtest/gtest.h>
@@ -459,20 +459,31 @@ TEST_F(FromTo, MissingPlayersAndBrokenRecords)
 // case and the exact text, stable), names written in any case and alphabet among them.
 TEST_F(FromTo, ALongListIsTheLinesOfEachOccurrenceInOrder)
 {
-    const char* const scripts[] = {"11-15 23-19 8-11 22-17", "11-15 22-18 15x22 25x18", "11-15 ( 9-13 ) 23-19 9-14",
-                                   "11-15", "11-15 24-20 ( 23-19 ) 8-11"};
+    const char* const scripts[] = {"11-15 23-19 8-11 22-17", "11-15 22-18 15x22 25x18",
+                                   "11-15 ( 9-13 ) 23-19 9-14", "11-15", "11-15 24-20 ( 23-19 ) 8-11"};
     std::vector<QByteArray> records;
     for (const char* script : scripts) {
         const std::int64_t g = save(script);
-        records.push_back(db().scalar(QStringLiteral(R"(SELECT "Initial Position/Moves" FROM "Games" WHERE "GameID" = ?)"),
-                                      {QVariant::fromValue(g)})
-                              ->toByteArray());
+        records.push_back(
+            db().scalar(QStringLiteral(R"(SELECT "Initial Position/Moves" FROM "Games" WHERE "GameID" = ?)"),
+                        {QVariant::fromValue(g)})
+                ->toByteArray());
     }
-    const QStringList names{QStringLiteral("Smith,John"), QStringLiteral("smith,john"), QStringLiteral("SMITH"),
-                            QStringLiteral("Ångström"),   QStringLiteral("ångström"),   QStringLiteral("Émile"),
-                            QStringLiteral("Zoë"),        QStringLiteral("zoe"),        QStringLiteral("Ωmega"),
-                            QStringLiteral("ωmega"),      QStringLiteral("Straße"),     QStringLiteral("STRASSE"),
-                            QString::fromUtf8("\xf0\x9d\x92\x9c" "lpha"),          QStringLiteral("Not Specified")};
+    const QStringList names{QStringLiteral("Smith,John"),
+                            QStringLiteral("smith,john"),
+                            QStringLiteral("SMITH"),
+                            QStringLiteral("Ångström"),
+                            QStringLiteral("ångström"),
+                            QStringLiteral("Émile"),
+                            QStringLiteral("Zoë"),
+                            QStringLiteral("zoe"),
+                            QStringLiteral("Ωmega"),
+                            QStringLiteral("ωmega"),
+                            QStringLiteral("Straße"),
+                            QStringLiteral("STRASSE"),
+                            QString::fromUtf8("\xf0\x9d\x92\x9c"
+                                              "lpha"),
+                            QStringLiteral("Not Specified")};
     FromToGames games;
     std::vector<PositionOccurrence> occurrences;
     for (int i = 0; i < 3 * static_cast<int>(ParallelLines); ++i) {
@@ -496,7 +507,8 @@ TEST_F(FromTo, ALongListIsTheLinesOfEachOccurrenceInOrder)
         }
         std::stable_sort(alone.begin(), alone.end(), [](const FromToLine& a, const FromToLine& b) {
             if (std::tie(a.fromNumber, a.toNumber, a.entry) != std::tie(b.fromNumber, b.toNumber, b.entry))
-                return std::tie(a.fromNumber, a.toNumber, a.entry) < std::tie(b.fromNumber, b.toNumber, b.entry);
+                return std::tie(a.fromNumber, a.toNumber, a.entry) <
+                       std::tie(b.fromNumber, b.toNumber, b.entry);
             if (const int c = a.text.compare(b.text, Qt::CaseInsensitive); c != 0) return c < 0;
             return a.text < b.text;
         });
@@ -504,14 +516,16 @@ TEST_F(FromTo, ALongListIsTheLinesOfEachOccurrenceInOrder)
         ASSERT_GT(alone.size(), ParallelLines);
         for (std::size_t i = 0; i < alone.size(); ++i) {
             EXPECT_EQ(list.lines[i].text, alone[i].text) << i;
-            EXPECT_EQ(std::tie(list.lines[i].gameId, list.lines[i].entry, list.lines[i].fromNumber, list.lines[i].toNumber),
+            EXPECT_EQ(std::tie(list.lines[i].gameId, list.lines[i].entry, list.lines[i].fromNumber,
+                               list.lines[i].toNumber),
                       std::tie(alone[i].gameId, alone[i].entry, alone[i].fromNumber, alone[i].toNumber))
                 << i;
         }
         std::vector<FromToMoveCount> summary;
         for (const auto& [move, count] : counts) summary.push_back({move, count});
-        std::stable_sort(summary.begin(), summary.end(),
-                         [](const FromToMoveCount& a, const FromToMoveCount& b) { return a.count > b.count; });
+        std::stable_sort(
+            summary.begin(), summary.end(),
+            [](const FromToMoveCount& a, const FromToMoveCount& b) { return a.count > b.count; });
         EXPECT_EQ(list.summary, summary);
     }
 }

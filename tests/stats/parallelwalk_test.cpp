@@ -10,8 +10,8 @@
 #include "placementstatistics.h"
 #include "playerstatistics.h"
 #include "readerthreads.h"
-#include "savebatch.h"
 #include "resultstatistics.h"
+#include "savebatch.h"
 #include "walkreader.h"
 
 #include "librarytest.h"
@@ -45,7 +45,8 @@ protected:
     {
         LibraryTest::SetUp();
         if (IsSkipped()) return;
-        if (onServer()) GTEST_SKIP() << "helper threads read library files; a server library is walked by one statement";
+        if (onServer())
+            GTEST_SKIP() << "helper threads read library files; a server library is walked by one statement";
         // The fixtures put some rows straight into "Games", without their index entries.
         m_checkAtEnd = false;
     }
@@ -66,7 +67,8 @@ protected:
         std::vector<int> players;
         for (int p = 0; p < 9; ++p)
             players.push_back(static_cast<int>(
-                addPlayer(db(), QStringLiteral("Player%1").arg(p % 6), p % 3 == 0 ? QVariant() : QVariant(QStringLiteral("F%1").arg(p)))));
+                addPlayer(db(), QStringLiteral("Player%1").arg(p % 6),
+                          p % 3 == 0 ? QVariant() : QVariant(QStringLiteral("F%1").arg(p)))));
         addResult(db(), QStringLiteral("Odd"), 0);
         const char* const results[] = {"1-0", "1/2-1/2", "0-1", "Odd", "", "1-0", "0-1"};
         GameStorage storage(db());
@@ -126,17 +128,20 @@ protected:
             bool atEnd = false;
             while (!atEnd) {
                 atEnd = walk.runSlice();
-                if (everySlice || atEnd) slices.push_back(std::to_string(walk.processed()) + "\n" + snapshot());
+                if (everySlice || atEnd)
+                    slices.push_back(std::to_string(walk.processed()) + "\n" + snapshot());
             }
             EXPECT_FALSE(walk.failed()) << walk.error().value_or(QString()).toStdString();
             return slices;
         };
         const std::vector<std::string> single = run(StatisticsWalk::Parallel::Never);
-        for (const auto& [threads, partKeys, sumRows] : {std::tuple{3u, 7, 5}, std::tuple{1u, 1, 1}, std::tuple{8u, 4096, 16384}}) {
+        for (const auto& [threads, partKeys, sumRows] :
+             {std::tuple{3u, 7, 5}, std::tuple{1u, 1, 1}, std::tuple{8u, 4096, 16384}}) {
             ReaderThreads::setThreads(threads);
             WalkReader::setPartSizes(partKeys, sumRows);
             EXPECT_EQ(run(StatisticsWalk::Parallel::Always), single)
-                << threads << " threads, parts of " << partKeys << " keys, blocks of " << sumRows << " positions";
+                << threads << " threads, parts of " << partKeys << " keys, blocks of " << sumRows
+                << " positions";
         }
         EXPECT_GT(single.size(), everySlice ? 2u : 0u);
     }
@@ -153,7 +158,8 @@ protected:
         expectSameWalks(players, [&] {
             std::ostringstream out;
             for (const PlayerRecord& p : players.players())
-                out << p.playerId << ':' << p.played << ',' << p.won << ',' << p.drawn << ',' << p.lost << ' ';
+                out << p.playerId << ':' << p.played << ',' << p.won << ',' << p.drawn << ',' << p.lost
+                    << ' ';
             return out.str() + join(players.lines(PlayerOrder::Name).value_or(QStringList())) +
                    join(players.lines(PlayerOrder::WinPercentage).value_or(QStringList()));
         });
@@ -166,7 +172,8 @@ protected:
                     for (std::uint16_t m : o.moves) out << m << '.';
                     out << o.played << ',' << o.blackWins << ',' << o.draws << ',' << o.whiteWins << ' ';
                 }
-                return out.str() + join(openings.lines(OpeningOrder::Opening)) + join(openings.lines(OpeningOrder::Strength));
+                return out.str() + join(openings.lines(OpeningOrder::Opening)) +
+                       join(openings.lines(OpeningOrder::Strength));
             });
         }
 
@@ -174,9 +181,11 @@ protected:
         expectSameWalks(lengths, [&] {
             const GameLengthTexts t = lengths.texts();
             std::ostringstream out;
-            out << lengths.measured() << ' ' << lengths.totalLength() << ' ' << lengths.shortest() << ' ' << lengths.longest();
+            out << lengths.measured() << ' ' << lengths.totalLength() << ' ' << lengths.shortest() << ' '
+                << lengths.longest();
             for (std::int64_t n : lengths.histogram()) out << ',' << n;
-            return out.str() + (t.shortest + t.shortestGames + t.longest + t.longestGames + t.average).toStdString();
+            return out.str() +
+                   (t.shortest + t.shortestGames + t.longest + t.longestGames + t.average).toStdString();
         });
 
         PlacementStatistics placement;
@@ -208,9 +217,11 @@ TEST_F(ParallelWalkTest, AFewGamesGiveTheSameFigures)
 {
     fill(2, true);
     ResultStatistics results;
-    expectSameWalks(results, [&] { return results.texts().draws.toStdString(); }, false);
+    expectSameWalks(
+        results, [&] { return results.texts().draws.toStdString(); }, false);
     PlacementStatistics placement;
-    expectSameWalks(placement, [&] { return std::to_string(placement.group(PlacementGroup::Empty)[3]); }, false);
+    expectSameWalks(
+        placement, [&] { return std::to_string(placement.group(PlacementGroup::Empty)[3]); }, false);
 }
 
 // A walk started again, or dropped half-way, stops its helpers; the next walk counts afresh.

@@ -29,7 +29,10 @@ void lowerPriority()
 
 } // namespace
 
-GamesListModel::GamesListModel(Database& db, QObject* parent) : QAbstractTableModel(parent), m_db(db), m_query(db) {}
+GamesListModel::GamesListModel(Database& db, QObject* parent)
+    : QAbstractTableModel(parent), m_db(db), m_query(db)
+{
+}
 
 bool GamesListModel::reload(const GamesSelection& selection)
 {

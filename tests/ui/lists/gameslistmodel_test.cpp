@@ -219,7 +219,10 @@ void GamesListModelTest::selectionListsWhatItsSqlLists()
         {std::nullopt, std::nullopt, {}, QStringLiteral("Black - Descending,Date - Ascending,")},
         {std::nullopt, std::nullopt, {}, QStringLiteral("Game # - Descending,")},
         {std::nullopt, filter, QStringLiteral("smith"), QStringLiteral("White - Ascending,")},
-        {QList<qint64>{m_ids[3], m_ids[200], m_ids[1]}, std::nullopt, {}, QStringLiteral("Date - Descending,")},
+        {QList<qint64>{m_ids[3], m_ids[200], m_ids[1]},
+         std::nullopt,
+         {},
+         QStringLiteral("Date - Descending,")},
     };
     for (const GamesSelection& selection : selections) {
         GamesListModel model(m_t->db());
@@ -232,9 +235,11 @@ void GamesListModelTest::selectionListsWhatItsSqlLists()
         QVERIFY(ids);
         QCOMPARE(static_cast<int>(ids->size()), model.rowCount());
         // The first page, then the whole order behind it.
-        for (int row = 0; row < std::min(last + 1, 5); ++row) QCOMPARE(model.gameId(row), (*ids)[static_cast<std::size_t>(row)]);
+        for (int row = 0; row < std::min(last + 1, 5); ++row)
+            QCOMPARE(model.gameId(row), (*ids)[static_cast<std::size_t>(row)]);
         QVERIFY(model.loadOrder());
-        for (int row = 0; row <= last; ++row) QCOMPARE(model.gameId(row), (*ids)[static_cast<std::size_t>(row)]);
+        for (int row = 0; row <= last; ++row)
+            QCOMPARE(model.gameId(row), (*ids)[static_cast<std::size_t>(row)]);
         if (last >= 0) {
             const qint64 id = (*ids)[static_cast<std::size_t>(last)];
             QCOMPARE(model.gameText(last), GamesQuery(m_t->db()).gameLines(std::span(&id, 1))->value(id));
