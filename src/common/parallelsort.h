@@ -3,24 +3,36 @@
 #include <algorithm>
 #include <atomic>
 #include <cstddef>
+#include <exception>
 #include <functional>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 namespace cb {
 
 // Runs work(part) for every part below parts, on up to `threads` threads (the caller's among
-// them), and returns once all have run.
+// them), and returns once all have run. An exception in a helper thread (memory running out)
+// stops the parts not yet begun and is thrown again on the caller's thread.
 inline void runParts(std::size_t parts, std::size_t threads, const std::function<void(std::size_t)>& work)
 {
     std::atomic<std::size_t> next = 0;
+    std::mutex mutex;
+    std::exception_ptr failure;
     auto run = [&] {
-        for (std::size_t i; (i = next++) < parts;) work(i);
+        try {
+            for (std::size_t i; (i = next++) < parts;) work(i);
+        } catch (...) {
+            std::lock_guard lock(mutex);
+            if (!failure) failure = std::current_exception();
+            next = parts;
+        }
     };
     std::vector<std::thread> helpers;
     for (std::size_t t = 1; t < std::min(threads, parts); ++t) helpers.emplace_back(run);
     run();
     for (std::thread& helper : helpers) helper.join();
+    if (failure) std::rethrow_exception(failure);
 }
 
 // Sorts v by before, a strict total order (no two elements equal), on `threads` threads: each

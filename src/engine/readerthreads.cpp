@@ -48,6 +48,7 @@ void ReaderThreads::join()
 bool ReaderThreads::start(sqlite3* engine, unsigned threads, Work work)
 {
     join();
+    m_failed = false;
     const char* file = engine ? sqlite3_db_filename(engine, "main") : nullptr;
     if (!file || !*file || !holdsWritersBack(engine)) return false;
     threads = std::max(threads, 1u);
@@ -62,7 +63,7 @@ bool ReaderThreads::start(sqlite3* engine, unsigned threads, Work work)
     auto start = std::make_shared<Start>();
     const std::string path = file;
     for (unsigned t = 0; t < threads; ++t) {
-        m_threads.emplace_back([start, path, work, t] {
+        m_threads.emplace_back([start, path, work, t, &workFailed = m_failed] {
             sqlite3* reader = nullptr;
             // The shared lock of the transaction's first read is held until it ends: the
             // snapshot is taken while the caller's connection keeps every writer out.
@@ -82,7 +83,15 @@ bool ReaderThreads::start(sqlite3* engine, unsigned threads, Work work)
                 start->changed.wait(lock, [&] { return start->decided; });
                 go = !start->failed;
             }
-            if (go) work(reader, t);
+            // A failure inside the thread (memory running out) is the read's, which the caller
+            // then makes another way, rather than leaving the thread and ending the program.
+            if (go) {
+                try {
+                    work(reader, t);
+                } catch (...) {
+                    workFailed = true;
+                }
+            }
             sqlite3_exec(reader, "COMMIT", nullptr, nullptr, nullptr);
             sqlite3_close(reader);
         });
@@ -110,7 +119,7 @@ bool runOnReaderThreads(sqlite3* engine, unsigned threads, std::size_t count,
         }))
         return false;
     readers.join();
-    return true;
+    return !readers.failed();
 }
 
 } // namespace cb

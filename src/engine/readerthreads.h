@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <functional>
 #include <thread>
 #include <vector>
@@ -41,14 +42,19 @@ public:
     // Waits until every thread has finished its work.
     void join();
     bool running() const { return !m_threads.empty(); }
+    // Whether the work of a thread ended with an exception (memory running out): the thread let
+    // it go, and the read is to be made another way.
+    bool failed() const { return m_failed; }
 
 private:
     std::vector<std::thread> m_threads;
+    std::atomic<bool> m_failed = false;
 };
 
 // Runs task(reader, i) for every i below count on `threads` reader threads (ReaderThreads), the
 // tasks taken in the order of i, and returns once all have run. False, with no task run, when
-// the threads cannot start.
+// the threads cannot start, and false when a task ended with an exception (its thread then took
+// no more tasks).
 bool runOnReaderThreads(sqlite3* engine, unsigned threads, std::size_t count,
                         const std::function<void(sqlite3* reader, std::size_t task)>& task);
 

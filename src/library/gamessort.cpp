@@ -379,7 +379,8 @@ bool GamesKeys::takePreload()
     preload->readers.join();
     sqlite3* engine = sqliteHandle(m_db->connection());
     const std::optional<QVariant> version = m_db->scalar(QStringLiteral("PRAGMA data_version"));
-    if (preload->failure || !engine || !version || version->toLongLong() != preload->dataVersion ||
+    if (preload->failure || preload->readers.failed() || !engine || !version ||
+        version->toLongLong() != preload->dataVersion ||
         sqlite3_total_changes64(engine) != preload->changes)
         return false;
     auto table = std::make_shared<Table>();

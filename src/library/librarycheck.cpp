@@ -482,6 +482,11 @@ void runInParallel(Database& db, Passes& passes)
                 integrityLines(reader, "PRAGMA integrity_check(" + indexedTables[t - firstTable] + ")",
                                section);
             } else if (t < firstIndex) {
+                // The index's parts wait for every game's, even one whose thread failed.
+                struct CountDown {
+                    std::latch& done;
+                    ~CountDown() { done.count_down(); }
+                } countDown{gamesDone};
                 const std::size_t part = t - firstGames;
                 ThreadState& state = stateOf(reader);
                 section.error = eachRow(
@@ -499,7 +504,6 @@ void runInParallel(Database& db, Passes& passes)
                                                passes.stored, state.gameSums, section.lines,
                                                unreadable[part]);
                           }});
-                gamesDone.count_down();
             } else if (t < firstOrder) {
                 gamesDone.wait();
                 std::call_once(unreadableJoined, [&] {

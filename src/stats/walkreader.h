@@ -89,6 +89,7 @@ private:
     // every part is taken or the reader stops.
     std::optional<std::size_t> claim();
     void put(std::size_t index, std::unique_ptr<Part> part);
+    void deliverFailure(std::size_t index);
     bool start(sqlite3* engine, unsigned threads, std::size_t parts);
 
     std::size_t window() const { return 4 * std::size_t{m_threads}; }
@@ -109,6 +110,8 @@ private:
     std::size_t m_claimed = 0;                  // parts taken by helpers
     std::size_t m_handed = 0;                   // parts handed to the walk
     bool m_stopped = false;
+    bool m_broken = false; // a failed part could not be handed over: m_brokenPart ends the walk
+    Part m_brokenPart;
     std::unique_ptr<Part> m_current;
 };
 

@@ -79,7 +79,12 @@ bool GamesListModel::reload(const GamesSelection& selection)
                     std::thread([order = keys.order(std::move(*rows), selection.sortSpecification),
                                  sorted = std::move(sorted)]() mutable {
                         lowerPriority();
-                        sorted.set_value(order());
+                        // A sort that fails (memory running out) leaves the whole order to the SQL.
+                        try {
+                            sorted.set_value(order());
+                        } catch (...) {
+                            sorted.set_value(nullptr);
+                        }
                     }).detach();
                 }
             }
