@@ -183,10 +183,11 @@ TEST_F(OpeningTreeTest, SavesDeletesAndRenumberingsOfThisConnectionAreFollowed)
     OpeningTree tree(db());
     ASSERT_EQ(listed(tree.at(Position::standardStart())), "11-15 4 2 1 1; 9-14 1 0 0 0; | 5");
     EXPECT_EQ(lines.loads(), 1);
-    // Nothing changed: nothing is read.
+    // Nothing changed: nothing is read. A server's stamp is its snapshot, which shows every
+    // transaction of the server ending, other databases' too: there a busy server may reconcile.
     const int reconciles = lines.reconciles();
     tree.at(Position::standardStart());
-    EXPECT_EQ(lines.reconciles(), reconciles);
+    if (!onServer()) EXPECT_EQ(lines.reconciles(), reconciles);
 
     store("9-14 23-18", "0-1");
     EXPECT_EQ(listed(tree.at(Position::standardStart())), "11-15 4 2 1 1; 9-14 2 0 0 1; | 6");
