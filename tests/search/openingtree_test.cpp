@@ -187,7 +187,9 @@ TEST_F(OpeningTreeTest, SavesDeletesAndRenumberingsOfThisConnectionAreFollowed)
     // transaction of the server ending, other databases' too: there a busy server may reconcile.
     const int reconciles = lines.reconciles();
     tree.at(Position::standardStart());
-    if (!onServer()) EXPECT_EQ(lines.reconciles(), reconciles);
+    if (!onServer()) {
+        EXPECT_EQ(lines.reconciles(), reconciles);
+    }
 
     store("9-14 23-18", "0-1");
     EXPECT_EQ(listed(tree.at(Position::standardStart())), "11-15 4 2 1 1; 9-14 2 0 0 1; | 6");
