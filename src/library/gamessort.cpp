@@ -455,7 +455,9 @@ bool GamesKeys::refresh()
         return false;
     }
     m_dataVersion = version->toLongLong();
-    m_changes = changes;
+    // What an open write transaction of this connection wrote may yet be rolled back, which
+    // moves neither stamp: keys read inside one are read again by the next refresh.
+    m_changes = sqlite3_txn_state(engine, "main") == SQLITE_TXN_WRITE ? -1 : changes;
     return m_table->usable;
 }
 

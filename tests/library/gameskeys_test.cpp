@@ -253,6 +253,23 @@ TEST_F(GamesKeysTest, TheKeysFollowEveryChange)
     EXPECT_GT(keys.loads(), loads + 3);
 }
 
+// What this connection's open transaction wrote may be rolled back: a list inside it shows it,
+// and the next list after the rollback does not.
+TEST_F(GamesKeysTest, KeysReadInsideATransactionThatRollsBackAreReadAgain)
+{
+    fill(30);
+    const GamesSelection byBlack{std::nullopt, std::nullopt, {}, specifications()[2]};
+    expectSameList(byBlack, "at first");
+    ASSERT_TRUE(db().begin());
+    insert(
+        R"sql(INSERT INTO "Games" ("Player1", "Result", "Initial Position/Moves") VALUES (?, 3, x'00'))sql",
+        {m_players[4]});
+    expectSameList(byBlack, "inside the transaction");
+    ASSERT_TRUE(db().rollback());
+    EXPECT_FALSE(GamesKeys::of(db()).current());
+    expectSameList(byBlack, "after the rollback");
+}
+
 // Keys that do not fit leave the list to its SQL.
 TEST_F(GamesKeysTest, KeysBeyondWhatIsHeldAreListedThroughTheSql)
 {
