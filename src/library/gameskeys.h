@@ -23,8 +23,8 @@ namespace cb {
 // lowers them, compared byte by byte as the engine compares texts), which are read afresh from
 // the small reference tables whenever the library has changed. The keys are read when first
 // needed, on reader threads for a large library (readerthreads.h). A commit of another
-// connection (SQLite's data version tells) reads them again; this connection's own changes
-// add the games saved since, and read them again only when games have gone.
+// connection (SQLite's data version tells) or a change of this connection (its count of changed
+// rows) reads them again before the next list.
 //
 // Nothing is held for a library on a server, nor for one whose keys do not fit (a key that is
 // no whole number, or beyond 32 bits): refresh() then says so and the list reads its SQL.
@@ -73,9 +73,8 @@ public:
     std::vector<qint64> ids(const std::vector<std::uint32_t>& rows, bool reversed = false) const;
 
     std::size_t size() const;
-    // How often the keys were read whole, and how often games were added to them (tests).
+    // How often the keys were read whole (tests).
     int loads() const { return m_loads; }
-    int additions() const { return m_additions; }
 
     // Libraries of at least this many pages have their keys read on reader threads; the tests
     // have every library's read so.
@@ -90,7 +89,6 @@ private:
     struct Preload;
     bool load();
     bool takePreload();
-    bool addNewGames();
     bool readRanks();
     void forget();
 
@@ -100,7 +98,6 @@ private:
     std::optional<std::int64_t> m_dataVersion;
     std::int64_t m_changes = -1;
     int m_loads = 0;
-    int m_additions = 0;
 };
 
 } // namespace cb
