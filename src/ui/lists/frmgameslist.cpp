@@ -61,6 +61,25 @@ public:
     }
 };
 
+// The lines, laid out on a grid the size of the first line: a list view that measures its items
+// asks the model for every row's index when it lays them out, a grid's steps need no model.
+class GamesLinesView : public QListView {
+public:
+    using QListView::QListView;
+
+    void doItemsLayout() override
+    {
+        QSize cell;
+        if (model() && model()->rowCount(rootIndex()) > 0) {
+            QStyleOptionViewItem option;
+            initViewItemOption(&option);
+            cell = itemDelegate()->sizeHint(option, model()->index(0, modelColumn(), rootIndex()));
+        }
+        if (cell != gridSize()) setGridSize(cell);
+        QListView::doItemsLayout();
+    }
+};
+
 // A ply list with the item of game `from` given to game `to`, its entry character mapped
 // through entries (the item goes when the entry maps to nothing). Each item is "|", the game
 // number, "/" and one character whose code is the entry number, which may itself be any
@@ -110,7 +129,7 @@ frmGamesList::frmGamesList(AppContext& context, QWidget* parent)
     GenerateSortSQL();
 
     m_model = new GamesListModel(context.database, this);
-    m_lstGames = new QListView(this);
+    m_lstGames = new GamesLinesView(this);
     m_lstGames->setObjectName(QStringLiteral("DBlstGames"));
     m_lstGames->setUniformItemSizes(true);
     m_lstGames->setItemDelegate(new FirstRowSizeDelegate(m_lstGames));

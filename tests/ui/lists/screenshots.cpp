@@ -147,7 +147,10 @@ int main(int argc, char* argv[])
         if (QMdiSubWindow* sub = window.mdiArea()->activeSubWindow()) sub->showMaximized();
         QApplication::processEvents();
         ok = folder.save(window, "mainwindow-gamestable.png") && ok;
+        // And as lines, one a game, in that order.
         list->showAsTable(false);
+        QApplication::processEvents();
+        ok = folder.save(window, "mainwindow-gameslines.png") && ok;
     }
 
     {
