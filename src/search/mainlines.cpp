@@ -286,6 +286,7 @@ void MainLines::forget()
 {
     if (m_loaded || !m_store.games.empty()) ++m_changes;
     m_loaded = false;
+    m_readInTransaction = false;
     m_stamps.reset();
     m_store = Store();
     m_scratch = Scratch();
@@ -338,6 +339,9 @@ std::optional<QString> MainLines::refresh()
     }
     // What an open transaction has written may yet be rolled back.
     if (m_loaded && m_db->inTransaction()) return std::nullopt;
+    // Games read whole inside a transaction that has ended since may hold what it rolled back
+    // (on a file, under a number the next save is given again): they are read whole again.
+    if (m_loaded && m_readInTransaction) forget();
     const std::optional<Stamps> now = stamps();
     if (!now) {
         forget();
@@ -351,6 +355,7 @@ std::optional<QString> MainLines::refresh()
         if (!error) {
             m_store.shrink();
             m_loaded = true;
+            m_readInTransaction = m_db->inTransaction();
             ++m_loads;
             ++m_changes;
         }

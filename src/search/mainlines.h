@@ -40,7 +40,7 @@ namespace cb {
 //   - another library opened on the Database, or a compaction (which closes and opens the
 //     library again), forgets them; they are read whole the next time.
 // A refresh inside an open transaction changes nothing: what it would read may yet be rolled
-// back.
+// back. Games that had to be read whole inside one are read whole again after it.
 class MainLines : public IndexObserver {
 public:
     // One game.
@@ -157,6 +157,7 @@ private:
     Store m_store;
     std::vector<std::int8_t> m_scoreOfResult; // by Game::result
     bool m_loaded = false;
+    bool m_readInTransaction = false; // read whole inside a transaction of this connection
     std::optional<Stamps> m_stamps;
     bool m_loading = false;
     int m_generation = 0; // counts the libraries closed, so a background read knows its own

@@ -238,6 +238,31 @@ TEST_F(OpeningTreeTest, WhatAnOpenTransactionWroteIsNotTakenUntilItCommits)
     EXPECT_EQ(listed(tree.at(Position::standardStart())), "11-15 4 2 1 1; 9-14 1 0 0 0; | 5");
 }
 
+TEST_F(OpeningTreeTest, GamesFirstReadInsideATransactionThatIsRolledBackAreReadAgain)
+{
+    // The first tree of this connection is asked for inside its own open transaction, after it
+    // wrote a game (9-13 at the start) that is then rolled back; on a file the next game saved
+    // takes the rolled-back game's number again.
+    storeGames();
+    OpeningTree tree(db());
+    std::int64_t provisional = 0;
+    {
+        Transaction transaction(db());
+        const std::optional<qint64> id = db().insert(
+            QStringLiteral(R"(INSERT INTO "Games" ("Initial Position/Moves", "Source") VALUES (?, 0))"),
+            {QByteArray("\x88\x05\x01", 3)});
+        ASSERT_TRUE(id);
+        provisional = *id;
+        ASSERT_EQ(listed(tree.at(Position::standardStart())), "11-15 4 2 1 1; 9-13 1 0 0 0; 9-14 1 0 0 0; | 6");
+        transaction.rollback();
+    }
+    const std::int64_t next = store("10-14", "1-0");
+    if (!onServer()) {
+        EXPECT_EQ(next, provisional);
+    }
+    EXPECT_EQ(listed(tree.at(Position::standardStart())), "11-15 4 2 1 1; 9-14 1 0 0 0; 10-14 1 1 0 0; | 6");
+}
+
 TEST_F(OpeningTreeTest, ACompactionReadsTheGamesAgain)
 {
     CB_SQLITE_ONLY(m_library);
