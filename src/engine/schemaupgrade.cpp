@@ -59,9 +59,22 @@ std::optional<QString> bringSchemaUpToDate(QSqlDatabase& db, bool onServer, cons
     if (!onServer) statements << QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion);
 
     QSqlQuery query(db);
-    // The file engine takes its write lock at once, so no other program writes in between.
-    if (!query.exec(onServer ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")))
-        return refused(sqlError(query.lastError()));
+    // The file engine takes its write lock at once, and on a server the table is locked, so no
+    // other program writes in between. Another program may have brought the library up to
+    // date while this one waited for the lock: then there is nothing left to do.
+    if (!query.exec(onServer ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")) ||
+        (onServer && !query.exec(QStringLiteral(R"(LOCK TABLE "Games" IN ACCESS EXCLUSIVE MODE)")))) {
+        const QString why = sqlError(query.lastError());
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        return refused(why);
+    }
+    const std::optional<bool> doneMeanwhile = hasOpeningColumn(db, onServer);
+    if (!doneMeanwhile || *doneMeanwhile) {
+        const QString why = sqlError(db.lastError());
+        QSqlQuery(db).exec(QStringLiteral("ROLLBACK"));
+        if (!doneMeanwhile) return QStringLiteral("The library %1 cannot be read: %2").arg(shown, why);
+        return std::nullopt;
+    }
     for (const QString& statement : statements) {
         if (!query.exec(statement)) {
             const QString why = sqlError(query.lastError());

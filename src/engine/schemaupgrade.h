@@ -13,8 +13,9 @@ namespace cb {
 // column "Games"."Opening" (Null in every game: not worked out yet) with its index, and the
 // stored query qryGamesList with the opening's columns, each statement taken from the schema
 // script; a file's header then says version 2. Nothing is done to a library that has the
-// column. The problem, naming the library as shown, when it cannot be changed (a read-only file,
-// an account that may not alter the tables, a library another program keeps busy): nothing is
+// column, nor to one that another program brings up to date while this one waits for its lock.
+// The problem, naming the library as shown, when it cannot be changed (a read-only file, an
+// account that may not alter the tables, a library another program keeps busy): nothing is
 // changed then.
 std::optional<QString> bringSchemaUpToDate(QSqlDatabase& db, bool onServer, const QString& shown);
 

@@ -26,6 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 namespace cb::test {
 namespace {
 
@@ -292,6 +295,47 @@ TEST_F(LibraryOpeningsTest, AFirstVersionLibraryThatCannotBeChangedIsNotOpened)
     Database db;
     ASSERT_TRUE(db.open(*old)) << db.lastError().toStdString();
     EXPECT_EQ(columnsOf(db, QStringLiteral("Games")).last(), QStringLiteral("Opening"));
+}
+
+TEST_F(LibraryOpeningsTest, TwoProgramsOpeningAFirstVersionLibraryAtOnceBothOpenIt)
+{
+    // Another program has begun the same upgrade (it holds the library's write lock, or on a
+    // server the table's lock, and has added the column) when this one finds the column
+    // missing; this one waits for it, and then has nothing left to do.
+    const std::optional<QString> old = firstVersionLibrary(m_library, {QByteArray(1, '\0')});
+    ASSERT_TRUE(old);
+    bool opened = false;
+    QString error;
+    const auto race = [&](QSqlDatabase& other) -> std::optional<QString> {
+        QSqlQuery query(other);
+        if (!query.exec(onServer() ? QStringLiteral("BEGIN") : QStringLiteral("BEGIN IMMEDIATE")) ||
+            !query.exec(QStringLiteral(R"(ALTER TABLE "Games" ADD COLUMN "Opening" INTEGER)")))
+            return query.lastError().text();
+        std::thread opening([&] {
+            Database db;
+            opened = db.open(*old);
+            error = db.lastError();
+        });
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        const bool committed = query.exec(QStringLiteral("COMMIT"));
+        opening.join();
+        if (!committed) return query.lastError().text();
+        return std::nullopt;
+    };
+    std::optional<QString> problem;
+    if (onServer()) {
+        problem = withServerConnection(*old, race);
+    } else {
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(*old);
+            problem = other.open() ? race(other) : other.lastError().text();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    }
+    ASSERT_FALSE(problem) << problem->toStdString();
+    EXPECT_TRUE(opened) << error.toStdString();
 }
 
 // ---- The games lists ----------------------------------------------------------------------------
