@@ -109,7 +109,13 @@ void OpeningExplorer::hideEvent(QHideEvent* event)
 void OpeningExplorer::watch()
 {
     MainLines& lines = MainLines::of(m_db);
-    if (!m_db.isOpen() || !lines.isLoaded() || m_update.isActive()) return;
+    if (!m_db.isOpen() || m_update.isActive()) return;
+    if (!lines.isLoaded()) {
+        // A read begun for another panel, of a library closed since, ended without the games
+        // and without telling this one: its own read begins.
+        if (m_awaitingRead && !lines.isLoading()) updateNow();
+        return;
+    }
     // Nothing is read when nothing changed; an error shows at the next update.
     lines.refresh();
     if (lines.changes() != m_treeChanges) updateNow();
@@ -121,6 +127,7 @@ void OpeningExplorer::updateNow()
     MainLines& lines = MainLines::of(m_db);
     if (!m_db.isOpen()) {
         m_stale = false;
+        m_awaitingRead = false;
         showMessage(QStringLiteral("No library is open."));
         return;
     }
@@ -129,9 +136,11 @@ void OpeningExplorer::updateNow()
         // after such a read failed, they are read here (and its failure shown).
         if (lines.isLoading() || (lines.loadError().isEmpty() && lines.load(this, [this] { updateNow(); }))) {
             showMessage(QString::fromLatin1(ReadingText));
+            m_awaitingRead = true;
             return;
         }
     }
+    m_awaitingRead = false;
     // refresh: what was saved or deleted since, here or by another program.
     show(OpeningTree(m_db).at(m_position));
     m_treeChanges = lines.changes();

@@ -88,6 +88,7 @@ private:
     QTimer m_update;
     QTimer m_watch;
     int m_treeChanges = -1; // MainLines::changes() when the tree shown was worked out
+    bool m_awaitingRead = false; // the heading says the games are being read
     QTimer m_click; // a click waits for a double click
     std::optional<std::pair<int, int>> m_clicked;
     QLabel* m_lblHeading = nullptr;

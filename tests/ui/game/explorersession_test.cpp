@@ -18,7 +18,9 @@
 #include "gameslistmodel.h"
 #include "mainmenus.h"
 #include "movetextbox.h"
+#include "database.h"
 #include "openingexplorer.h"
+#include "templibrary.h"
 #include "testprogram.h"
 #include "whenmodal.h"
 
@@ -112,6 +114,7 @@ class ExplorerSessionTest : public QObject {
 private slots:
     void exploreTheHeldOutGames();
     void theExplorerFollowsASetUpBoardAndIsRemembered();
+    void aReadOfALibraryClosedMeanwhileGivesWayToTheNext();
 
 private:
     static void import(test::TestProgram& p);
@@ -281,6 +284,33 @@ void ExplorerSessionTest::theExplorerFollowsASetUpBoardAndIsRemembered()
     QVERIFY(next && next != game);
     QVERIFY(!next->openingExplorer().isVisible());
     QVERIFY(!p.window->menus().action({MenuKind::Game, frmGame::ToggleOpeningExplorer})->isChecked());
+}
+
+void ExplorerSessionTest::aReadOfALibraryClosedMeanwhileGivesWayToTheNext()
+{
+    // The panel of a window on one library begins to read its games; before the read ends, the
+    // window goes, the library is closed and another one opened, whose new window shows the
+    // panel while the first read is still under way. Its tree follows once that read is over.
+    test::TempLibrary library;
+    QVERIFY2(library.ok(), qPrintable(library.problem()));
+    const std::optional<QString> other = library.makeLibrary(QStringLiteral("other.db"));
+    QVERIFY2(other, qPrintable(library.problem()));
+    Database db;
+    QVERIFY2(db.open(library.path()), qPrintable(db.lastError()));
+    auto first = std::make_unique<OpeningExplorer>(db);
+    first->setVisible(true);
+    first->setPosition(Position::standardStart(), QString());
+    first->updateNow();
+    QCOMPARE(first->heading()->text(), QString::fromLatin1(OpeningExplorer::ReadingText));
+    first.reset();
+    db.close();
+    QVERIFY2(db.open(*other), qPrintable(db.lastError()));
+    OpeningExplorer next(db);
+    next.setVisible(true);
+    next.setPosition(Position::standardStart(), QString());
+    next.updateNow();
+    QVERIFY(settled(next));
+    QCOMPARE(next.heading()->text(), QStringLiteral("0 games reach this position."));
 }
 
 QTEST_MAIN(ExplorerSessionTest)
