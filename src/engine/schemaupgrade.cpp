@@ -53,7 +53,8 @@ std::optional<QString> bringSchemaUpToDate(QSqlDatabase& db, bool onServer, cons
     QStringList statements{QStringLiteral(R"(ALTER TABLE "Games" ADD COLUMN "Opening" INTEGER)"),
                            scriptStatement(script, QStringLiteral(R"(CREATE TABLE "Openings")")),
                            scriptStatement(script, QStringLiteral(R"(CREATE INDEX "Games Opening")")),
-                           QStringLiteral(R"(DROP VIEW "qryGamesList")"),
+                           // A stored query gone missing is made again, as a compaction would.
+                           QStringLiteral(R"(DROP VIEW IF EXISTS "qryGamesList")"),
                            scriptStatement(script, QStringLiteral(R"(CREATE VIEW "qryGamesList")"))};
     if (statements.contains(QString())) return refused(QStringLiteral("The schema script is missing from the program."));
     if (!onServer) statements << QStringLiteral("PRAGMA user_version = %1").arg(SchemaVersion);

@@ -297,6 +297,36 @@ TEST_F(LibraryOpeningsTest, AFirstVersionLibraryThatCannotBeChangedIsNotOpened)
     EXPECT_EQ(columnsOf(db, QStringLiteral("Games")).last(), QStringLiteral("Opening"));
 }
 
+TEST_F(LibraryOpeningsTest, AFirstVersionLibraryWithoutItsGamesListQueryOpensAndGainsIt)
+{
+    // A stored query gone missing is a fault the check reports and a compaction mends; it must
+    // not keep the library from opening.
+    const std::optional<QString> old = firstVersionLibrary(m_library, {QByteArray(1, '\0')});
+    ASSERT_TRUE(old);
+    const auto drop = [](QSqlDatabase& db) -> std::optional<QString> {
+        QSqlQuery query(db);
+        if (!query.exec(QStringLiteral(R"(DROP VIEW "qryGamesList")"))) return query.lastError().text();
+        return std::nullopt;
+    };
+    std::optional<QString> problem;
+    if (onServer()) {
+        problem = withServerConnection(*old, drop);
+    } else {
+        {
+            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+            other.setDatabaseName(*old);
+            problem = other.open() ? drop(other) : other.lastError().text();
+            other.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    }
+    ASSERT_FALSE(problem) << problem->toStdString();
+    Database db;
+    ASSERT_TRUE(db.open(*old)) << db.lastError().toStdString();
+    EXPECT_EQ(columnsOf(db, QStringLiteral("Games")).last(), QStringLiteral("Opening"));
+    EXPECT_TRUE(columnsOf(db, QStringLiteral("qryGamesList")).contains(QStringLiteral("o")));
+}
+
 TEST_F(LibraryOpeningsTest, TwoProgramsOpeningAFirstVersionLibraryAtOnceBothOpenIt)
 {
     // Another program has begun the same upgrade (it holds the library's write lock, or on a
