@@ -27,6 +27,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace cb::test {
@@ -163,6 +164,23 @@ TEST_F(LibraryOpeningsTest, AStopBetweenBatchesKeepsWhatIsDone)
 
 // ---- A library made before the named openings --------------------------------------------------
 
+// Runs work on a connection of its own to the library at path or address (as another program
+// would); the engine's message when it cannot.
+std::optional<QString> onOwnConnection(bool server, const QString& library,
+                                       const std::function<std::optional<QString>(QSqlDatabase&)>& work)
+{
+    if (server) return withServerConnection(library, work);
+    std::optional<QString> problem;
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
+        other.setDatabaseName(library);
+        problem = other.open() ? work(other) : other.lastError().text();
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("other"));
+    return problem;
+}
+
 // Makes a library of schema version 1 (tests/library/schema-version1.sql) beside the test's
 // own, with the given games as such a program saved them; its path or address.
 std::optional<QString> firstVersionLibrary(TempLibrary& library, const std::vector<QByteArray>& records)
@@ -188,22 +206,11 @@ std::optional<QString> firstVersionLibrary(TempLibrary& library, const std::vect
             return query.lastError().text();
         return std::nullopt;
     };
-    if (library.onServer()) {
-        const std::optional<QString> address = library.makeServerDatabase();
-        if (!address || withServerConnection(*address, fill)) return std::nullopt;
-        return address;
-    }
-    const QString path = library.file(QStringLiteral("first-version.db"));
-    std::optional<QString> problem;
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("first-version"));
-        db.setDatabaseName(path);
-        problem = db.open() ? fill(db) : db.lastError().text();
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("first-version"));
-    if (problem) return std::nullopt;
-    return path;
+    const std::optional<QString> made = library.onServer()
+                                            ? library.makeServerDatabase()
+                                            : std::optional<QString>(library.file(QStringLiteral("first-version.db")));
+    if (!made || onOwnConnection(library.onServer(), *made, fill)) return std::nullopt;
+    return made;
 }
 
 QStringList columnsOf(Database& db, const QString& relation)
@@ -308,18 +315,7 @@ TEST_F(LibraryOpeningsTest, AFirstVersionLibraryWithoutItsGamesListQueryOpensAnd
         if (!query.exec(QStringLiteral(R"(DROP VIEW "qryGamesList")"))) return query.lastError().text();
         return std::nullopt;
     };
-    std::optional<QString> problem;
-    if (onServer()) {
-        problem = withServerConnection(*old, drop);
-    } else {
-        {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-            other.setDatabaseName(*old);
-            problem = other.open() ? drop(other) : other.lastError().text();
-            other.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("other"));
-    }
+    const std::optional<QString> problem = onOwnConnection(onServer(), *old, drop);
     ASSERT_FALSE(problem) << problem->toStdString();
     Database db;
     ASSERT_TRUE(db.open(*old)) << db.lastError().toStdString();
@@ -352,18 +348,7 @@ TEST_F(LibraryOpeningsTest, TwoProgramsOpeningAFirstVersionLibraryAtOnceBothOpen
         if (!committed) return query.lastError().text();
         return std::nullopt;
     };
-    std::optional<QString> problem;
-    if (onServer()) {
-        problem = withServerConnection(*old, race);
-    } else {
-        {
-            QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("other"));
-            other.setDatabaseName(*old);
-            problem = other.open() ? race(other) : other.lastError().text();
-            other.close();
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("other"));
-    }
+    const std::optional<QString> problem = onOwnConnection(onServer(), *old, race);
     ASSERT_FALSE(problem) << problem->toStdString();
     EXPECT_TRUE(opened) << error.toStdString();
 }
