@@ -154,24 +154,47 @@ QString filterWhereClause(const HitList& hitList, const GamesFilter& filter)
 
 std::optional<QuickSearchKeys> quickSearchKeys(const QString& searchText)
 {
-    const QString wanted = searchText.trimmed().toLower();
-    if (wanted.isEmpty()) return std::nullopt;
-    QString escaped;
-    for (const QChar c : wanted) {
-        if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('!')) escaped += QLatin1Char('!');
-        escaped += c;
-    }
-    const QString pattern = QLatin1Char('%') + escaped + QLatin1Char('%');
+    const QString typed = searchText.trimmed();
+    if (typed.isEmpty()) return std::nullopt;
+    const auto pattern = [](const QString& text) {
+        QString escaped;
+        for (const QChar c : text) {
+            if (c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('!'))
+                escaped += QLatin1Char('!');
+            escaped += c;
+        }
+        return QLatin1Char('%') + escaped + QLatin1Char('%');
+    };
+    // A library file's engine lowers (and compares without regard to case) the letters of ASCII
+    // alone: a name written "Ölander" stays so in lower(). The text is looked for in lower case,
+    // and also with only its ASCII letters lowered, so that a name beyond ASCII is found as it is
+    // written (or in capitals) whatever the case of its other letters. A server lowers every
+    // letter, and finds it by the first pattern.
+    QString asciiLowered = typed;
+    for (QChar& c : asciiLowered)
+        if (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) c = c.toLower();
+    const QString lowered = pattern(typed.toLower());
+    const QString written = pattern(asciiLowered);
+    // Each name matches either pattern: plain placeholders, bound in the order they stand.
+    const auto either = [&](std::initializer_list<const char*> names) {
+        QStringList tests;
+        QVariantList values;
+        for (const QString& p : {lowered, written})
+            for (const char* name : names) {
+                tests << QString::fromLatin1(name) + QStringLiteral(" LIKE ? ESCAPE '!'");
+                values << p;
+            }
+        return std::pair{tests.join(QStringLiteral(" OR ")), values};
+    };
+    const auto [players, playerValues] =
+        either({R"sql(lower("Last Name" || ',' || COALESCE("First Name(s)", '')))sql",
+                R"sql(lower(COALESCE("First Name(s)", '') || ' ' || "Last Name"))sql"});
+    const auto [events, eventValues] = either({R"sql(lower(COALESCE("Event Description", '')))sql"});
+    const auto [openings, openingValues] = either({R"sql(lower("Opening Name"))sql"});
     return QuickSearchKeys{
-        {QStringLiteral(
-             R"sql(SELECT "PlayerID" FROM "Players" WHERE lower("Last Name" || ',' || COALESCE("First Name(s)", '')) LIKE ? ESCAPE '!' OR lower(COALESCE("First Name(s)", '') || ' ' || "Last Name") LIKE ? ESCAPE '!')sql"),
-         QVariantList(2, pattern)},
-        {QStringLiteral(
-             R"sql(SELECT "EventID" FROM "Events" WHERE lower(COALESCE("Event Description", '')) LIKE ? ESCAPE '!')sql"),
-         QVariantList(1, pattern)},
-        {QStringLiteral(
-             R"sql(SELECT "OpeningID" FROM "Openings" WHERE lower("Opening Name") LIKE ? ESCAPE '!')sql"),
-         QVariantList(1, pattern)}};
+        {QStringLiteral(R"sql(SELECT "PlayerID" FROM "Players" WHERE )sql") + players, playerValues},
+        {QStringLiteral(R"sql(SELECT "EventID" FROM "Events" WHERE )sql") + events, eventValues},
+        {QStringLiteral(R"sql(SELECT "OpeningID" FROM "Openings" WHERE )sql") + openings, openingValues}};
 }
 
 BoundClause quickSearchClause(const QString& whereClause, const QString& searchText)

@@ -304,6 +304,13 @@ void GamesTableTest::quickSearchNarrowsAsOneTypes_data()
     QTest::newRow("an underscore is itself") << "o_b" << QList<int>{};
     QTest::newRow("blanks around are ignored") << "  ounty " << QList<int>{0};
     QTest::newRow("nothing found") << "nobody" << QList<int>{};
+    // Names beyond ASCII (the fifth game): found as they are written and in capitals, whichever
+    // case their letters beyond ASCII have.
+    QTest::newRow("beyond ASCII, as written") << QString::fromUtf8("Ölander") << QList<int>{4};
+    QTest::newRow("beyond ASCII, in capitals") << QString::fromUtf8("ÖLANDER") << QList<int>{4};
+    QTest::newRow("beyond ASCII, first then last") << QString::fromUtf8("Åsa Öl") << QList<int>{4};
+    QTest::newRow("beyond ASCII, lower case letters") << QString::fromUtf8("STRÖM") << QList<int>{4};
+    QTest::newRow("beyond ASCII, an event") << QString::fromUtf8("Örebro") << QList<int>{4};
 }
 
 void GamesTableTest::quickSearchNarrowsAsOneTypes()
@@ -311,6 +318,9 @@ void GamesTableTest::quickSearchNarrowsAsOneTypes()
     QFETCH(QString, typed);
     QFETCH(QList<int>, games);
     addGames();
+    m_games << m_t->game(m_t->player(QString::fromUtf8("Ölander"), QString::fromUtf8("Åsa")),
+                         m_t->player(QString::fromUtf8("Lindström")), 2, 0,
+                         m_t->event(QString::fromUtf8("Örebro Open")));
     const auto list = open();
     list->show();
     QVERIFY(QTest::qWaitForWindowExposed(list.get()));
@@ -326,7 +336,7 @@ void GamesTableTest::quickSearchNarrowsAsOneTypes()
     QVERIFY(!list->sql().contains(typed.trimmed(), Qt::CaseInsensitive));
 
     list->quickSearchBox()->clear();
-    QCOMPARE(list->model()->rowCount(), 4);
+    QCOMPARE(list->model()->rowCount(), 5);
 }
 
 void GamesTableTest::quickSearchGoesWithTheFilterAndKeepsTheSelection()
