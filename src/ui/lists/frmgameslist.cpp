@@ -39,7 +39,7 @@ const QString TableValue = QStringLiteral("Table");
 const QString LinesValue = QStringLiteral("List");
 
 // The width of each table column in average characters: the heading or a typical entry.
-constexpr int ColumnCharacters[] = {7, 20, 20, 12, 17, 24, 16, 7, 6};
+constexpr int ColumnCharacters[] = {7, 20, 20, 12, 17, 24, 16, 7, 6, 18};
 // The columns that take the room the window has beyond those widths: Black, White, Event, Site.
 constexpr int GrowingColumns[] = {1, 2, 5, 6};
 

@@ -11,6 +11,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListView>
+#include <QScrollBar>
 #include <QTableView>
 #include <QtTest>
 
@@ -161,14 +162,16 @@ void GamesTableTest::aListOpensAsTheTableUntilLinesAreChosen()
 void GamesTableTest::columnsFillTheWidthAndShowEveryHeadingWhole_data()
 {
     QTest::addColumn<int>("width");
-    QTest::newRow("a wide window") << 1400;
-    QTest::newRow("a window as wide as the columns want") << 1000;
-    QTest::newRow("a narrow window scrolls") << 500;
+    QTest::addColumn<bool>("fills"); // every column in sight, no scroll bar
+    QTest::newRow("a wide window") << 1400 << true;
+    QTest::newRow("a window as wide as the columns want") << 1200 << true;
+    QTest::newRow("a narrow window scrolls") << 500 << false;
 }
 
 void GamesTableTest::columnsFillTheWidthAndShowEveryHeadingWhole()
 {
     QFETCH(int, width);
+    QFETCH(bool, fills);
     QVERIFY(m_t->settings.WriteSetting("Settings", "GamesListView", "Table"));
     addGames();
     const auto list = open();
@@ -186,7 +189,13 @@ void GamesTableTest::columnsFillTheWidthAndShowEveryHeadingWhole()
         total += header->sectionSize(c);
     }
     const int room = list->tableView()->viewport()->width();
-    if (total <= room + 1) QVERIFY2(total >= room - 1, qPrintable(QString("%1 of %2").arg(total).arg(room)));
+    if (fills) {
+        // The last column (Opening) too ends at the right edge.
+        QVERIFY2(std::abs(total - room) <= 1, qPrintable(QString("%1 of %2").arg(total).arg(room)));
+        QVERIFY(!list->tableView()->horizontalScrollBar()->isVisible());
+    } else {
+        QVERIFY(total > room);
+    }
     // The number columns keep their width; the names take the room.
     QVERIFY(header->sectionSize(0) < header->sectionSize(1));
 }
