@@ -41,11 +41,18 @@ void PrintGame(AppContext& context, const GameDocument& doc, bool monochrome, bo
         return;
     }
     const QString name = QString::fromStdString(game.title);
-    const PagePainter paint = [&game](QPrinter& printer) {
+    // A printer that cannot start (a PDF file in a folder that cannot be written, a printer that
+    // is gone) paints nothing: the user is told, as a games list's print tells.
+    const PagePainter paint = [&context, &game](QPrinter& printer) {
         BusyCursor busy;
         PrintedPages pages(printer);
-        pages.addGame(game);
-        pages.finish();
+        bool printed = pages.isActive();
+        if (printed) {
+            pages.addGame(game);
+            printed = pages.finish();
+        }
+        busy.restore();
+        if (!printed) context.prompter.error("The pages cannot be printed.");
     };
     if (preview)
         printPreview(dialogParent(context), name, paint);

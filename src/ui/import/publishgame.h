@@ -11,7 +11,8 @@ class GameDocument;
 // of doc's game as the window shows it (PrintedPages::addGame: the information, the start
 // diagram, the moves, the diagram of the position shown after its move), with the window's
 // rotation, notation and colours. A game whose information cannot be read is reported under
-// "Error!" and nothing is printed.
+// "Error!" and nothing is printed; so is a printer that cannot start ("The pages cannot be
+// printed.").
 void PrintGame(AppContext& context, const GameDocument& doc, bool monochrome, bool preview);
 
 // Game > "&Export" > "&Web page...": a save dialog ("Export Web Page", web pages, all files;

@@ -62,6 +62,7 @@ class PublishGameTest : public QObject {
 private slots:
     void printDialogPrintsTheGameToTheFileChosen();
     void cancelledPrintDialogPrintsNothing();
+    void printThatCannotStartSaysSo();
     void previewLaysOutThePages();
     void printItemsFollowTheActiveChild();
     void webPageThroughTheSaveDialog();
@@ -114,6 +115,28 @@ void PublishGameTest::cancelledPrintDialogPrintsNothing()
     s.mainWindow().runCommand({MenuKind::File, FilePrint});
     QCOMPARE(shown, 1);
     QVERIFY(s.prompter.shown.empty());
+}
+
+// A PDF file chosen in a folder that does not exist: the pages cannot be painted, and the user
+// is told so rather than left to look for a file that was never written.
+void PublishGameTest::printThatCannotStartSaysSo()
+{
+    GameSession s;
+    QVERIFY(s.game && s.played);
+    QTemporaryDir out;
+    const QString pdf = out.filePath(QStringLiteral("no/such/folder/printed.pdf"));
+    ModalAnswers answers([&](QDialog& dialog) {
+        auto* print = qobject_cast<QPrintDialog*>(&dialog);
+        QVERIFY(print);
+        print->printer()->setOutputFormat(QPrinter::PdfFormat);
+        print->printer()->setOutputFileName(pdf);
+        print->done(QDialog::Accepted);
+    });
+    s.mainWindow().runCommand({MenuKind::File, FilePrint});
+    QVERIFY(!QFileInfo::exists(pdf));
+    QCOMPARE(s.prompter.shown.size(), std::size_t(1));
+    QCOMPARE(s.prompter.last().title, std::string("Error!"));
+    QCOMPARE(s.prompter.last().text, std::string("The pages cannot be printed."));
 }
 
 void PublishGameTest::previewLaysOutThePages()
