@@ -146,8 +146,12 @@ QString movesHtml(const PublishedGame& game)
             if (!move.marker.empty())
                 html += QStringLiteral("<span class=\"marker\">%1</span>").arg(escaped(move.marker));
             html += QLatin1Char(' ');
+            // A comment takes its direction from its own text and is set apart from the moves
+            // around it: one in a right-to-left script would otherwise turn round the move
+            // numbers and moves after it, which hold no letters of their own.
             if (!move.comment.empty())
-                html += QStringLiteral("<span class=\"comment\">%1</span> ").arg(escaped(move.comment));
+                html += QStringLiteral("<span class=\"comment\" dir=\"auto\">%1</span> ")
+                            .arg(escaped(move.comment));
             break;
         }
         }

@@ -63,7 +63,7 @@ TEST_F(CliPublish, WebPageOfEveryGameOrOfTheGamesNamed)
     EXPECT_EQ(r.out, "3 games written to " + out().toStdString() + ".\n");
     QString page = QString::fromUtf8(written());
     EXPECT_EQ(page.count(QStringLiteral("<section class=\"game\"")), 3);
-    EXPECT_TRUE(page.contains(QStringLiteral("<span class=\"comment\">a comment</span>")));
+    EXPECT_TRUE(page.contains(QStringLiteral("<span class=\"comment\" dir=\"auto\">a comment</span>")));
 
     r = run({"export-html", "LIB", "OUT", "3", "1"});
     ASSERT_EQ(r.code, 0) << r.err;

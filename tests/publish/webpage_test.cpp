@@ -4,6 +4,8 @@
 // page's own text: escaped, and nothing fetched from anywhere.
 #include "webpage.h"
 
+#include "gamestorage.h"
+#include "gametestsupport.h"
 #include "pagecheck.h"
 #include "publishedgame.h"
 #include "publishfiles.h"
@@ -78,6 +80,19 @@ protected:
         const std::optional<QString> d = browserDom(url(path, fragment), why);
         EXPECT_TRUE(d) << why.toStdString();
         return d.value_or(QString());
+    }
+
+    // A copy of the page at path, named name, with script run after the page's own.
+    QString withScript(const QString& path, const QString& script, const QString& name)
+    {
+        QString html = read(path);
+        html.replace(QStringLiteral("</body>"),
+                     QStringLiteral("<script>") + script + QStringLiteral("</script>\n</body>"));
+        const QString copy = m_out.filePath(name);
+        QFile file(copy);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(html.toUtf8());
+        return copy;
     }
 };
 
@@ -171,8 +186,7 @@ TEST_F(WebPageInBrowser, KeysStepAsTheGameWindow)
         {"End", GameDocument::MoveKey::End},          {"ArrowLeft", GameDocument::MoveKey::Left},
         {"Home", GameDocument::MoveKey::Home},        {"ArrowRight", GameDocument::MoveKey::Right}};
     // The keys typed after the page's own script, each followed by a note of the entry shown.
-    QString html = read(path);
-    QString script = QStringLiteral("<script>var trail = [];");
+    QString script = QStringLiteral("var trail = [];");
     for (const auto& [name, key] : keys)
         script +=
             QStringLiteral("document.dispatchEvent(new KeyboardEvent('keydown', {key: '%1', bubbles: true}));"
@@ -180,15 +194,8 @@ TEST_F(WebPageInBrowser, KeysStepAsTheGameWindow)
                 .arg(QLatin1String(name));
     script +=
         QStringLiteral("var note = document.createElement('p'); note.id = 'trail';"
-                       "note.setAttribute('data-trail', trail.join(',')); document.body.appendChild(note);"
-                       "</script>\n</body>");
-    html.replace(QStringLiteral("</body>"), script);
-    const QString typed = m_out.filePath(QStringLiteral("typed.html"));
-    {
-        QFile file(typed);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(html.toUtf8());
-    }
+                       "note.setAttribute('data-trail', trail.join(',')); document.body.appendChild(note);");
+    const QString typed = withScript(path, script, QStringLiteral("typed.html"));
     ASSERT_TRUE(doc.positionAtEntry(from));
     QStringList trail;
     for (const auto& key : keys) {
@@ -200,6 +207,45 @@ TEST_F(WebPageInBrowser, KeysStepAsTheGameWindow)
     EXPECT_EQ(domAttribute(page, QStringLiteral("trail"), QStringLiteral("data-trail")),
               trail.join(QLatin1Char(',')));
     EXPECT_EQ(domBoard(page), webBoardText(doc.position()));
+}
+
+// A comment in a right-to-left script stands among moves written left to right: the moves after
+// it must still show in their order, not turned round with it.
+TEST_F(WebPageInBrowser, MovesAfterARightToLeftCommentKeepTheirOrder)
+{
+    const std::optional<int> notSpecified = GameStorage(db()).notSpecifiedPlayer();
+    ASSERT_TRUE(notSpecified);
+    // Each pair of moves in the order they stand: the second on a later line, or right of the first.
+    const QString order = QStringLiteral(
+        "var links = document.querySelectorAll('a.move'); var out = [];"
+        "for (var i = 1; i < links.length; i++) {"
+        "  var a = links[i - 1].getBoundingClientRect(), b = links[i].getBoundingClientRect();"
+        "  if (!(b.top > a.bottom - 2 || (Math.abs(b.top - a.top) < 2 && b.left >= a.right - 1)))"
+        "    out.push(links[i - 1].textContent + ' / ' + links[i].textContent);"
+        "}"
+        "var note = document.createElement('p'); note.id = 'order';"
+        "note.setAttribute('data-wrong', out.join(';')); note.setAttribute('data-moves', links.length);"
+        "document.body.appendChild(note);");
+    const std::vector<std::pair<std::string, std::string>> comments{
+        {"Hebrew", "\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d"},
+        {"Arabic", "\xd9\x86\xd9\x82\xd9\x84\xd8\xa9 \xd8\xac\xd9\x8a\xd8\xaf\xd8\xa9"},
+    };
+    for (const auto& [name, comment] : comments) {
+        SCOPED_TRACE(name);
+        GameDocument& doc = m_docs.make();
+        doc.setNotSpecifiedPlayer(*notSpecified);
+        ASSERT_TRUE(play(doc, "11-15 23-19 9-14 22-17 5-9 17-13"));
+        ASSERT_TRUE(doc.positionAtEntry(2));
+        ASSERT_TRUE(doc.Annotate("", comment));
+        PublishedGame game;
+        ASSERT_FALSE(publishedGame(db(), doc, false, game));
+        const QString path = m_out.filePath(QString::fromStdString(name) + QStringLiteral(".html"));
+        ASSERT_FALSE(writeGameWebPage(game, path, &db()));
+        const QString page = dom(withScript(path, order, QStringLiteral("order.html")), QString());
+        EXPECT_EQ(domAttribute(page, QStringLiteral("order"), QStringLiteral("data-moves")),
+                  QStringLiteral("6"));
+        EXPECT_EQ(domAttribute(page, QStringLiteral("order"), QStringLiteral("data-wrong")), QString());
+    }
 }
 
 TEST_F(WebPageInBrowser, AScreenshotShowsThePiecesOnTheirSquares)
