@@ -36,6 +36,30 @@ QString text(const std::string& s)
     return QString::fromStdString(s);
 }
 
+enum class Direction { Neutral, LeftToRight, RightToLeft };
+
+// The direction of a text's first letter of a script with a direction: digits and punctuation
+// have none of their own.
+Direction directionOf(const QString& text)
+{
+    for (const QChar c : text) {
+        switch (c.direction()) {
+        case QChar::DirL:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+            return Direction::LeftToRight;
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+            return Direction::RightToLeft;
+        default:
+            break;
+        }
+    }
+    return Direction::Neutral;
+}
+
 QString sideToMove(const Position& position)
 {
     return position.side == SideWhite ? QStringLiteral("White to move") : QStringLiteral("Black to move");
@@ -149,6 +173,14 @@ bool PrintedPages::finish()
 
 // ---- Text ------------------------------------------------------------------------------------
 
+void PrintedPages::addWords(const std::string& s, Style style, std::vector<Word>& out)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    const QString all = text(s);
+    const int run = directionOf(all) == Direction::RightToLeft ? ++m_rightToLeftTexts : 0;
+    for (const QString& w : all.split(blanks, Qt::SkipEmptyParts)) out.push_back({{w, style, run}});
+}
+
 void PrintedPages::drawLine(const std::vector<Word>& line, double height)
 {
     ensureSpace(height);
@@ -159,8 +191,50 @@ void PrintedPages::drawLine(const std::vector<Word>& line, double height)
             ascent = std::max(ascent, QFontMetricsF(font(piece.style), &m_device).ascent());
     const double space = QFontMetricsF(font(Style::Body), &m_device).horizontalAdvance(QLatin1Char(' '));
     const double baseline = m_y + ascent;
+
+    // The words in the order they stand on the line, left to right: the words of a right-to-left
+    // text on this line turned round, except that a stretch of left-to-right words inside it
+    // (a name, a move) keeps its own order. What the line adds after the text (a variation's
+    // closing bracket) stays after it.
+    std::vector<Word> shown(line.begin(), line.end());
+    const auto runOf = [&shown](std::size_t i) {
+        return shown[i].empty() ? 0 : shown[i].front().rightToLeft;
+    };
+    const auto directionAt = [&shown](std::size_t i) {
+        QString all;
+        for (const Piece& piece : shown[i]) all += piece.text;
+        return directionOf(all);
+    };
+    const auto reverse = [&shown](std::size_t from, std::size_t to) {
+        std::reverse(shown.begin() + static_cast<std::ptrdiff_t>(from),
+                     shown.begin() + static_cast<std::ptrdiff_t>(to));
+    };
+    for (std::size_t i = 0; i < shown.size();) {
+        const int run = runOf(i);
+        std::size_t end = i + 1;
+        while (run != 0 && end < shown.size() && runOf(end) == run) ++end;
+        if (run != 0) {
+            Word& last = shown[end - 1];
+            const auto tailStart = std::find_if(
+                last.begin(), last.end(), [run](const Piece& piece) { return piece.rightToLeft != run; });
+            const Word tail(tailStart, last.end());
+            last.erase(tailStart, last.end());
+            reverse(i, end);
+            for (std::size_t k = i; k < end; ++k) {
+                if (directionAt(k) != Direction::LeftToRight) continue;
+                std::size_t stretchEnd = k;
+                for (std::size_t m = k + 1; m < end && directionAt(m) != Direction::RightToLeft; ++m)
+                    if (directionAt(m) == Direction::LeftToRight) stretchEnd = m;
+                reverse(k, stretchEnd + 1);
+                k = stretchEnd;
+            }
+            shown[end - 1].insert(shown[end - 1].end(), tail.begin(), tail.end());
+        }
+        i = end;
+    }
+
     double x = m_area.left();
-    for (const Word& word : line) {
+    for (const Word& word : shown) {
         for (const Piece& piece : word) {
             m_painter.setFont(font(piece.style));
             m_painter.setPen(piece.style == Style::Comment ? QColor(40, 40, 40) : QColor(Qt::black));
@@ -210,7 +284,7 @@ void PrintedPages::paragraph(const std::vector<Word>& words, double spaceAfter)
                     partWidth = 0;
                 }
                 if (part.empty() || part.back().style != piece.style)
-                    part.push_back({QString(), piece.style});
+                    part.push_back({QString(), piece.style, piece.rightToLeft});
                 part.back().text += c;
                 partWidth += cw;
             }
@@ -248,13 +322,9 @@ void PrintedPages::addGame(const PublishedGame& game)
     startContent(text(game.title));
     paragraph({{{text(game.title), Style::Title}}}, points(6));
 
-    static const QRegularExpression blanks(QStringLiteral("\\s+"));
-    const auto wordsOf = [](const std::string& s, Style style, std::vector<Word>& out) {
-        for (const QString& w : text(s).split(blanks, Qt::SkipEmptyParts)) out.push_back({{w, style}});
-    };
     for (const auto& [label, value] : game.information) {
         std::vector<Word> words{{{text(label) + QLatin1Char(':'), Style::Label}}};
-        wordsOf(value, Style::Body, words);
+        addWords(value, Style::Body, words);
         paragraph(words, points(1));
     }
     m_y += points(4);
@@ -287,7 +357,7 @@ void PrintedPages::addGame(const PublishedGame& game)
             if (!token.number.empty()) word.push_back({text(token.number) + NoBreak, style});
             word.push_back({text(move.text + move.marker), style});
             words.push_back(std::move(word));
-            wordsOf(move.comment, Style::Comment, words);
+            addWords(move.comment, Style::Comment, words);
             break;
         }
         }

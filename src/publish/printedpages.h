@@ -60,6 +60,9 @@ private:
     struct Piece {
         QString text;
         Style style;
+        // The words of one text that reads right to left (a comment or an information text in
+        // Hebrew, say) share a number above 0: on each line they are drawn right to left.
+        int rightToLeft = 0;
     };
     using Word = std::vector<Piece>;
 
@@ -76,6 +79,9 @@ private:
     void ensureSpace(double height);
     void paragraph(const std::vector<Word>& words, double spaceAfter);
     void drawLine(const std::vector<Word>& line, double height);
+    // The words of text split at blanks into out; those of a text that reads right to left
+    // marked as one run.
+    void addWords(const std::string& text, Style style, std::vector<Word>& out);
     void diagram(const PublishedGame& game, int entry, const QString& caption);
     void tableHeadings();
     void tableRow(const QStringList& cells, Style style, bool shaded);
@@ -90,6 +96,7 @@ private:
     bool m_pageUsed = false;
     QString m_footText;
     std::vector<QFont> m_fonts;
+    int m_rightToLeftTexts = 0; // the last number given to a right-to-left text's words
 
     QStringList m_headings;
     std::vector<double> m_columns; // widths

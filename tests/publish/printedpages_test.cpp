@@ -3,6 +3,8 @@
 // page; pdftoppm's picture of a page shows every piece of each diagram on its square.
 #include "printedpages.h"
 
+#include "gamestorage.h"
+#include "gametestsupport.h"
 #include "pagecheck.h"
 #include "publishedgame.h"
 #include "publishfiles.h"
@@ -48,6 +50,17 @@ protected:
         EXPECT_TRUE(t) << why.toStdString();
         // Words as a reader reads them, whatever the columns of the layout.
         return t ? t->simplified() : QString();
+    }
+
+    // One game's printed pages as the PDF file named name, with the pages begun.
+    std::pair<QString, int> printed(const PublishedGame& game, const QString& name)
+    {
+        const QString file = m_out.filePath(name);
+        QPdfWriter writer(file);
+        PrintedPages pages(writer);
+        pages.addGame(game);
+        EXPECT_TRUE(pages.finish());
+        return {file, pages.pageCount()};
     }
 
     QImage page(const QString& file, int number, int dpi = 100)
@@ -189,14 +202,8 @@ TEST_F(PrintedPagesTest, ALongGameRunsOverPagesWithItsTitleAtTheFootOfEach)
     ASSERT_TRUE(doc.Annotate("", comment));
     PublishedGame game;
     ASSERT_FALSE(publishedGame(db(), doc, false, game));
-    const QString file = m_out.filePath(QStringLiteral("long.pdf"));
-    {
-        QPdfWriter writer(file);
-        PrintedPages pages(writer);
-        pages.addGame(game);
-        EXPECT_GE(pages.pageCount(), 3);
-        ASSERT_TRUE(pages.finish());
-    }
+    const auto [file, pageCount] = printed(game, QStringLiteral("long.pdf"));
+    EXPECT_GE(pageCount, 3);
     QString why;
     const std::optional<QString> raw = pdfText(file, why);
     ASSERT_TRUE(raw) << why.toStdString();
@@ -212,6 +219,58 @@ TEST_F(PrintedPagesTest, ALongGameRunsOverPagesWithItsTitleAtTheFootOfEach)
     EXPECT_TRUE(all.contains(QStringLiteral("word1999")));
     // The long word is cut at the page's edge, every letter kept.
     EXPECT_EQ(QString(all).remove(QLatin1Char(' ')).count(QStringLiteral("x")), 300);
+}
+
+// A comment in a right-to-left script reads right to left: its words stand on the line from
+// right to left, a stretch of left-to-right words inside it keeps its order, and the moves and
+// the bracket around it stay where they are.
+TEST_F(PrintedPagesTest, ARightToLeftCommentIsPrintedRightToLeft)
+{
+    // Three Hebrew words without a letter in common, so that each letter tells its word.
+    const std::vector<std::pair<QString, QString>> hebrew{
+        {QStringLiteral("H1"), QString::fromUtf8("\xd7\x90\xd7\x91\xd7\x92")},
+        {QStringLiteral("H2"), QString::fromUtf8("\xd7\x93\xd7\x94\xd7\x95")},
+        {QStringLiteral("H3"), QString::fromUtf8("\xd7\x96\xd7\x97\xd7\x98")}};
+    const std::optional<int> notSpecified = GameStorage(db()).notSpecifiedPlayer();
+    ASSERT_TRUE(notSpecified);
+    GameDocument& doc = m_docs.make();
+    doc.setNotSpecifiedPlayer(*notSpecified);
+    ASSERT_TRUE(play(doc, "11-15 ( 9-14 22-17 ) 23-19 8-11 22-17"));
+    ASSERT_TRUE(doc.positionAtEntry(3)); // 22-17, the variation's last move
+    ASSERT_TRUE(doc.Annotate(
+        "", (hebrew[0].second + u' ' + hebrew[1].second + u' ' + hebrew[2].second).toStdString()));
+    ASSERT_TRUE(doc.positionAtEntry(5)); // 8-11
+    ASSERT_TRUE(doc.Annotate(
+        "", (hebrew[1].second + QStringLiteral(" Smith Jones ") + hebrew[2].second).toStdString()));
+    ASSERT_TRUE(doc.positionAtEntry(0));
+    PublishedGame game;
+    ASSERT_FALSE(publishedGame(db(), doc, false, game));
+    const QString file = printed(game, QStringLiteral("rtl.pdf")).first;
+    // The words of the moves' line where they stand (pdftotext -bbox), left to right; a Hebrew
+    // word comes out letter by letter.
+    QString why;
+    const std::optional<QByteArray> boxes =
+        runTool(QStringLiteral("pdftotext"), {QStringLiteral("-bbox"), file, QStringLiteral("-")}, why);
+    ASSERT_TRUE(boxes) << why.toStdString();
+    static const QRegularExpression box(
+        QStringLiteral("<word xMin=\"([0-9.]+)\" yMin=\"([0-9.]+)\"[^>]*>([^<]*)</word>"));
+    std::vector<std::pair<double, QString>> line;
+    double movesTop = -1;
+    for (const QRegularExpressionMatch& m : box.globalMatch(QString::fromUtf8(*boxes))) {
+        if (movesTop < 0 && m.captured(3) == QStringLiteral("1.")) movesTop = m.captured(2).toDouble();
+        if (movesTop >= 0 && std::abs(m.captured(2).toDouble() - movesTop) < 2)
+            line.emplace_back(m.captured(1).toDouble(), m.captured(3));
+    }
+    std::sort(line.begin(), line.end());
+    QStringList order;
+    for (const auto& [x, text] : line) {
+        QString shown = text;
+        for (const auto& [name, word] : hebrew)
+            if (text.size() == 1 && word.contains(text)) shown = name;
+        if (order.isEmpty() || order.back() != shown || !shown.startsWith(u'H')) order << shown;
+    }
+    EXPECT_EQ(order.join(u' '),
+              QStringLiteral("1. 11-15 (1. 9-14 22-17 H3 H2 H1 ) 23-19 2. 8-11 H3 Smith Jones H2 22-17"));
 }
 
 TEST_F(PrintedPagesTest, AListPrintsAsATableWithItsHeadingsOnEveryPage)
