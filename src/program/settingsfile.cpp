@@ -128,6 +128,16 @@ bool SettingsFile::injectedFailure()
 
 bool SettingsFile::WriteSetting(const QString& section, const QString& key, const QString& value)
 {
+    // The file holds an entry as one line: a value with a line break in it (a file name may have
+    // one) would put lines of its own into the file, entries or sections that hide the entries
+    // after them.
+    if (key.contains(QLatin1Char('\n')) || key.contains(QLatin1Char('\r')) ||
+        value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r'))) {
+        m_prompter.error(
+            describe(QStringLiteral("The setting %1 cannot hold a text with a line break").arg(key), m_path)
+                .toStdString());
+        return false;
+    }
     const QString injected = QStringLiteral("Input/output error (injected)");
     if (injectedFailure()) {
         m_prompter.error(describe(injected, m_path).toStdString());

@@ -23,8 +23,9 @@ public:
     // The value, or defaultValue when the key is absent or the file cannot be read.
     QString ReadSetting(const QString& section, const QString& key, const QString& defaultValue) const;
 
-    // Returns false (after showing the error) when the file could not be written; the file is
-    // then unchanged.
+    // Returns false (after showing the error) when the file could not be written, or when the
+    // key or the value holds a line break, which a line of the file cannot; the file is then
+    // unchanged.
     bool WriteSetting(const QString& section, const QString& key, const QString& value);
 
     // A seam for tests of failed writes: the n-th file operation of the writes from now (the

@@ -170,6 +170,24 @@ TEST_F(SettingsFileTest, WrittenValuesReadBack)
     EXPECT_EQ(settings.ReadSetting("settings", "database", ""), "/srv/O'Neill=club.db");
 }
 
+// A value the file cannot hold as one line (a file name with a line break in it) is refused: written,
+// its lines would become entries or sections of their own and hide the entries after them.
+TEST_F(SettingsFileTest, AValueWithALineBreakIsRefusedAndTheFileKept)
+{
+    const QByteArray before = "[Settings]\nRecent1=\nWindowstate=2\n";
+    for (const char* value : {"/tmp/a\n[CheckerFont]\nb.db", "/tmp/a\rWindowstate=0.db"}) {
+        SCOPED_TRACE(value);
+        m_prompter.shown.clear();
+        SettingsFile settings = settingsWith(before);
+        EXPECT_FALSE(settings.WriteSetting("Settings", "Recent1", value));
+        EXPECT_EQ(readBytes(path()), before);
+        EXPECT_EQ(settings.ReadSetting("Settings", "Windowstate", "<default>"), "2");
+        ASSERT_EQ(m_prompter.shown.size(), 1u);
+        EXPECT_EQ(m_prompter.last().title, "Error!");
+        EXPECT_NE(m_prompter.last().text.find("Recent1"), std::string::npos) << m_prompter.last().text;
+    }
+}
+
 TEST_F(SettingsFileTest, MissingFileShowsTheErrorAndIsNeverCreated)
 {
     SettingsFile settings(path(), m_prompter);
