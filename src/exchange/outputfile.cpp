@@ -66,7 +66,7 @@ std::optional<QString> OutputFile::commit()
     // The buffered bytes reach the file here, which may fail (a full disk); the save file's own
     // commit does not notice that and would put the short copy in the file's place.
     errno = 0;
-    const bool flushed = !m_failed && m_file->flush();
+    const bool flushed = !m_failed && m_file->error() == QFileDevice::NoError && m_file->flush();
     const int flushError = errno;
     bool written = flushed;
     if (m_direct)

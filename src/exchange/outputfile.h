@@ -35,6 +35,10 @@ public:
     std::optional<QString> open();
     // False once a write has failed (commit() then gives the reason).
     bool write(std::string_view bytes);
+    // The device the bytes go to, for a writer that takes one (a PDF writer, a page writer);
+    // open() first. A write that failed there is found by commit(). The device goes with the
+    // commit, so a writer of its own ends before it.
+    QFileDevice* device() const { return m_file.get(); }
     // Puts the file in its place; the reason when anything failed, the old file then left as
     // it was. Without a commit the written bytes are dropped.
     std::optional<QString> commit();

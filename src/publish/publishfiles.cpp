@@ -7,10 +7,10 @@
 #include "webpage.h"
 
 #include <QDir>
+#include <QFileDevice>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 #include <span>
 
@@ -68,18 +68,19 @@ PublishSummary eachGame(Database& db, const std::vector<ListedGame>& games, cons
     return summary;
 }
 
-// Opens the save file for path, unless path is the library's own file.
-std::optional<QString> openOutput(QSaveFile& file, const Database* library)
+// Opens the output file for path (a temporary file that takes its place on commit, or a FIFO or
+// device written through), unless path is the library's own file.
+std::optional<QString> openOutput(OutputFile& file, const QString& path, const Database* library)
 {
     if (library)
-        if (std::optional<QString> problem = outputFileProblem(file.fileName(), *library)) return problem;
-    if (!file.open(QIODevice::WriteOnly)) return cannotWrite(file.fileName(), file.errorString());
+        if (std::optional<QString> problem = outputFileProblem(path, *library)) return problem;
+    if (std::optional<QString> why = file.open()) return cannotWrite(path, *why);
     return std::nullopt;
 }
 
 // The end of a file export: nothing written when no game was; else the file committed with the
 // games written, also when stopped.
-void commitOutput(QSaveFile& file, PublishSummary& summary, bool written)
+void commitOutput(OutputFile& file, const QString& path, PublishSummary& summary, bool written)
 {
     if (summary.error) return;
     if (summary.written == 0) {
@@ -88,7 +89,11 @@ void commitOutput(QSaveFile& file, PublishSummary& summary, bool written)
                                                  : QStringLiteral("No game could be exported.");
         return;
     }
-    if (!written || !file.commit()) summary.error = cannotWrite(file.fileName(), file.errorString());
+    if (!written) {
+        summary.error = cannotWrite(path, file.device()->errorString());
+        return;
+    }
+    if (std::optional<QString> why = file.commit()) summary.error = cannotWrite(path, *why);
 }
 
 } // namespace
@@ -152,45 +157,52 @@ std::optional<QString> outputFileProblem(const QString& path, const Database& db
 PublishSummary writeGamesPdf(Database& db, const std::vector<ListedGame>& games, const QString& path,
                              const QString& title, const PublishProgress& progress)
 {
-    QSaveFile file(path);
-    if (std::optional<QString> problem = openOutput(file, &db)) return failed(*problem);
-    QPdfWriter writer(&file);
-    writer.setTitle(title);
-    writer.setCreator(QStringLiteral("Crownbook 2"));
-    writer.setResolution(600);
-    writer.setPageLayout(QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
-                                     QMarginsF(PrintedPages::MinimumMarginMm, PrintedPages::MinimumMarginMm,
-                                               PrintedPages::MinimumMarginMm, PrintedPages::MinimumMarginMm),
-                                     QPageLayout::Millimeter));
-    PrintedPages pages(writer);
-    if (!pages.isActive()) return failed(cannotWrite(path, file.errorString()));
-    PublishSummary summary = printListedGames(pages, db, games, progress);
-    const bool finished = pages.finish();
-    commitOutput(file, summary, finished && file.error() == QFileDevice::NoError);
+    OutputFile file(path);
+    if (std::optional<QString> problem = openOutput(file, path, &db)) return failed(*problem);
+    PublishSummary summary;
+    bool finished = false;
+    {
+        // The writer ends before the file is committed.
+        QPdfWriter writer(file.device());
+        writer.setTitle(title);
+        writer.setCreator(QStringLiteral("Crownbook 2"));
+        writer.setResolution(600);
+        writer.setPageLayout(
+            QPageLayout(QPageSize(QPageSize::A4), QPageLayout::Portrait,
+                        QMarginsF(PrintedPages::MinimumMarginMm, PrintedPages::MinimumMarginMm,
+                                  PrintedPages::MinimumMarginMm, PrintedPages::MinimumMarginMm),
+                        QPageLayout::Millimeter));
+        PrintedPages pages(writer);
+        if (!pages.isActive()) return failed(cannotWrite(path, file.device()->errorString()));
+        summary = printListedGames(pages, db, games, progress);
+        finished = pages.finish();
+    }
+    commitOutput(file, path, summary, finished);
     return summary;
 }
 
 PublishSummary writeGamesWebPage(Database& db, const std::vector<ListedGame>& games, const QString& path,
                                  const QString& title, const PublishProgress& progress)
 {
-    QSaveFile file(path);
-    if (std::optional<QString> problem = openOutput(file, &db)) return failed(*problem);
-    WebPageWriter page(file, title);
+    OutputFile file(path);
+    if (std::optional<QString> problem = openOutput(file, path, &db)) return failed(*problem);
+    WebPageWriter page(*file.device(), title);
     PublishSummary summary =
         eachGame(db, games, progress, [&page](const PublishedGame& game) { page.addGame(game); });
     const bool finished = page.finish();
-    commitOutput(file, summary, finished);
+    commitOutput(file, path, summary, finished);
     return summary;
 }
 
 std::optional<QString> writeGameWebPage(const PublishedGame& game, const QString& path,
                                         const Database* library)
 {
-    QSaveFile file(path);
-    if (std::optional<QString> problem = openOutput(file, library)) return problem;
-    WebPageWriter page(file, QString::fromStdString(game.title));
+    OutputFile file(path);
+    if (std::optional<QString> problem = openOutput(file, path, library)) return problem;
+    WebPageWriter page(*file.device(), QString::fromStdString(game.title));
     page.addGame(game);
-    if (!page.finish() || !file.commit()) return cannotWrite(path, file.errorString());
+    if (!page.finish()) return cannotWrite(path, file.device()->errorString());
+    if (std::optional<QString> why = file.commit()) return cannotWrite(path, *why);
     return std::nullopt;
 }
 

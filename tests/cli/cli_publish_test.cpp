@@ -15,6 +15,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace cb::test {
 namespace {
 
@@ -120,6 +124,42 @@ TEST_F(CliPublish, AFullDiskLeavesTheOldFileOrNone)
     EXPECT_EQ(old.readAll(), "the old page");
     EXPECT_EQ(QDir(disk.file(QStringLiteral("."))).entryList(QDir::Files),
               (QStringList{"filler", "old.html"}));
+}
+
+// A FIFO (a device such as /dev/stdout alike) is written through, not replaced by a regular
+// file that no reader ever sees.
+TEST_F(CliPublish, AFifoIsWrittenThrough)
+{
+    const QString fifo = m_library.file(QStringLiteral("pipe"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    // Opened before the tool runs and not blocking, so that a tool that never opens the FIFO
+    // leaves the test with nothing read instead of waiting.
+    const int reader = ::open(QFile::encodeName(fifo).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    for (const auto& [command, start] :
+         {std::pair{"export-html", "<!DOCTYPE html>"}, std::pair{"export-pdf", "%PDF-"}}) {
+        SCOPED_TRACE(command);
+        QProcess p;
+        QStringList arguments{command, m_library.path(), fifo, "1"};
+        p.start(QStringLiteral(CB_CLI), arguments);
+        QByteArray read;
+        const auto drain = [&] {
+            char buffer[65536];
+            for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) read.append(buffer, n);
+        };
+        while (!p.waitForFinished(20)) {
+            drain();
+            ASSERT_EQ(p.state(), QProcess::Running);
+        }
+        drain();
+        EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
+        EXPECT_EQ(p.readAllStandardOutput().toStdString(), "1 game written to " + fifo.toStdString() + ".\n");
+        EXPECT_TRUE(read.startsWith(start)) << read.left(40).toStdString();
+        struct stat status {};
+        ASSERT_EQ(::lstat(QFile::encodeName(fifo).constData(), &status), 0);
+        EXPECT_TRUE(S_ISFIFO(status.st_mode));
+    }
+    ::close(reader);
 }
 
 struct FailureCase {
