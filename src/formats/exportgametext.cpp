@@ -186,7 +186,13 @@ std::string pdnTagValue(std::string_view value)
 {
     std::string out;
     out.reserve(value.size());
-    for (char c : value) {
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const char c = value[i];
+        if (c == '\r' || c == '\n' || c == '\0') {
+            if (c == '\r' && i + 1 < value.size() && value[i + 1] == '\n') ++i;
+            out += ' ';
+            continue;
+        }
         if (c == '"' || c == '\\') out += '\\';
         out += c;
     }

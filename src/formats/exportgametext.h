@@ -71,7 +71,9 @@ struct MoveToken {
 // starts at the ply of the move it replaces.
 std::vector<MoveToken> moveTokens(const GameExportInput& game, bool numbers);
 
-// A tag value with \ before every double quote and backslash, as the reader takes it back.
+// A tag value with \ before every double quote and backslash, as the reader takes it back. A
+// tag pair stands on one line and holds no NUL, so a line break (CR LF, LF or CR) and a NUL are
+// each written as a blank.
 std::string pdnTagValue(std::string_view value);
 
 // A move as the standard PDN form writes it, found with the rules in the position before it:

@@ -125,6 +125,51 @@ TEST_F(PdnLibraryExport, ImportedAgainGivesTheSameGames)
     EXPECT_EQ(rowsOf(db(), MarkerRows).size(), 2u);
 }
 
+// A tag pair stands on one line and holds no NUL, or the reading refuses it; texts a library got
+// from elsewhere (a Voltaris game file's lines, another program's library) may hold either. Each
+// line break or NUL is written as a blank, so every game reads back.
+TEST_F(PdnLibraryExport, LineBreaksAndNulsInTagTextsAreWrittenAsBlanks)
+{
+    ASSERT_EQ(importText(db(), Games).imported, 3);
+    struct Text {
+        const char* table;
+        const char* column;
+        const char* was;
+        std::string stored;
+        const char* readBack;
+    };
+    std::vector<Text> texts{
+        {"Events", "Event Description", "Open", "Open\r\n[Result \"0-1\"]", "Open [Result \"0-1\"]"},
+        {"Players", "Last Name", "M\xC3\xBCller", "M\xC3\xBC\nller", "M\xC3\xBC ller"},
+        {"Players", "First Name(s)", "Fortman", "Fort\rman", "Fort man"},
+    };
+    // A server's texts hold no NUL.
+    if (!onServer()) texts.push_back({"Sites", "Site Description", "Glasgow", std::string("Glas\0gow", 8), "Glas gow"});
+    for (const Text& t : texts) {
+        std::optional<QSqlQuery> q = db().prepare(QStringLiteral(R"(UPDATE "%1" SET "%2" = ? WHERE "%2" = ?)")
+                                                      .arg(QLatin1String(t.table), QLatin1String(t.column)));
+        ASSERT_TRUE(q);
+        ASSERT_TRUE(db().run(*q, {QString::fromUtf8(t.stored.data(), static_cast<qsizetype>(t.stored.size())),
+                                  QString::fromUtf8(t.was)}))
+            << db().lastError().toStdString();
+        EXPECT_EQ(q->numRowsAffected(), 1) << t.was;
+    }
+    const std::string text = exportText(nullptr);
+    TempLibrary second;
+    ASSERT_TRUE(second.ok());
+    std::vector<std::string> errors;
+    EXPECT_EQ(importText(second.db(), text, &errors).imported, 3) << text;
+    EXPECT_EQ(errors, std::vector<std::string>{});
+    for (const Text& t : texts) {
+        const std::optional<QVariant> found =
+            second.db().scalar(QStringLiteral(R"(SELECT count(*) FROM "%1" WHERE "%2" = ?)")
+                                   .arg(QLatin1String(t.table), QLatin1String(t.column)),
+                               {QString::fromUtf8(t.readBack)});
+        ASSERT_TRUE(found);
+        EXPECT_EQ(found->toInt(), 1) << t.readBack << "\n" << text;
+    }
+}
+
 TEST_F(PdnLibraryExport, ListedGamesInTheirOrderAndTheMissingOnesReported)
 {
     ASSERT_EQ(importText(db(), Games).imported, 3);
