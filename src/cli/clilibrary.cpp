@@ -2,7 +2,9 @@
 
 #include "librarymaintenance.h"
 #include "libraryopenings.h"
+#include "terminaltext.h"
 
+#include <QFile>
 #include <QGuiApplication>
 
 #include <charconv>
@@ -24,7 +26,9 @@ CliLibrary::CliLibrary(const std::string& path, Use use, Application application
     } else {
         m_app = std::make_unique<QCoreApplication>(m_argc, m_argv);
     }
-    const QString library = QString::fromLocal8Bit(path.c_str());
+    const std::optional<QString> named = pathArgument(path);
+    if (!named) return;
+    const QString library = *named;
     if (use == Use::Write && isTemplateLibrary(library)) {
         std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(templateRefusal()));
         return;
@@ -45,6 +49,18 @@ CliLibrary::CliLibrary(const std::string& path, Use use, Application application
     if (const std::optional<QString> problem = openings.bringUpToDate())
         std::fprintf(stderr, "crownbook-cli: the openings of the games could not be worked out: %s\n",
                      qPrintable(*problem));
+}
+
+std::optional<QString> pathArgument(const std::string& path)
+{
+    const QByteArray bytes = QByteArray::fromStdString(path);
+    const QString name = QFile::decodeName(bytes);
+    if (QFile::encodeName(name) == bytes) return name;
+    printLine(stderr,
+              "crownbook-cli: the name \"" + path +
+                  "\" is not UTF-8 text, and this program opens and makes files by names in UTF-8 only: "
+                  "rename the file.");
+    return std::nullopt;
 }
 
 std::optional<std::int64_t> positiveNumber(const std::string& text)

@@ -3,6 +3,7 @@
 #include "database.h"
 
 #include <QCoreApplication>
+#include <QString>
 
 #include <cstdint>
 #include <memory>
@@ -44,5 +45,11 @@ private:
 // A number typed on the command line that must be positive (a game number): nothing for any
 // other text.
 std::optional<std::int64_t> positiveNumber(const std::string& text);
+
+// A file name typed on the command line as the program's file functions take it. Those read a
+// name's bytes as UTF-8 text, so the bytes of a name that is none (a Latin-1 name from an old
+// archive) would become another name, and two such names the same one: nothing then, the
+// reason printed.
+std::optional<QString> pathArgument(const std::string& path);
 
 } // namespace cb::cli

@@ -109,6 +109,8 @@ int runExportVoltaris(const Args& args)
         return usage(Usage);
     }
 
+    const std::optional<QString> path = pathArgument(args[2]);
+    if (!path) return 1;
     CliLibrary library(args[0]);
     if (!library.ok()) return 1;
     Database& db = library.db();
@@ -120,9 +122,8 @@ int runExportVoltaris(const Args& args)
         std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(*error));
         return 1;
     }
-    const QString path = QString::fromLocal8Bit(args[2].c_str());
     if (const std::optional<QString> error = writeVoltarisGameFile(
-            db, doc, path, installationFile(QString::fromLatin1(VoltarisDefaultFileName)))) {
+            db, doc, *path, installationFile(QString::fromLatin1(VoltarisDefaultFileName)))) {
         std::fprintf(stderr, "crownbook-cli: %s\n", qPrintable(*error));
         return 1;
     }

@@ -56,13 +56,14 @@ int runImportLibrary(const Args& args)
     if (args.size() != 2) return usage(Usage);
     for (const std::string& arg : args)
         if (!arg.empty() && arg[0] == '-') return usage(Usage);
+    const std::optional<QString> other = pathArgument(args[1]);
+    if (!other) return 1;
     CliLibrary library(args[0], CliLibrary::Use::Write);
     if (!library.ok()) return 1;
     SilentPrompter prompter;
     SessionFlags flags;
     NoStop progress;
-    const LibraryImportSummary summary =
-        importLibrary(library.db(), QString::fromLocal8Bit(args[1].c_str()), prompter, flags, progress);
+    const LibraryImportSummary summary = importLibrary(library.db(), *other, prompter, flags, progress);
     for (const QString& problem : summary.problems) printLines(stderr, problem);
     if (summary.refusal) {
         std::fputs("crownbook-cli: ", stderr);

@@ -1,5 +1,6 @@
 #include "commands.h"
 
+#include "clilibrary.h"
 #include "database.h"
 #include "libraryfile.h"
 #include "programfolder.h"
@@ -40,11 +41,12 @@ int runNewLibrary(const Args& args)
 {
     if (args.size() != 1 || isOption(args[0])) return usage("new-library PATH");
     const auto app = coreApplication();
-    const QString path = QString::fromLocal8Bit(args[0].c_str());
+    const std::optional<QString> path = pathArgument(args[0]);
+    if (!path) return 1;
     if (const std::optional<QString> problem =
-            createLibrary(installationFile(QStringLiteral("crownb2t.db")), path))
+            createLibrary(installationFile(QStringLiteral("crownb2t.db")), *path))
         return failure(*problem);
-    std::printf("Created the library %s\n", qPrintable(QDir::toNativeSeparators(path)));
+    std::printf("Created the library %s\n", qPrintable(QDir::toNativeSeparators(*path)));
     return 0;
 }
 
@@ -52,8 +54,10 @@ int runInfo(const Args& args)
 {
     if (args.size() != 1 || isOption(args[0])) return usage("info LIBRARY");
     const auto app = coreApplication();
+    const std::optional<QString> path = pathArgument(args[0]);
+    if (!path) return 1;
     Database db;
-    if (!db.open(QString::fromLocal8Bit(args[0].c_str()))) return failure(db.lastError());
+    if (!db.open(*path)) return failure(db.lastError());
     const std::optional<QVariant> games = db.scalar(QStringLiteral(R"(SELECT count(*) FROM "Games")"));
     const std::optional<QVariant> positions =
         db.scalar(QStringLiteral(R"(SELECT count(*) FROM "Positions")"));

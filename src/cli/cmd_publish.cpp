@@ -29,6 +29,8 @@ int publish(const Args& args, Form form, const char* usageLine)
         games.push_back({*number, -1});
     }
 
+    const std::optional<QString> path = pathArgument(args[1]);
+    if (!path) return 1;
     CliLibrary library(args[0], CliLibrary::Use::Read,
                        form == Form::Pdf ? CliLibrary::Application::Gui : CliLibrary::Application::Core);
     if (!library.ok()) return 1;
@@ -42,13 +44,12 @@ int publish(const Args& args, Form form, const char* usageLine)
         for (std::int64_t n : numbers) games.push_back({n, -1});
     }
 
-    const QString path = QString::fromLocal8Bit(args[1].c_str());
     const QString title =
         games.size() == 1
             ? QStringLiteral("Game #%1").arg(games.front().number)
             : QStringLiteral("%1 games of %2").arg(games.size()).arg(QFileInfo(db.path()).completeBaseName());
-    const PublishSummary summary =
-        form == Form::Pdf ? writeGamesPdf(db, games, path, title) : writeGamesWebPage(db, games, path, title);
+    const PublishSummary summary = form == Form::Pdf ? writeGamesPdf(db, games, *path, title)
+                                                     : writeGamesWebPage(db, games, *path, title);
     for (const QString& problem : summary.problems)
         printLine(stderr, "crownbook-cli: " + problem.toStdString());
     if (summary.error) {

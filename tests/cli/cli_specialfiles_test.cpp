@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace cb::test {
 namespace {
@@ -73,6 +75,97 @@ INSTANTIATE_TEST_SUITE_P(
                     ReadingCase{"info", {"info", "FILE"}, NoLibraryFile, NoLibraryFile, LibraryFolder},
                     ReadingCase{"importLibrary", {"import-library", "LIB", "FILE"}, NoLibraryFile, NoLibraryFile,
                                 LibraryFolder}),
+    [](const auto& info) { return std::string(info.param.name); });
+// clang-format on
+
+// A name whose bytes are no UTF-8 text (a Latin-1 "\xE9") cannot be passed through QProcess,
+// which encodes its arguments: the tool is started with the bytes as they are.
+CliRun runWithBytes(const std::vector<std::string>& arguments)
+{
+    int out[2], err[2];
+    if (::pipe(out) != 0 || ::pipe(err) != 0) return {};
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::dup2(out[1], STDOUT_FILENO);
+        ::dup2(err[1], STDERR_FILENO);
+        std::vector<char*> argv{const_cast<char*>(CB_CLI)};
+        for (const std::string& a : arguments) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        ::execv(CB_CLI, argv.data());
+        ::_exit(127);
+    }
+    ::close(out[1]);
+    ::close(err[1]);
+    const auto drain = [](int fd) {
+        QByteArray all;
+        char buffer[4096];
+        for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;) all.append(buffer, n);
+        ::close(fd);
+        return all;
+    };
+    CliRun r;
+    r.out = QString::fromUtf8(drain(out[0]));
+    r.err = QString::fromUtf8(drain(err[0]));
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+struct NameCase {
+    const char* name;
+    // "LIB" is the test's library, "BAD" a name in its folder that is no UTF-8 text, "BADLIB" a
+    // library file by such a name, "FILE" a PDN file of one game.
+    std::vector<std::string> arguments;
+};
+
+class CliFileNames : public LibraryTest, public testing::WithParamInterface<NameCase> {};
+
+// Each file name that is no UTF-8 text is refused with status 1 and a message; before, the tool
+// read it as another name: new-library and the exports made a file named with U+FFFD (the same
+// one for any such name), and a library by such a name "did not exist".
+TEST_P(CliFileNames, ThatAreNoUtf8TextAreRefused)
+{
+    db().close();
+    const std::string folder = QFile::encodeName(m_library.home()).toStdString();
+    const std::string bad = folder + "/caf\xE9.file";
+    const std::string badLibrary = folder + "/caf\xE9.db";
+    ASSERT_EQ(runWithBytes({"new-library", folder + "/made.db"}).code, 0);
+    ASSERT_EQ(::rename((folder + "/made.db").c_str(), badLibrary.c_str()), 0);
+    const QString pdn =
+        m_library.writeFile(QStringLiteral("one.pdn"), "[Result \"1-0\"]\n1. 11-15 23-19 1-0\n");
+    ASSERT_EQ(runWithBytes({"import-pdn", QFile::encodeName(m_library.path()).toStdString(),
+                            QFile::encodeName(pdn).toStdString()})
+                  .code,
+              0);
+    const QStringList before = QDir(m_library.home()).entryList(QDir::Files);
+
+    std::vector<std::string> arguments;
+    for (const std::string& a : GetParam().arguments)
+        arguments.push_back(a == "LIB"      ? QFile::encodeName(m_library.path()).toStdString()
+                            : a == "BAD"    ? bad
+                            : a == "BADLIB" ? badLibrary
+                            : a == "FILE"   ? QFile::encodeName(pdn).toStdString()
+                                            : a);
+    const CliRun r = runWithBytes(arguments);
+    EXPECT_EQ(r.code, 1) << r.out.toStdString() << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(QStringLiteral("is not UTF-8 text, and this program opens and makes files by "
+                                              "names in UTF-8 only: rename the file.")))
+        << r.err.toStdString();
+    EXPECT_EQ(QDir(m_library.home()).entryList(QDir::Files), before);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(
+    Commands, CliFileNames,
+    testing::Values(NameCase{"newLibrary", {"new-library", "BAD"}},
+                    NameCase{"exportVoltaris", {"export-voltaris", "LIB", "1", "BAD"}},
+                    NameCase{"exportHtml", {"export-html", "LIB", "BAD"}},
+                    NameCase{"exportPdf", {"export-pdf", "LIB", "BAD"}},
+                    NameCase{"info", {"info", "BADLIB"}},
+                    NameCase{"show", {"show", "BADLIB", "1"}},
+                    NameCase{"importPdn", {"import-pdn", "BADLIB", "FILE"}},
+                    NameCase{"importLibrary", {"import-library", "LIB", "BADLIB"}}),
     [](const auto& info) { return std::string(info.param.name); });
 // clang-format on
 
