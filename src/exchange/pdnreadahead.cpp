@@ -57,6 +57,9 @@ struct PdnReadAhead::Part {
     std::deque<Event> batch;
     bool done = false;
     std::atomic<bool> dropped{false};
+    // Read on the consumer's own thread (read again from another place), which never waits for
+    // room.
+    bool byConsumer = false;
     std::optional<PdnReader::Place> end;
 };
 
@@ -237,6 +240,14 @@ void PdnReadAhead::release(std::unique_ptr<GameDocument> doc)
     m_released.push_back(std::move(doc));
 }
 
+std::size_t PdnReadAhead::heldGames()
+{
+    std::lock_guard lock(m_mutex);
+    std::size_t held = m_taking.size() + m_released.size();
+    for (const std::shared_ptr<Part>& part : m_parts) held += part->events.size();
+    return held;
+}
+
 void PdnReadAhead::read(Part& part)
 {
     // A failure ends the reading here, on whichever thread reads the part.
@@ -266,8 +277,15 @@ bool PdnReadAhead::push(Part& part, Event event)
     if (m_stopped || part.dropped) return false;
     part.batch.push_back(std::move(event));
     if (part.batch.size() >= BatchEvents) {
-        std::lock_guard lock(m_mutex);
+        // The documents handed back go here too, not only between two parts: a part may hold
+        // every game of the file.
+        std::vector<std::unique_ptr<GameDocument>> released;
+        std::unique_lock lock(m_mutex);
         hand(part);
+        if (!part.byConsumer)
+            m_room.wait(lock, [&] { return m_stopped || part.dropped || part.events.size() < PartEvents; });
+        released.swap(m_released);
+        lock.unlock();
     }
     return true;
 }
@@ -322,7 +340,9 @@ void PdnReadAhead::readFrontAgain(std::unique_lock<std::mutex>& lock)
     std::shared_ptr<Part> again = std::make_shared<Part>();
     again->from = *m_joinAt;
     again->limit = m_parts.front()->limit;
+    again->byConsumer = true;
     m_parts.front()->dropped = true;
+    m_room.notify_all();
     m_finished.push_back(std::exchange(m_parts.front(), again));
     m_taking.clear();
     m_joinAt.reset();
@@ -346,6 +366,8 @@ std::optional<PdnReadAhead::Event> PdnReadAhead::take()
             Part& part = *m_parts.front();
             if (!part.events.empty()) {
                 m_taking.swap(part.events);
+                // The part's reading may wait for room.
+                m_room.notify_all();
                 continue;
             }
             if (!part.done) {
@@ -365,6 +387,7 @@ std::optional<PdnReadAhead::Event> PdnReadAhead::take()
                 // The reading ended in this part (the end of the file, or an error that ends it).
                 m_planning = false;
                 for (const std::shared_ptr<Part>& later : m_parts) later->dropped = true;
+                m_room.notify_all();
                 return std::nullopt;
             }
             m_joinAt = end;

@@ -35,10 +35,12 @@ namespace cb {
 // In PdnImportMode::AskAtError the reading goes on past a failing game, whose error comes out
 // as its event: the caller asks the user, and stops the reading when told to.
 //
-// At most PartsAhead parts are read ahead of the one being taken, so a slow consumer holds the
-// reading back instead of memory filling up. The file is mapped (MappedFile), and the pages
-// before the game taken last leave memory, so the memory of the reading is that of the parts
-// ahead, whatever the size of the file. The games' documents are handed over whole; the
+// At most PartsAhead parts are read ahead of the one being taken, and a part's reading holds at
+// most PartEvents games not yet taken (a part may hold all the games of a file in which no line
+// starts a game, such as a file of one line), so a slow consumer holds the reading back instead
+// of memory filling up. The file is mapped (MappedFile), and the pages before the game taken
+// last leave memory, so the memory of the reading is that of the parts ahead, whatever the size
+// of the file. The games' documents are handed over whole; the
 // reading threads no longer touch a document once it has come out.
 //
 // A file that cannot be read (one that is no regular file included), one that another program
@@ -50,6 +52,10 @@ public:
     static constexpr std::size_t PartBytes = 64 * 1024;
     // The games a reading thread hands on at a time.
     static constexpr std::size_t BatchEvents = 16;
+    // The games of a part read and not yet taken, at most, once its reading has handed them on;
+    // the reading waits for the consumer there. More than a part of PartBytes holds of the
+    // shortest games (about 900).
+    static constexpr std::size_t PartEvents = 1024;
 
     struct Event {
         // A game read, or the error text that ended the reading of one.
@@ -85,8 +91,11 @@ public:
     // Whether the file could not be read, or not to its end (its event has the number 0).
     bool unreadable() const { return m_unreadable; }
     // Takes back the document of a game that came out, once the caller is done with it: the
-    // reading threads free it between two parts, off the caller's thread.
+    // reading threads free it as they read, off the caller's thread.
     void release(std::unique_ptr<GameDocument> doc);
+    // The games the read-ahead holds: read and not yet taken, or handed back and not yet freed
+    // (for tests of its bound).
+    std::size_t heldGames();
 
     // A seam for tests of a reading thread's failure: the games-th game that the reading
     // threads of any read-ahead read from now on throws std::bad_alloc, as when memory runs

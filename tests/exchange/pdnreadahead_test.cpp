@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -227,6 +229,48 @@ TEST_F(PdnReadAheadParts, AFileCutShortWhileItIsReadIsReportedAtTheEnd)
               "The file " + path +
                   " could not be read to its end: another program cut it short while it was read.");
     EXPECT_TRUE(reading.unreadable());
+}
+
+// A file in which no line starts a game (every game on one line, as some programs write them)
+// is one part. Its reading waits for the consumer once it holds its bound of games, and frees
+// the documents handed back as it goes, instead of holding every game of the file (a one-line
+// file of 46 MB took 1 GB); it gives every game.
+TEST_F(PdnReadAheadParts, APartOfManyGamesHoldsNoMoreThanItsBound)
+{
+    constexpr int Games = 6000;
+    std::string text;
+    for (int g = 0; g < Games; ++g) text += "[Event \"g" + std::to_string(g) + "\"] 1. 11-15 23-19 * ";
+    const std::string path = write(text);
+    // The part's games handed on, and those the consumer took over from it at once and has not
+    // yet given out.
+    constexpr std::size_t Bound = 2 * (PdnReadAhead::PartEvents + PdnReadAhead::BatchEvents);
+    for (int threads : {1, 3}) {
+        SCOPED_TRACE(threads);
+        PdnReadAhead reading(path, PdnImportMode::StopAtError, threads);
+        std::optional<PdnReadAhead::Event> event = reading.next();
+        ASSERT_TRUE(event && event->game);
+        // Nothing is taken meanwhile: the reading runs on up to its bound, and no further.
+        std::size_t held = 0;
+        for (int wait = 0; wait < 30 && held <= Bound; ++wait) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            held = reading.heldGames();
+        }
+        EXPECT_LE(held, Bound);
+        // Every game taken and handed back: the documents go while the part is read, so what is
+        // held stays within the bound and the documents handed back since the reading last
+        // handed games on.
+        int games = 1;
+        std::size_t mostHeld = 0;
+        while ((event = reading.next())) {
+            ASSERT_TRUE(event->game) << event->error;
+            EXPECT_EQ(event->number, ++games);
+            reading.release(std::move(event->game->doc));
+            mostHeld = std::max(mostHeld, reading.heldGames());
+        }
+        EXPECT_EQ(games, Games);
+        EXPECT_LE(mostHeld, Bound + PdnReadAhead::PartEvents + PdnReadAhead::BatchEvents);
+        EXPECT_FALSE(reading.unreadable());
+    }
 }
 
 TEST_F(PdnReadAheadParts, StopsReadingWhenTold)
