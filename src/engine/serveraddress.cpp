@@ -30,6 +30,20 @@ bool refuse(QString* problem, const QString& why)
     return false;
 }
 
+// Whether the address after its scheme holds a password: in the user part before "@", or as
+// the option "password". Every other refusal shows the address, so this one is made first.
+bool holdsPassword(const QString& rest)
+{
+    const qsizetype question = rest.indexOf(QLatin1Char('?'));
+    if (question >= 0) {
+        for (const QString& option : rest.mid(question + 1).split(QLatin1Char('&'), Qt::SkipEmptyParts))
+            if (decoded(option.section(QLatin1Char('='), 0, 0)) == QLatin1String("password")) return true;
+    }
+    const QString authority = rest.left(question).section(QLatin1Char('/'), 0, 0);
+    const qsizetype at = authority.lastIndexOf(QLatin1Char('@'));
+    return at >= 0 && authority.left(at).contains(QLatin1Char(':'));
+}
+
 } // namespace
 
 bool ServerAddress::isServerAddress(const QString& text)
@@ -50,6 +64,10 @@ std::optional<ServerAddress> ServerAddress::parse(const QString& text, QString* 
         refuse(problem, shown + QStringLiteral(" does not start with postgresql://."));
         return std::nullopt;
     }
+    if (holdsPassword(rest)) {
+        refuse(problem, PasswordRefused);
+        return std::nullopt;
+    }
 
     ServerAddress address;
     const qsizetype question = rest.indexOf(QLatin1Char('?'));
@@ -61,10 +79,6 @@ std::optional<ServerAddress> ServerAddress::parse(const QString& text, QString* 
             if (name == QLatin1String("sslmode") && sslModes.contains(value)) {
                 address.sslMode = value;
                 continue;
-            }
-            if (name == QLatin1String("password")) {
-                refuse(problem, PasswordRefused);
-                return std::nullopt;
             }
             refuse(problem, shown + QStringLiteral(" has the option \"%1\"; the only option is sslmode.").arg(option));
             return std::nullopt;
@@ -83,12 +97,7 @@ std::optional<ServerAddress> ServerAddress::parse(const QString& text, QString* 
     QString hostPort = authority;
     const qsizetype at = authority.lastIndexOf(QLatin1Char('@'));
     if (at >= 0) {
-        const QString userInfo = authority.left(at);
-        if (userInfo.contains(QLatin1Char(':'))) {
-            refuse(problem, PasswordRefused);
-            return std::nullopt;
-        }
-        address.user = decoded(userInfo);
+        address.user = decoded(authority.left(at));
         hostPort = authority.mid(at + 1);
     }
     // A port follows the last ":" outside the brackets of an IPv6 host.

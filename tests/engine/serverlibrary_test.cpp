@@ -68,6 +68,15 @@ INSTANTIATE_TEST_SUITE_P(
         AddressCase{"sslMode", "postgresql://u@h/x?sslmode=require", true, "u", "h", -1, "x", ""},
         AddressCase{"passwordInUser", "postgresql://u:secret@h/x", false, "", "", 0, "", "PGPASSWORD"},
         AddressCase{"passwordOption", "postgresql://u@h/x?password=secret", false, "", "", 0, "", "~/.pgpass"},
+        // A password beside another fault is refused as a password: every other refusal shows
+        // the address.
+        AddressCase{"passwordAndOtherOption", "postgresql://u:secret@h/x?foo=1", false, "", "", 0, "", "PGPASSWORD"},
+        AddressCase{"passwordAfterOtherOption", "postgresql://u@h/x?foo=1&password=secret", false, "", "", 0, "",
+                    "PGPASSWORD"},
+        AddressCase{"passwordAndBadSslMode", "postgresql://u:secret@h/x?sslmode=always", false, "", "", 0, "",
+                    "PGPASSWORD"},
+        AddressCase{"passwordAndNoDatabase", "postgresql://u:secret@h:5432", false, "", "", 0, "", "PGPASSWORD"},
+        AddressCase{"passwordAndBadPort", "postgresql://u:secret@h:54x/x", false, "", "", 0, "", "PGPASSWORD"},
         AddressCase{"noDatabase", "postgresql://u@h:5432", false, "", "", 0, "", "names no database"},
         AddressCase{"emptyDatabase", "postgresql://u@h/", false, "", "", 0, "", "names no database"},
         AddressCase{"badPort", "postgresql://u@h:54x/x", false, "", "", 0, "", "port"},
