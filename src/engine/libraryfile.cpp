@@ -1,5 +1,6 @@
 #include "libraryfile.h"
 
+#include "enginehandle.h"
 #include "serveraddress.h"
 #include "serverlibrary.h"
 #include "sqlscript.h"
@@ -131,9 +132,14 @@ std::optional<QString> checkLibrary(const QString& path)
         hotJournal ? QStringLiteral("QSQLITE_OPEN_URI") : QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"),
         [&](QSqlDatabase& db) -> std::optional<QString> {
             QSqlQuery query(db);
-            if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'")))
-                return QStringLiteral("The library %1 cannot be read: %2")
-                    .arg(shown(path), sqlError(query.lastError()));
+            if (!query.exec(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table'"))) {
+                // A library that another program holds locked while it writes is busy, not
+                // unreadable: the engine's failures that have words of their own are given in them.
+                const QSqlError error = query.lastError();
+                const QString worded = engineMessage(error.nativeErrorCode().toInt(), error.databaseText());
+                if (!error.databaseText().isEmpty() && worded != error.databaseText()) return worded;
+                return QStringLiteral("The library %1 cannot be read: %2").arg(shown(path), sqlError(error));
+            }
             QStringList present;
             while (query.next()) present << query.value(0).toString();
             for (const QString& table : firstVersionTables()) {

@@ -375,6 +375,26 @@ TEST_F(DatabaseTest, AWriterPastTheBusyTimeoutIsToldTheLibraryIsBusy)
     EXPECT_EQ(db().scalar(R"(SELECT count(*) FROM "Sites")").value_or(-1).toInt(), 2);
 }
 
+// A library that another program holds locked while it writes (its commit, or a write too
+// large for its cache) cannot be opened meanwhile: the one that tries is told the library is
+// busy, not that it cannot be read, and opens it once the writer is done.
+TEST_F(DatabaseTest, OpeningALibraryAnotherProgramHoldsLockedSaysItIsBusy)
+{
+    CB_SQLITE_ONLY(m_library);
+    ASSERT_TRUE(db().execute("BEGIN EXCLUSIVE"));
+    ASSERT_TRUE(db().insert(R"(INSERT INTO "Sites" ("Site Description") VALUES ('Writing'))"));
+
+    Database second;
+    EXPECT_FALSE(second.open(m_library.path()));
+    EXPECT_TRUE(second.lastError().startsWith("The library is busy: another program is writing to it."))
+        << second.lastError().toStdString();
+
+    ASSERT_TRUE(db().execute("COMMIT"));
+    ASSERT_TRUE(second.open(m_library.path())) << second.lastError().toStdString();
+    EXPECT_EQ(second.scalar(R"(SELECT count(*) FROM "Sites" WHERE "Site Description" = 'Writing')").value_or(-1).toInt(),
+              1);
+}
+
 using DatabaseDeathTest = DatabaseTest;
 
 TEST_F(DatabaseDeathTest, AWriteCutShortByACrashIsRolledBackWhenTheLibraryOpens)
