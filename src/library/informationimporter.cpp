@@ -27,6 +27,12 @@ QString trimmedText(const std::string& text)
 const char* const ByInitial = R"sql("Last Name" = ? AND substr(COALESCE("First Name(s)", ''), 1, 1) = ?)sql";
 const char* const ByEmptyFirstNames = R"sql("Last Name" = ? AND COALESCE("First Name(s)", '') = '')sql";
 const char* const ByNames = R"sql("Last Name" = ? AND COALESCE("First Name(s)", '') = ?)sql";
+// The same match of C as the comparisons above for every split at one of its commas, in one
+// comparison the engine cannot find through the index: for a text of more than
+// MostCommaSplits commas, whose comparisons together would be a statement too large for the
+// engine (a broken tag of a game file).
+const char* const ByWholeCommaName = R"sql("Last Name" || ',' || COALESCE("First Name(s)", '') = ?)sql";
+constexpr qsizetype MostCommaSplits = 16;
 
 // The lock that every client's additions of players take on a server (see playerBeside).
 const QString PlayersLock = SharedRows::lockStatement(QStringLiteral("Players"));
@@ -235,6 +241,11 @@ std::optional<int> InformationImporter::findOrAddPlayer(const QString& nameText)
     QVariantList values;
     // "Last,First" matched as a whole against every split at one of its commas.
     auto byCommaName = [&](const QString& commaName) {
+        if (commaName.count(QLatin1Char(',')) > MostCommaSplits) {
+            condition = QLatin1String(ByWholeCommaName);
+            values << commaName;
+            return;
+        }
         QStringList conditions;
         for (qsizetype comma = commaName.indexOf(QLatin1Char(',')); comma >= 0;
              comma = commaName.indexOf(QLatin1Char(','), comma + 1)) {

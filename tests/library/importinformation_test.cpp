@@ -141,6 +141,26 @@ TEST_F(ImportInformationTest, FillsTheInformationAndAddsWhatIsNew)
     EXPECT_EQ(back.information(), doc.information());
 }
 
+// A name of many commas (a broken tag of a game file) is matched and added like any other,
+// where a lookup of every split at one of its commas would be too large a statement for the
+// engine and fail the import: found again, it is the same player.
+TEST_F(ImportInformationTest, ANameOfManyCommasIsFoundOrAddedLikeAnyOther)
+{
+    QString name = QStringLiteral("Smith");
+    for (int i = 0; i < 1500; ++i) name += QStringLiteral(",x");
+    const int before = count(db(), "Players");
+    const std::optional<int> added = findOrAddPlayer(db(), name);
+    ASSERT_TRUE(added) << db().lastError().toStdString();
+    EXPECT_EQ(rows(db(), R"sql(SELECT "Last Name", "First Name(s)" FROM "Players" WHERE "PlayerID" = ?)sql", {*added}),
+              std::vector<std::string>{"Smith|" + name.mid(6).toStdString()});
+    EXPECT_EQ(findOrAddPlayer(db(), name), added);
+    EXPECT_EQ(count(db(), "Players"), before + 1);
+
+    GameDocument& doc = newGame();
+    ASSERT_FALSE(import(doc, name.toUtf8().constData(), "Jones, Ann", "1-0", "", "", ""));
+    EXPECT_EQ(doc.information().black, *added);
+}
+
 TEST_F(ImportInformationTest, EmptyTextsLeaveThePartsAlone)
 {
     GameDocument& doc = newGame();
