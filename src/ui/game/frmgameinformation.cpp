@@ -29,6 +29,7 @@ namespace cb {
 namespace {
 
 constexpr int MaxTextLength = 20;
+constexpr int MaxNotesLength = 32767;
 // Row pitch of the controls (360 twips); a control is never taller than that.
 constexpr int RowPixels = 24;
 // The largest year whose date number still fits in 32 bits.
@@ -114,7 +115,10 @@ frmGameInformation::frmGameInformation(AppContext& context, QWidget* parent)
     textBox(RoundBox)->setText(round);
     RefreshPlayers();
     RefreshResults();
-    textBox(NotesBox)->setText(buffer[8].toString());
+    // The same for the notes: a stored text longer than the typing limit is kept whole.
+    const QString notes = buffer[8].toString();
+    textBox(NotesBox)->setMaxLength(std::max(MaxNotesLength, static_cast<int>(notes.size())));
+    textBox(NotesBox)->setText(notes);
 
     CentreForm(*this, m_context.host ? m_context.host->mainWidget() : nullptr);
 }
@@ -189,7 +193,7 @@ void frmGameInformation::buildControls()
     makeText(RoundBox, 1200, 1200, 6135, 285);
     m_lblInformation[6] = label(grid, this, "Notes:", 6, 120, 2640);
     makeText(NotesBox, 1200, 2640, 6135, 1815);
-    textBox(NotesBox)->setMaxLength(32767);
+    textBox(NotesBox)->setMaxLength(MaxNotesLength);
     textBox(NotesBox)->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     const std::pair<int, QWidget*> buddies[] = {

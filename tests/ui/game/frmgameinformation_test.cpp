@@ -33,6 +33,7 @@ private slots:
     void dateSplitOnOpening_data();
     void dateSplitOnOpening();
     void longRoundTextIsKept();
+    void longNotesAreKept();
     void typedYearIsStored_data();
     void typedYearIsStored();
 
@@ -245,6 +246,17 @@ void GameInformationTest::longRoundTextIsKept()
     typed->textBox(Info::RoundBox)->setFocus();
     QTest::keyClicks(typed->textBox(Info::RoundBox), round);
     QCOMPARE(typed->textBox(Info::RoundBox)->text(), round.left(20));
+}
+
+void GameInformationTest::longNotesAreKept()
+{
+    // Notes longer than the box takes by typing, as a library may hold them: opening the dialog
+    // and pressing OK must hand them back whole, not cut at the typing limit.
+    const QString notes = QString(40000, QLatin1Char('n')) + QStringLiteral(" end");
+    fillSlots("", "", 0, "", notSpecified, notSpecified, "", notes);
+    const auto d = open();
+    d->okButton()->click();
+    QCOMPARE(m->buffer[8].toString(), notes);
 }
 
 void GameInformationTest::typedYearIsStored_data()
