@@ -5,10 +5,12 @@
 #include "gametestsupport.h"
 
 #include "fen.h"
+#include "movegen.h"
 #include "squares.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <sstream>
 
 namespace cb::test {
@@ -192,6 +194,93 @@ INSTANTIATE_TEST_SUITE_P(
                    "11-15 23-19 @1 22-18 15x22 A L o0 o9 o14 X o200 I S o17 R @4 25x18 R E o3"},
         ScriptCase{"setUpStart", "W:W18,K30:B5,14", "18x9 5x14 30-26 14-18 @3 14-17 @2 30-25 @4 P E < A"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Long random runs of every edit a window or an import makes, undo and redo among them, on
+// both documents at once: they must agree after every step, the list must keep its level rules,
+// every kept position must be what a replay gives, and the record text must read back to itself.
+TEST(LazyEagerRandom, EveryEditKeepsBothDocumentsTheSame)
+{
+    std::mt19937 random(7);
+    const char* const starts[] = {nullptr, "W:W21-28,K12,4:B5-9,29,K30", "B:WK5,K6,K7:BK26,27,28,29"};
+    for (int game = 0; game < 120; ++game) {
+        GameFixture lazy;
+        GameFixture reference(Rebuild::AfterEveryChange);
+        if (const char* fen = starts[game % 3]) {
+            Position start;
+            ASSERT_FALSE(parseFen(fen, start));
+            ASSERT_FALSE(lazy.doc.setStartPosition(start));
+            ASSERT_FALSE(reference.doc.setStartPosition(start));
+        }
+        for (GameDocument* doc : {&lazy.doc, &reference.doc}) doc->setUndoLevels(3);
+        for (int i = 0; i < 400; ++i) {
+            MoveList legal;
+            generateMoves(lazy.doc.position(), legal);
+            const int action = static_cast<int>(random() % 24);
+            const int value = static_cast<int>(random() % 1000);
+            for (GameDocument* doc : {&lazy.doc, &reference.doc}) {
+                switch (action) {
+                case 0:
+                    doc->positionAtEntry(value % (doc->moveCount() + 1));
+                    break;
+                case 1:
+                    doc->Promote();
+                    break;
+                case 2:
+                    doc->deleteRemainder();
+                    break;
+                case 3:
+                    doc->undo();
+                    break;
+                case 4:
+                    doc->redo();
+                    break;
+                case 5:
+                    doc->Annotate("!", "c" + std::to_string(i));
+                    break;
+                case 6:
+                    doc->OpenVariation();
+                    break;
+                case 7:
+                    doc->CloseVariation();
+                    break;
+                case 8:
+                    doc->dropVariation();
+                    break;
+                case 9:
+                    doc->next();
+                    break;
+                case 10:
+                    doc->previous();
+                    break;
+                case 11:
+                    doc->positionAtOffset(value % (static_cast<int>(doc->moveText().size()) + 5));
+                    break;
+                default:
+                    if (legal.size == 0)
+                        doc->previous();
+                    else
+                        enterLegal(*doc, value % legal.size);
+                }
+            }
+            ASSERT_EQ(snapshot(lazy.doc), snapshot(reference.doc)) << "game " << game << ", step " << i;
+            const GameTree& moves = lazy.doc.moves();
+            if (moves.moveCount() > 0) {
+                ASSERT_EQ(moves.level(1), 1);
+            }
+            for (int e = 2; e <= moves.moveCount(); ++e) ASSERT_LE(moves.level(e), moves.level(e - 1) + 1);
+        }
+        for (int e = 0; e <= lazy.doc.moveCount(); ++e)
+            ASSERT_EQ(lazy.doc.positionsAfter()[static_cast<std::size_t>(e)], replayTo(lazy.doc, e));
+        std::string record;
+        if (lazy.doc.recordText(record)) continue; // beyond what a record holds
+        GameFixture read;
+        ASSERT_FALSE(read.doc.readRecordText(record));
+        std::string again;
+        ASSERT_FALSE(read.doc.recordText(again));
+        EXPECT_EQ(again, record);
+        EXPECT_EQ(read.doc.startPosition(), lazy.doc.startPosition());
+    }
+}
 
 } // namespace
 } // namespace cb::test
