@@ -308,6 +308,8 @@ struct Passes {
 };
 
 std::optional<LibraryCheck::Parallel> s_forced;
+// The most parts the games' numbers are cut into on reader threads.
+constexpr std::int64_t MaxGameParts = std::int64_t{1} << 16;
 std::int64_t s_partKeys = LibraryCheck::GamesPartKeys;
 
 void runOnOneConnection(Database& db, Passes& passes)
@@ -426,10 +428,16 @@ void runInParallel(Database& db, Passes& passes)
         if (!q) return;
         while (q->next()) indexedTables.push_back(quotedName(q->value(0).toString()).toUtf8());
     }
-    const std::optional<QVariant> highest = db.scalar(QStringLiteral(R"(SELECT max("GameID") FROM "Games")"));
-    if (!highest) return;
-    const std::int64_t lastId = highest->isNull() ? 0 : highest->toLongLong();
+    std::optional<QSqlQuery> range =
+        db.select(QStringLiteral(R"(SELECT min("GameID"), max("GameID") FROM "Games")"));
+    if (!range || !range->next()) return;
+    const std::int64_t firstId = range->value(0).isNull() ? 0 : range->value(0).toLongLong();
+    const std::int64_t lastId = range->value(1).isNull() ? 0 : range->value(1).toLongLong();
+    range.reset();
     const std::int64_t partKeys = s_partKeys;
+    // The games' parts run from number 0 up: games numbered below it, or so high that the parts
+    // would be counted by the million (nearly all empty), are checked on one connection.
+    if (firstId < 0 || lastId / partKeys >= MaxGameParts) return;
     const auto gameParts = static_cast<std::size_t>(lastId / partKeys + 1);
 
     PositionPages pages;

@@ -7,6 +7,8 @@
 
 #include <sqlite3.h>
 
+#include <limits>
+
 namespace cb {
 namespace {
 
@@ -60,6 +62,11 @@ bool WalkReader::start(sqlite3* engine, unsigned threads, std::size_t parts)
 bool WalkReader::startRows(sqlite3* engine, unsigned threads, const QString& statement, std::int64_t first,
                            std::int64_t last)
 {
+    // Both keys are divided before they are compared, so that keys of opposite signs far apart
+    // do not overflow; within these bounds neither does last - first nor the end of any part.
+    if (last >= first && (last / s_partKeys - first / s_partKeys >= MaxParts ||
+                          last > std::numeric_limits<std::int64_t>::max() - s_partKeys))
+        return false;
     const std::size_t parts = last < first ? 0 : static_cast<std::size_t>((last - first) / s_partKeys + 1);
     if (!start(engine, threads, parts)) return false;
     m_first = first;

@@ -36,6 +36,9 @@ public:
     // Keys of "Games" a part of rows covers, and the rows a block of position sums covers.
     static constexpr std::int64_t PartKeys = 4096;
     static constexpr std::int64_t SumRows = 16384;
+    // The most parts the keys of a walk are cut into: keys farther apart than that (a game
+    // numbered in the billions) would give parts by the million, nearly all of them empty.
+    static constexpr std::int64_t MaxParts = std::int64_t{1} << 16;
     // The keys of a part and the rows of a block from now on; 0 puts back the defaults (the
     // tests cut small libraries into many parts).
     static void setPartSizes(std::int64_t partKeys, std::int64_t sumRows);
@@ -67,8 +70,9 @@ public:
 
     // Reads the rows of `statement`, the rows of one table whose key lies from ?1 to below ?2
     // in key order, for the keys from `first` to `last`, PartKeys keys a part. engine must hold
-    // writers back (holdsWritersBack()) while this runs. False when the helpers cannot start
-    // (the walk then reads on its own connection).
+    // writers back (holdsWritersBack()) while this runs. False when the helpers cannot start,
+    // or when the keys lie more than MaxParts parts apart or so near the largest key that a
+    // part would end beyond it (the walk then reads on its own connection).
     bool startRows(sqlite3* engine, unsigned threads, const QString& statement, std::int64_t first,
                    std::int64_t last);
     // Sums the positions of "Positions" (accumulate()) from the file's pages, a piece of the tree

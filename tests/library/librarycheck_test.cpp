@@ -15,6 +15,7 @@
 #include <QSqlQuery>
 
 #include <functional>
+#include <limits>
 #include <tuple>
 
 namespace cb::test {
@@ -107,6 +108,27 @@ TEST_F(LibraryCheckTest, AnEmptyLibraryIsSound)
     LibraryCheckReport report;
     EXPECT_EQ(check(report), std::vector<std::string>{});
     EXPECT_EQ(report.games, 0);
+}
+
+// Game numbers far apart, beyond what an index entry can name or below 1: such games have no
+// entries and are counted like any other, and reader threads that cut the numbers into parts
+// are not asked for parts by the billion.
+TEST_F(LibraryCheckTest, GamesNumberedFarApartAreCheckedLikeAnyOthers)
+{
+    if (onServer())
+        GTEST_SKIP() << "a server's game numbers are 32-bit, and its check runs on one connection";
+    const std::vector<qint64> ids = storeGames(3);
+    for (const qint64 id : {qint64{1} << 40, std::numeric_limits<qint64>::max(), qint64{-5}})
+        ASSERT_TRUE(db().execute(R"(INSERT INTO "Games" ("GameID", "Player1", "Player2", "Result", )"
+                                 R"("Initial Position/Moves") SELECT ?, "Player1", "Player2", "Result", )"
+                                 R"("Initial Position/Moves" FROM "Games" WHERE "GameID" = ?)",
+                                 {id, ids[0]}));
+
+    LibraryCheckReport report;
+    EXPECT_EQ(check(report), std::vector<std::string>{});
+    EXPECT_EQ(report.problems, 0);
+    EXPECT_EQ(report.games, 6);
+    EXPECT_EQ(report.staleEntries, 0);
 }
 
 TEST_F(LibraryCheckTest, IndexDamageIsReportedEntryByEntry)

@@ -22,6 +22,7 @@
 
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -222,6 +223,39 @@ TEST_F(ParallelWalkTest, AFewGamesGiveTheSameFigures)
     PlacementStatistics placement;
     expectSameWalks(
         placement, [&] { return std::to_string(placement.group(PlacementGroup::Empty)[3]); }, false);
+}
+
+// Game numbers billions apart (or near the ends of the numbers) are no reason for parts by the
+// billion, nearly all of them empty: the walk reads such a table through its own statement, and
+// every game counts once, as it does there.
+TEST_F(ParallelWalkTest, GamesNumberedFarApartAreEachCountedOnce)
+{
+    fill(40, false);
+    const qint64 first = addGame(db(), {}, {}, BlackWin, recordOf("11-15 23-19 8-11"));
+    for (const qint64 id : {qint64{1} << 40, std::numeric_limits<qint64>::max() - 1, qint64{-7}})
+        ASSERT_TRUE(
+            db().execute(R"(INSERT INTO "Games" ("GameID", "Result", "Initial Position/Moves") )"
+                         R"(SELECT ?, "Result", "Initial Position/Moves" FROM "Games" WHERE "GameID" = ?)",
+                         {id, first}));
+    const std::optional<QVariant> games = db().scalar(R"(SELECT count(*) FROM "Games")");
+    ASSERT_TRUE(games);
+
+    ReaderThreads::setThreads(3);
+    std::string single;
+    for (const StatisticsWalk::Parallel parallel :
+         {StatisticsWalk::Parallel::Never, StatisticsWalk::Parallel::Always}) {
+        StatisticsWalk::setParallel(parallel);
+        ResultStatistics results;
+        ASSERT_TRUE(results.start(db()));
+        ASSERT_TRUE(results.runToEnd()) << results.error().value_or(QString()).toStdString();
+        EXPECT_EQ(results.processed(), games->toLongLong());
+        const ResultTexts t = results.texts();
+        const std::string figures = (t.draws + t.whiteWins + t.blackWins + t.others).toStdString();
+        if (parallel == StatisticsWalk::Parallel::Never)
+            single = figures;
+        else
+            EXPECT_EQ(figures, single);
+    }
 }
 
 // A walk started again, or dropped half-way, stops its helpers; the next walk counts afresh.
