@@ -249,9 +249,24 @@ bool ReferenceData::updateRow(ReferenceTable table, qint64 key, const QVariantLi
 
 bool ReferenceData::deleteRow(ReferenceTable table, qint64 key)
 {
+    // The row goes only while no game uses it, in the one statement that deletes it: a game
+    // another program stored after the list window asked keeps its player, event or marker.
     const TableInfo& t = info(table);
-    return m_db.execute(QStringLiteral("DELETE FROM %1 WHERE %2 = ?").arg(q(t.table), q(t.key)), {key}) ||
-           failed();
+    QVariantList bound{key};
+    bound += QVariantList(t.inUseKeys, key);
+    std::optional<QSqlQuery> query =
+        m_db.select(QStringLiteral("DELETE FROM %1 WHERE %2 = ? AND NOT EXISTS (%3)")
+                        .arg(q(t.table), q(t.key), QString::fromLatin1(t.inUse)),
+                    bound);
+    if (!query) return failed();
+    if (query->numRowsAffected() > 0) return true;
+    // Nothing deleted: the row was gone already, or a game uses it.
+    const std::optional<QVariant> left =
+        m_db.scalar(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(q(t.table), q(t.key)), {key});
+    if (!left) return failed();
+    if (left->isNull()) return true;
+    m_error = QStringLiteral("The row is used in one or more games; it was not deleted.");
+    return false;
 }
 
 std::optional<bool> ReferenceData::isInUse(ReferenceTable table, qint64 key)

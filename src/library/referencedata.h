@@ -81,6 +81,9 @@ public:
     // Writes the fields of the row with that key. False when the engine failed, or when the row
     // no longer exists (lastError() then says so).
     bool updateRow(ReferenceTable table, qint64 key, const QVariantList& values);
+    // Deletes the row unless it is in use (isInUse()), checked as it is deleted; false when the
+    // engine failed or a game uses the row (lastError() then says so). A row that no longer
+    // exists counts as deleted.
     bool deleteRow(ReferenceTable table, qint64 key);
 
     // True when the row is used in one or more games: an event, site or result named by a

@@ -64,6 +64,15 @@ TEST_P(InUseTest, RowIsInUseOnlyWhileAGameNamesIt)
     }
     EXPECT_EQ(refs.isInUse(c.table, key), true);
     EXPECT_EQ(refs.isInUse(c.table, other), false);
+
+    // A delete asked for before the game was stored (the list window asks first) leaves the row
+    // a game uses, and takes the unused one; a row already gone counts as deleted.
+    EXPECT_FALSE(refs.deleteRow(c.table, key));
+    EXPECT_FALSE(refs.lastError().isEmpty());
+    EXPECT_FALSE(refs.readRow(c.table, key)->isEmpty());
+    EXPECT_TRUE(refs.deleteRow(c.table, other)) << refs.lastError().toStdString();
+    EXPECT_TRUE(refs.readRow(c.table, other)->isEmpty());
+    EXPECT_TRUE(refs.deleteRow(c.table, other)) << refs.lastError().toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(

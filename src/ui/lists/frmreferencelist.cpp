@@ -219,7 +219,14 @@ void frmReferenceList::deleteSelected()
         return;
     if (!ctx.prompter.confirm(m_kind.confirmation)) return;
 
-    if (!m_data.deleteRow(m_table, key)) tellEngineError(ctx, m_data);
+    if (!m_data.deleteRow(m_table, key)) {
+        // Another program may have stored a game that uses the row while the question was asked.
+        const std::optional<bool> nowInUse = m_data.isInUse(m_table, key);
+        if (nowInUse && *nowInUse)
+            ctx.prompter.error(m_kind.inUseMessage);
+        else
+            tellEngineError(ctx, m_data);
+    }
     refresh();
     selectRow(row);
 }

@@ -14,12 +14,30 @@
 #include <QSqlQueryModel>
 #include <QtTest>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 using namespace cb;
 using test::cancelDialog;
 using test::fillEditor;
 using test::ScriptedDialogs;
+
+namespace {
+
+// Answers as the scripted prompter does, and runs `meanwhile` once while a Yes/No question is on
+// the screen: what another program does while the user reads it.
+class PrompterMeanwhile : public test::ScriptedPrompter {
+public:
+    Answer show(const Message& message) override
+    {
+        if (meanwhile && message.buttons == MessageButtons::YesNo) std::exchange(meanwhile, nullptr)();
+        return ScriptedPrompter::show(message);
+    }
+    std::function<void()> meanwhile;
+};
+
+} // namespace
 
 class ReferenceListTest : public QObject {
     Q_OBJECT
@@ -34,6 +52,8 @@ private slots:
 
     void deleteFollowsTheInUseRule_data();
     void deleteFollowsTheInUseRule();
+    void deleteLeavesARowAGameTookMeanwhile_data() { deleteFollowsTheInUseRule_data(); }
+    void deleteLeavesARowAGameTookMeanwhile();
     void fixedResultsAreRefused_data();
     void fixedResultsAreRefused();
     void resultInUseIsRefusedAsInUseFirst();
@@ -182,6 +202,39 @@ void ReferenceListTest::deleteFollowsTheInUseRule()
     // The selection moves on to a remaining row.
     QCOMPARE(w->selectedKey().has_value(), rows - 1 > 0);
     QVERIFY(w->selectedKey() != std::optional<qint64>(key));
+}
+
+// The row was free when Delete was chosen; another program stores a game that uses it while the
+// confirmation is asked. Yes then leaves the row, since the game needs it, and says why.
+void ReferenceListTest::deleteLeavesARowAGameTookMeanwhile()
+{
+    QFETCH(ReferenceTable, table);
+    QFETCH(QVariantList, row);
+    QFETCH(QString, useSql);
+    QFETCH(bool, byCharacters);
+
+    ReferenceData data(m->db());
+    const qint64 key = data.addRow(table, row).value_or(-1);
+    QVERIFY(key > 0);
+    const qint64 rows = count(table);
+    Database other;
+    QVERIFY2(other.open(m->library.path()), qPrintable(other.lastError()));
+
+    PrompterMeanwhile prompter;
+    prompter.meanwhile = [&] { QVERIFY(other.insert(useSql, {byCharacters ? row.first() : QVariant(key)})); };
+    prompter.script({Answer::Yes});
+    AppContext context{prompter, m->filePicker, m->settings, m->db(), m->buffer, m->flags, m->pictures};
+    frmReferenceList w(context, table);
+    QVERIFY(w.selectKey(key));
+    w.deleteSelected();
+    QVERIFY(!prompter.meanwhile);
+    QCOMPARE(prompter.shown.size(), std::size_t(2));
+    QCOMPARE(QString::fromStdString(prompter.shown[0].text), QString(referenceKind(table).confirmation));
+    QCOMPARE(prompter.last().title, std::string("Error!"));
+    QCOMPARE(QString::fromStdString(prompter.last().text), QString(referenceKind(table).inUseMessage));
+    QCOMPARE(count(table), rows);
+    QVERIFY(!data.readRow(table, key)->isEmpty());
+    QCOMPARE(w.selectedKey(), std::optional<qint64>(key));
 }
 
 void ReferenceListTest::fixedResultsAreRefused_data()
