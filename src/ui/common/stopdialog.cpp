@@ -10,6 +10,10 @@ void showStopDialog(QProgressDialog& dialog, const QString& caption, const QStri
     dialog.setWindowTitle(caption);
     dialog.setLabelText(text);
     // Stop is never the default button: a Return typed while the work runs must not end it.
+    // The dialog's own Cancel button goes first, and with it its Escape key: Qt makes a new
+    // Escape key for every button it is given, and two such keys cancel each other out, so that
+    // Escape would do nothing at all.
+    dialog.setCancelButton(nullptr);
     auto* stop = new QPushButton(QStringLiteral("&Stop"), &dialog);
     stop->setObjectName(QStringLiteral("cmdStop"));
     stop->setAutoDefault(false);
