@@ -2,6 +2,7 @@
 
 #include "appcontext.h"
 #include "filepicker.h"
+#include "frmgameslist.h"
 #include "libraryimport.h"
 #include "prompter.h"
 #include "savebatch.h"
@@ -106,6 +107,9 @@ void LibraryImportCommand::importFrom(const QString& path)
     dialog.hide();
     if (host) host->SetStatus(QStringLiteral("Ready"));
 
+    // Every open games list shows the games now in the library, also those of a stopped or
+    // failed import.
+    if (summary.imported > 0) frmGamesList::refreshAll(m_context);
     Prompter& prompter = m_context.prompter;
     if (summary.refusal) {
         prompter.error(summary.refusal->toStdString());

@@ -16,7 +16,8 @@ struct AppContext;
 // While it runs, an application-modal progress dialog shows "Importing game N of M" and, under
 // it, "from <file name>" over a bar of the games done, with a "Stop" button that ends the import before the
 // next game; the games imported before stay in the library. The main window's status line shows the same
-// text. Both are refreshed at most every 40 ms. At the end the status line says "Ready"; a
+// text. Both are refreshed at most every 40 ms. At the end the status line says "Ready", every
+// open games list is read again when games were imported; a
 // refused source (the template, the open library itself, a file that is no library or a
 // library of another schema) or an engine error is shown under "Error!", games that failed
 // under "Library Import Error!", and the count of games imported under "Import Complete".

@@ -103,6 +103,7 @@ private slots:
     void aDamagedLibraryIsReportedAndStaysOpen();
     void aFailureIsShownBeforeTheLibraryOpensAgain();
     void theLibraryImportRunsFromTheMenu();
+    void anOpenGamesListShowsTheImportedGames();
     void stopEndsTheImportAndKeepsItsGames();
     void theImportsIndexWritingIsShown();
     void refusedSourcesAreShownAndImportNothing();
@@ -414,6 +415,30 @@ void LibraryCommandsTest::theLibraryImportRunsFromTheMenu()
     QCOMPARE(p.count(R"(SELECT count(*) FROM "Games")"), 6);
     QCOMPARE(p.window->statusLabel()->text(), QStringLiteral("Ready"));
     QVERIFY(p.flags.interactive);
+}
+
+// A games list open during the import is read again at its end, stopped or not.
+void LibraryCommandsTest::anOpenGamesListShowsTheImportedGames()
+{
+    Program p;
+    storeInto(p.library.db(), 2, 1);
+    const QString other = makeOtherLibrary(p, "club.db", 4);
+    p.window->runCommand({MenuKind::File, 1});
+    auto* list = p.active<frmGamesList>();
+    QVERIFY(list);
+    QCOMPARE(list->windowTitle(), QStringLiteral("Games List - 2 games"));
+
+    LibraryImportCommand command(p.context);
+    command.importFrom(other);
+    QCOMPARE(p.prompter.last().text, std::string("4 games imported."));
+    QCOMPARE(list->windowTitle(), QStringLiteral("Games List - 6 games"));
+
+    command.setBeforeGame([&](int done) {
+        if (done == 1) command.progressDialog()->cancel();
+    });
+    command.importFrom(other);
+    QCOMPARE(p.prompter.last().text, std::string("1 game imported."));
+    QCOMPARE(list->windowTitle(), QStringLiteral("Games List - 7 games"));
 }
 
 void LibraryCommandsTest::stopEndsTheImportAndKeepsItsGames()
