@@ -100,6 +100,8 @@ private slots:
     void anIncompleteServerAddressKeepsTheOldLibrary();
     void repairAndCompactShowsItsStepsAndKeepsTheGames();
     void repairAndCompactHoldsOtherWritersOff();
+    void repairAndCompactAsksAboutAnEditedGame_data();
+    void repairAndCompactAsksAboutAnEditedGame();
     void aDamagedLibraryIsReportedAndStaysOpen();
     void aFailureIsShownBeforeTheLibraryOpensAgain();
     void theLibraryImportRunsFromTheMenu();
@@ -314,6 +316,47 @@ void LibraryCommandsTest::repairAndCompactHoldsOtherWritersOff()
     p.context.host = p.window.get();
     QCOMPARE(host.statuses, (QStringList{"Repairing database...", "Compacting database...", "Ready"}));
     QCOMPARE(host.refusals, (QStringList{"The library is busy", "The library is busy"}));
+}
+
+// A game window with changes open: the answer to "Save game changes?" decides what the
+// compacted library holds; Cancel leaves the window and the library as they were.
+void LibraryCommandsTest::repairAndCompactAsksAboutAnEditedGame_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<bool>("compacted");
+    QTest::newRow("save") << int(Answer::Yes) << true << true;
+    QTest::newRow("discard") << int(Answer::No) << false << true;
+    QTest::newRow("cancel") << int(Answer::Cancel) << false << false;
+}
+
+void LibraryCommandsTest::repairAndCompactAsksAboutAnEditedGame()
+{
+    QFETCH(int, answer);
+    QFETCH(bool, saved);
+    QFETCH(bool, compacted);
+    Program p;
+    storeInto(p.library.db(), 3, 9);
+    p.buffer[0] = 1;
+    p.window->openChild(ChildKind::Game);
+    frmGame* game = p.active<frmGame>();
+    QVERIFY(game);
+    GameInformation info = game->document().information();
+    info.notes = "looked at again";
+    game->document().applyInformation(info);
+    p.prompter.script({static_cast<Answer>(answer)});
+
+    p.window->runCommand({MenuKind::File, 4});
+
+    QCOMPARE(p.prompter.shown.front().text, std::string("Save game changes?"));
+    QCOMPARE(childCount(p), compacted ? 0 : 1);
+    QCOMPARE(p.prompter.shown.size(), std::size_t{compacted ? 2u : 1u});
+    if (compacted) QVERIFY(p.prompter.last().text.starts_with("Checked and compacted: "));
+    QVERIFY(p.library.db().isOpen());
+    QCOMPARE(p.count(R"(SELECT count(*) FROM "Games")"), 3);
+    // A saved game is stored again under a number of its own.
+    QCOMPARE(p.count(R"(SELECT count(*) FROM "Games" WHERE "Notes" = 'looked at again')"), saved ? 1 : 0);
+    QCOMPARE(p.window->statusLabel()->text(), QStringLiteral("Ready"));
 }
 
 void LibraryCommandsTest::aDamagedLibraryIsReportedAndStaysOpen()
