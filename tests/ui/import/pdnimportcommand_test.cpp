@@ -69,6 +69,7 @@ private slots:
     void progressBarFollowsTheBytesAndStopIsNoDefault();
     void oneImportAtATime();
     void mainWindowMenuItemRunsIt();
+    void anOpenGamesListShowsTheImportedGames();
     void skipDuplicatesCheckBox();
     void notesAreShownBeforeTheCount();
     void faultyGamesAreSkippedAsTheUserChooses_data();
@@ -269,6 +270,26 @@ void PdnImportCommandTest::mainWindowMenuItemRunsIt()
     QCOMPARE(shown(s.prompter), QStringList{"Import Complete|3 games imported."});
     QCOMPARE(s.count(R"(SELECT count(*) FROM "Games")"), 3);
     QCOMPARE(window.statusLabel()->text(), QStringLiteral("Ready"));
+}
+
+// A games list open during the import is read again at its end, also when the import was
+// stopped at a game that failed.
+void PdnImportCommandTest::anOpenGamesListShowsTheImportedGames()
+{
+    CommandSession s;
+    const QString path = s.writeFile("games.pdn", SevenWithThreeFaulty);
+    frmCrownbook& window = s.mainWindow();
+    window.runCommand({MenuKind::File, 1});
+    QCOMPARE(window.childWindows().size(), 1);
+    QWidget* list = window.childWindows().front();
+    QCOMPARE(list->windowTitle(), QStringLiteral("Games List - 0 games"));
+    s.filePicker.answers = {path.toStdString()};
+    s.prompter.script({Answer::Stop});
+
+    window.runCommand({MenuKind::Import, 1});
+
+    QCOMPARE(s.prompter.last().text, std::string("The import was stopped after 1 games."));
+    QCOMPARE(list->windowTitle(), QStringLiteral("Games List - 1 games"));
 }
 
 // The file dialog offers "Skip duplicates", off at every start; checked, a second import of
