@@ -169,6 +169,30 @@ void writeComment(MoveTextWriter& writer, const std::string& comment)
     }
 }
 
+bool isStrengthMark(char c)
+{
+    return c == '!' || c == '?';
+}
+
+// A marker as the reader takes it back: a run of "!" and "?" glued to the move is read as a
+// marker only up to two characters, so a longer run, or one after a glyph ("$14!"), is written
+// as a strength in parentheses ("11-15(!?!!!)"); glyphs and anything else stay as they are.
+std::string pdnMarker(const std::string& marker)
+{
+    std::string out;
+    for (std::size_t i = 0; i < marker.size();) {
+        if (!isStrengthMark(marker[i])) {
+            out += marker[i++];
+            continue;
+        }
+        const std::size_t start = i;
+        while (i < marker.size() && isStrengthMark(marker[i])) ++i;
+        const std::string run = marker.substr(start, i - start);
+        out += start == 0 && run.size() <= 2 ? run : "(" + run + ")";
+    }
+    return out;
+}
+
 // The move number written before a ply, or nothing: every Black ply counted from a Black first
 // mover gets its number, from a White first mover the first ply gets "1..." and every Black
 // ply its number.
@@ -283,7 +307,7 @@ std::string exportGameText(const GameExportInput& game, const GameExportOptions&
         case MoveToken::Kind::Move:
             // A move number is written with its move as one token, so no line ends between them.
             writer.token((token.number.empty() ? token.number : token.number + ' ') + move.text +
-                         move.marker);
+                         (pdnStyle ? pdnMarker(move.marker) : move.marker));
             if (!move.comment.empty()) {
                 if (pdnStyle)
                     writeComment(writer, move.comment);

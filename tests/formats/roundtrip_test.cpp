@@ -96,7 +96,11 @@ INSTANTIATE_TEST_SUITE_P(RoundTrip, ExportThenImport, ::testing::Values(
         rm(27, 23, 1, "!"), rm(20, 27), rm(32, 23, 2, "", "also wins"), rm(23, 18), rm(27, 31)}},
     RoundTripCase{"MultipleCaptureAndMultiLineComment", "", {
         rm(11, 15), rm(24, 20), rm(15, 24, 1, "", "first\rsecond"), rm(28, 19), rm(9, 27)}},
-    RoundTripCase{"NoMoves", "B:W19,23:B3,4", {}}
+    RoundTripCase{"NoMoves", "B:W19,23:B3,4", {}},
+    // Markers the reader builds from a strength in parentheses or a glued mark and glyphs.
+    RoundTripCase{"MarkersLongerThanAGluedPair", "", {
+        rm(11, 15, 1, "!?!!!"), rm(23, 19, 1, "!!!", "c"), rm(8, 11, 1, "$14!"), rm(22, 17, 1, "?$22!?!"),
+        rm(9, 13, 1, "$14$22"), rm(17, 14, 1, "!$14")}}
 ), test::RowName{});
 // clang-format on
 
