@@ -151,11 +151,25 @@ private:
     std::size_t m_lineStart = 0;
 };
 
+// Whether a line of the comment after its first begins with "[" (after blanks): in braces such
+// a line could stand where a reader that closes an open comment before the next game's tag
+// pairs sees that game begin.
+bool hasLineStartingWithBracket(const std::string& comment)
+{
+    for (std::size_t end = comment.find_first_of("\r\n"); end != std::string::npos;
+         end = comment.find_first_of("\r\n", end + 1)) {
+        const std::size_t next = comment.find_first_not_of(" \t\r\n", end + 1);
+        if (next != std::string::npos && comment[next] == '[') return true;
+    }
+    return false;
+}
+
 // A comment that reads back as written: in braces, its line breaks as line ends; one holding
-// a "}", which would close the braces, as line comments, one for each of its lines.
+// a "}", which would close the braces, or a line that begins with "[", as line comments, one for
+// each of its lines.
 void writeComment(MoveTextWriter& writer, const std::string& comment)
 {
-    if (comment.find('}') == std::string::npos) {
+    if (comment.find('}') == std::string::npos && !hasLineStartingWithBracket(comment)) {
         writer.token("{" + withFileLineEnds(comment) + "}");
         return;
     }

@@ -88,8 +88,9 @@ std::string pdnMoveText(const Position& before, int fromStandard, int toStandard
 // CR LF. In PDN style the site gets its tag, tag values escape " and \, a set-up game also gets
 // the tags SetUp and FEN, the start diagram is a comment before the moves (escape lines, "%"
 // first, when a glyph is a "}") and the current-position diagram escape lines, comments braces
-// (their line breaks as line ends) or, when they hold a "}", as line comments, one per line, and
-// a game without moves still ends with its result, so that the text imports again as written.
+// (their line breaks as line ends) or, when they hold a "}" or a line that begins with "[", as
+// line comments, one per line, and a game without moves still ends with its result, so that
+// the text imports again as written.
 // The caller writes the file (with one more CR LF) and resolves the names and the fundamental
 // result.
 std::string exportGameText(const GameExportInput& game, const GameExportOptions& options,

@@ -38,16 +38,23 @@ GameExportInput exportInput(const RecordedGame& game)
     return input;
 }
 
-// Exports a game in PDN style with move numbers and reads the text back.
+// Exports a game in PDN style with move numbers and reads the text back, in the strict reading
+// and in the keep-going one (which also ends a comment left open before the next game's tags);
+// gives the game the strict reading read.
 RecordedGame roundTrip(const RecordedGame& game)
 {
     const std::string text = exportGameText(exportInput(game), {true, false, true}, CheckerFont{});
-    RecordingSink sink;
-    RecordingProgress progress;
-    PdnImport(sink, progress).run(text);
-    EXPECT_EQ(progress.errorLog(), "") << text;
-    EXPECT_EQ(sink.games.size(), 1u) << text;
-    return sink.games.empty() ? RecordedGame{} : sink.games.front();
+    RecordedGame read;
+    for (const PdnImportMode mode : {PdnImportMode::KeepGoing, PdnImportMode::StopAtError}) {
+        RecordingSink sink;
+        RecordingProgress progress;
+        PdnImport(sink, progress, mode).run(text);
+        EXPECT_EQ(progress.errorLog(), "") << text;
+        EXPECT_EQ(sink.games.size(), 1u) << text;
+        read = sink.games.empty() ? RecordedGame{} : sink.games.front();
+        EXPECT_EQ(read.moves, game.moves) << text;
+    }
+    return read;
 }
 
 void expectSameGame(const RecordedGame& read, const RecordedGame& original)
@@ -100,7 +107,11 @@ INSTANTIATE_TEST_SUITE_P(RoundTrip, ExportThenImport, ::testing::Values(
     // Markers the reader builds from a strength in parentheses or a glued mark and glyphs.
     RoundTripCase{"MarkersLongerThanAGluedPair", "", {
         rm(11, 15, 1, "!?!!!"), rm(23, 19, 1, "!!!", "c"), rm(8, 11, 1, "$14!"), rm(22, 17, 1, "?$22!?!"),
-        rm(9, 13, 1, "$14$22"), rm(17, 14, 1, "!$14")}}
+        rm(9, 13, 1, "$14$22"), rm(17, 14, 1, "!$14")}},
+    // A comment holding what looks like the next game's tag section after a blank line.
+    RoundTripCase{"CommentWithALineThatBeginsATagPair", "", {
+        rm(11, 15, 1, "", "compare\r\r[Event \"Open\"] here"), rm(23, 19, 1, "", "x\r  [Black \"A\"]"),
+        rm(8, 11)}}
 ), test::RowName{});
 // clang-format on
 
