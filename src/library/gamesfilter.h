@@ -104,7 +104,7 @@ struct QuickSearchKeys {
 std::optional<QuickSearchKeys> quickSearchKeys(const QString& searchText);
 
 // What a games list shows: the games a search opened it with (none for a full list), its
-// filter once one was accepted, its quick search and its sort specification. The list's SQL is
+// filter once one was accepted, its quick search and its sort order. The list's SQL is
 // built from the same parts (hitListWhereClause or filterWhereClause, quickSearchClause,
 // orderByClause).
 struct GamesSelection {

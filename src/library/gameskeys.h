@@ -58,14 +58,14 @@ public:
                               std::size_t count) const;
     // The whole order. It needs only what the call holds, so it may run on another thread while
     // the keys are refreshed. The order of all games is kept with the keys for the last
-    // KeptOrders specifications, so that the next list in that order has it at once.
+    // KeptOrders sort orders, so that the next list in that order has it at once.
     using WholeOrder = std::shared_ptr<const std::vector<qint64>>;
     using Order = std::function<WholeOrder()>;
     Order order(std::vector<std::uint32_t> rows, const QString& sortSpecification) const;
     // The kept order of rows when they are all the games; nothing otherwise.
     WholeOrder keptOrder(const std::vector<std::uint32_t>& rows, const QString& sortSpecification) const;
     static constexpr std::size_t KeptOrders = 2;
-    // Whether the specification sorts by game number first, ascending: the rows as they stand;
+    // Whether the sort order puts game number first, ascending: the rows as they stand;
     // descending: the rows the other way round.
     static bool isGameNumberOrder(const QString& sortSpecification);
     static bool isReversedGameNumberOrder(const QString& sortSpecification);

@@ -51,7 +51,7 @@ constexpr std::array<KeyColumns, 8> Keys{{
     {SortKey::Opening, "Opening", R"(lower("o"))"},
 }};
 
-// The keys of the default specification: all but Opening.
+// The keys of the default sort order: all but Opening.
 constexpr std::size_t DefaultKeys = 7;
 
 // As the first term the game number is the order in which the games are stored, which the

@@ -48,7 +48,7 @@ public:
 
     // Takes the hit list from slot 0 and the ply list from slot 1 of the record buffer (empty
     // texts for a full list) and, with a hit list, from slot 2 what the list holds (said after
-    // the caption, " (mask)"), the sort specification from [Settings] Sort (the default when it
+    // the caption, " (mask)"), the sort order from [Settings] Sort (the default when it
     // is empty or has no usable item), and refreshes. context must outlive the window.
     explicit frmGamesList(AppContext& context, QWidget* parent = nullptr);
     ~frmGamesList() override;
@@ -93,7 +93,7 @@ public:
     void Filter();
     // The sort dialog; an accepted one gives the list its sort (applySort).
     void Sort();
-    // The order-by clause from the sort specification.
+    // The order-by clause from the sort order.
     void GenerateSortSQL();
     // Deletes the selected game after "Are you sure you want to delete <line>?" is answered
     // Yes, and refreshes; the line at the same place is selected afterwards. Nothing happens
@@ -116,7 +116,7 @@ public:
 
     // What an accepted filter dialog does: rebuilds the where clause and refreshes.
     void applyFilter(const GamesFilter& filter);
-    // What an accepted sort dialog does: writes the sort specification to [Settings] Sort,
+    // What an accepted sort dialog does: writes the sort order to [Settings] Sort,
     // rebuilds the order-by clause and refreshes.
     void applySort(const QString& specification);
     // A click on a table heading: that column becomes the first sort item, ascending, or the

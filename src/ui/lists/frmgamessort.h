@@ -9,7 +9,7 @@ class QPushButton;
 namespace cb {
 
 // The sort dialog of a games list ("Sort  Games List"): one line per item of the sort
-// specification ("Date - Descending"), which the user turns ascending or descending and moves
+// order ("Date - Descending"), which the user turns ascending or descending and moves
 // up or down. OK accepts, and so does closing the window; Cancel and Escape leave everything
 // as it was.
 class frmGamesSort : public QDialog {
@@ -18,7 +18,7 @@ class frmGamesSort : public QDialog {
 public:
     static constexpr int HelpTopic = 107;
 
-    // specification: items separated and ended by "," (gamessort.h); each item becomes a line,
+    // sort order: items separated and ended by "," (gamessort.h); each item becomes a line,
     // in order, and the first line is selected.
     explicit frmGamesSort(const QString& specification, QWidget* parent = nullptr);
 

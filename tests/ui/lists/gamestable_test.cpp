@@ -1,5 +1,5 @@
 // The games list as a table and its quick search: the columns, a heading click sorting through
-// the sort specification, the view kept in the settings, and every way of the list (hit and ply
+// the sort order, the view kept in the settings, and every way of the list (hit and ply
 // lists, Delete, Enter, the stale-number question) in the table as well.
 #include "frmgameslist.h"
 
